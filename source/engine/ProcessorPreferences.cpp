@@ -1,0 +1,14 @@
+#include "engine/QuenlarAudioProcessor.h"
+
+juce::File QuenlarAudioProcessor::getPreferencesFile() const
+{
+    return {};
+}
+
+void QuenlarAudioProcessor::loadPreferences()
+{
+}
+
+void QuenlarAudioProcessor::savePreferences()
+{
+}

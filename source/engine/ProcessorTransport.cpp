@@ -1,0 +1,172 @@
+#include "engine/QuenlarAudioProcessor.h"
+
+#include <cmath>
+
+void QuenlarAudioProcessor::startPlayback()
+{
+    const auto first = getFirstLoadedSlot();
+
+    if (first < 0)
+        return;
+
+    if (cueSet.load())
+        position.store (cuePosition.load());
+    else if (playFromStart)
+        position.store (0);
+    else
+        position.store (resumePosition.load());
+
+    if (currentSlot.load() < 0)
+    {
+        currentSlot.store (first);
+        targetSlot.store (first);
+    }
+
+    playing.store (true);
+}
+
+void QuenlarAudioProcessor::stopPlayback()
+{
+    const auto now = position.load();
+    resumePosition.store (now);
+
+    // Without "Play from Start" the next playback resumes where this one stopped.
+    if (! playFromStart)
+    {
+        cuePosition.store (now);
+        cueSet.store (true);
+    }
+
+    playing.store (false);
+}
+
+void QuenlarAudioProcessor::returnToStart()
+{
+    playing.store (false);
+    cuePosition.store (0);
+    cueSet.store (false);
+    resumePosition.store (0);
+    position.store (0);
+}
+
+void QuenlarAudioProcessor::setCuePosition (int64_t samples)
+{
+    const auto length = getPlayLength();
+    cuePosition.store (samples < 0 ? 0 : std::min (samples, length));
+    cueSet.store (true);
+
+    if (playing.load())
+        position.store (cuePosition.load());
+}
+
+int64_t QuenlarAudioProcessor::getPlayLength() const
+{
+    int64_t longest = 0;
+
+    for (const auto& slot : slots)
+        if (slot.loaded)
+            longest = std::max (longest, (int64_t) slot.playAudio.getNumSamples());
+
+    return longest;
+}
+
+int QuenlarAudioProcessor::getFirstLoadedSlot() const
+{
+    for (int i = 0; i < numSlots; ++i)
+        if (slots[(size_t) i].loaded)
+            return i;
+
+    return -1;
+}
+
+int QuenlarAudioProcessor::getNumLoadedTracks() const
+{
+    int count = 0;
+
+    for (const auto& slot : slots)
+        if (slot.loaded)
+            ++count;
+
+    return count;
+}
+
+void QuenlarAudioProcessor::resetGains()
+{
+    for (int i = 0; i < numSlots; ++i)
+        trackGain[(size_t) i].store (slots[(size_t) i].loaded ? 1.0f : 0.0f);
+
+    outputGainCeiling.store (1.0f);
+    outputGain.store (1.0f);
+    matchApplied.store (false);
+}
+
+void QuenlarAudioProcessor::applyMatch()
+{
+    for (int i = 0; i < numSlots; ++i)
+    {
+        const auto& slot = slots[(size_t) i];
+        const auto gain = slot.loaded && slot.matchGainDb > -100.0
+                              ? (float) std::pow (10.0, slot.matchGainDb / 20.0)
+                              : 0.0f;
+        trackGain[(size_t) i].store (gain);
+    }
+
+    const auto makeup = matchMakeupGain.load();
+    outputGainCeiling.store (makeup);
+    outputGain.store (makeup);
+    matchApplied.store (true);
+}
+
+void QuenlarAudioProcessor::setOutputLevel (double targetLoudness)
+{
+    const auto ceiling = outputGainCeiling.load();
+    const auto wanted = (float) (std::pow (10.0, (targetLoudness - matchedLoudness.load()) / 20.0)
+                                 * std::max ((double) ceiling, 0.000001));
+
+    // NaN falls through both comparisons to the ceiling, never into the output.
+    float gain = ceiling;
+
+    if (wanted < 0.0f)
+        gain = 0.0f;
+    else if (wanted < ceiling)
+        gain = wanted;
+
+    outputGain.store (gain);
+}
+
+void QuenlarAudioProcessor::removeTrack (int slot)
+{
+    if (slot < 0 || slot >= numSlots)
+        return;
+
+    playing.store (false);
+    stopAnalysis();
+
+    const juce::ScopedLock lock (audioLock);
+    slots[(size_t) slot].clear();
+    trackGain[(size_t) slot].store (0.0f);
+    matchReady.store (false);
+    matchApplied.store (false);
+    analysisStatus.store (0);
+}
+
+void QuenlarAudioProcessor::resetSession()
+{
+    stopPlayback();
+
+    for (int i = 0; i < numSlots; ++i)
+        removeTrack (i);
+
+    resetGains();
+    blindMode = false;
+    cuePosition.store (0);
+    cueSet.store (false);
+    targetSlot.store (-1);
+    currentSlot.store (-1);
+    exportName = {};
+}
+
+float QuenlarAudioProcessor::getWindowZoom() const
+{
+    return std::isfinite (zoom) && zoom >= 0.5f && zoom <= 4.0f ? zoom : 1.0f;
+}

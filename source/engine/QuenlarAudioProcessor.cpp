@@ -1,0 +1,71 @@
+#include "engine/QuenlarAudioProcessor.h"
+
+#include "analysis/AnalysisWorker.h"
+#include "editor/QuenlarAudioProcessorEditor.h"
+
+QuenlarAudioProcessor::QuenlarAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    // Registers WAV, AIFF, FLAC, Ogg Vorbis and the platform's MP3 reader, in that order:
+    // a file is offered to the formats in this order when it is loaded.
+    formatManager.registerBasicFormats();
+
+    for (int i = 0; i < numSlots; ++i)
+    {
+        slots[(size_t) i].clear();
+        trackGain[(size_t) i].store (0.0f);
+    }
+
+    loadPreferences();
+}
+
+QuenlarAudioProcessor::~QuenlarAudioProcessor()
+{
+    // The worker reads the slots, so it must be gone before anything else is released.
+    stopAnalysis();
+    analysisWorker.reset();
+    masterReference.clear();
+}
+
+//==============================================================================
+const juce::String QuenlarAudioProcessor::getName() const
+{
+    return "Quenlar";
+}
+
+bool QuenlarAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainInputChannelSet().size() == 0
+        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+bool QuenlarAudioProcessor::acceptsMidi() const { return true; }
+bool QuenlarAudioProcessor::producesMidi() const { return false; }
+bool QuenlarAudioProcessor::isMidiEffect() const { return false; }
+bool QuenlarAudioProcessor::supportsMPE() const { return false; }
+double QuenlarAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+
+int QuenlarAudioProcessor::getNumPrograms() { return 1; }
+int QuenlarAudioProcessor::getCurrentProgram() { return 0; }
+void QuenlarAudioProcessor::setCurrentProgram (int) {}
+const juce::String QuenlarAudioProcessor::getProgramName (int) { return "Default"; }
+void QuenlarAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+// Nothing of a session is stored in the host's project; only the preferences file persists.
+void QuenlarAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void QuenlarAudioProcessor::setStateInformation (const void*, int) {}
+
+bool QuenlarAudioProcessor::hasEditor() const { return true; }
+
+juce::AudioProcessorEditor* QuenlarAudioProcessor::createEditor()
+{
+    return new QuenlarAudioProcessorEditor (*this);
+}
+
+void QuenlarAudioProcessor::releaseResources() {}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QuenlarAudioProcessor();
+}

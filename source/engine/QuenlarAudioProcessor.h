@@ -1,0 +1,164 @@
+#pragma once
+
+#include "engine/TrackSlot.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+/** The plug-in's processor. It owns everything that must outlive the window: the ten track
+    slots, the transport, the gains, the analysis state, the window preferences and the state
+    of the update check. The editor polls its fields and changes them through the operations
+    below; the audio thread reads the atomics and only ever try-locks audioLock.
+
+    Its operations live in several source files by concern: transport and gains
+    (ProcessorTransport.cpp), loading (ProcessorLoading.cpp), playback
+    (ProcessorPlayback.cpp), preferences (ProcessorPreferences.cpp), the analysis worker
+    (analysis/) and the exported file format (export/). */
+class QuenlarAudioProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int numSlots = 10;
+    static constexpr const char* versionString = "1.0.6";
+
+    QuenlarAudioProcessor();
+    ~QuenlarAudioProcessor() override;
+
+    //==============================================================================
+    // What the host sees
+    const juce::String getName() const override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    bool supportsMPE() const override;
+    double getTailLengthSeconds() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool hasEditor() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    //==============================================================================
+    // Loading and rate conversion
+    [[nodiscard]] bool loadTrack (int slot, const juce::File& file);
+    void convertToHostRate (TrackSlot& slot);
+
+    //==============================================================================
+    // Transport, selection and gains
+    void removeTrack (int slot);
+    void startPlayback();
+    void stopPlayback();
+    void returnToStart();
+    void setCuePosition (int64_t samples);
+    int64_t getPlayLength() const;
+    int getFirstLoadedSlot() const;
+    int getNumLoadedTracks() const;
+    void resetGains();
+    void applyMatch();
+    void setOutputLevel (double targetLoudness);
+
+    /** The engine's part of the main menu's Reset: stops playback, clears every slot as
+        removeTrack does, resets the gains, the blind mode, the cue, the selection and the
+        export name. The editor resets its own rows around it. */
+    void resetSession();
+
+    /** The zoom the window uses: `zoom` when it is a usable scale, else 1.0, so that a
+        damaged preferences file cannot make the window unusable. */
+    float getWindowZoom() const;
+
+    //==============================================================================
+    // Loudness analysis
+    void startAnalysis (int job);
+    void stopAnalysis();
+
+    //==============================================================================
+    // Preferences
+    juce::File getPreferencesFile() const;
+    void loadPreferences();
+    void savePreferences();
+
+    //==============================================================================
+    // Exported files
+    [[nodiscard]] bool writeExportWav (const juce::AudioBuffer<float>& audio,
+                                       const juce::File& file,
+                                       const juce::String& originalName);
+    juce::String readStoredName (const juce::File& file);
+
+    //==============================================================================
+    // Tracks
+    std::array<TrackSlot, numSlots> slots;
+    double hostSampleRate = 0.0;
+    juce::AudioFormatManager formatManager;
+
+    // Transport
+    std::atomic<bool> playing { false };
+    std::atomic<int64_t> position { 0 };
+    std::atomic<int64_t> resumePosition { 0 };
+    std::atomic<int64_t> cuePosition { 0 };
+    std::atomic<bool> cueSet { false };
+    std::atomic<int> currentSlot { -1 };
+    std::atomic<int> targetSlot { -1 };
+    int fadePosition = -1; // audio thread only
+    int fadeLength = 0;    // set by prepareToPlay, read by the audio thread
+
+    // Gains
+    std::array<std::atomic<float>, numSlots> trackGain {};
+    std::atomic<float> outputGain { 1.0f };
+    std::atomic<float> outputGainCeiling { 1.0f };
+    std::atomic<float> matchMakeupGain { 1.0f };
+    std::atomic<double> matchedLoudness { TrackSlot::unmeasured };
+
+    // Analysis
+    std::atomic<int> analysisJob { 0 };
+    std::atomic<int> analysisStatus { 0 };
+    std::atomic<bool> matchReady { false };
+    std::atomic<bool> matchApplied { false };
+
+    class AnalysisWorker;
+    std::unique_ptr<AnalysisWorker> analysisWorker;
+
+    // Window state kept across editors (message thread only)
+    bool lightMode = true;
+    bool hideInfo = false;
+    bool hideWaveforms = true;
+    float zoom = 1.0f;
+    bool blindMode = false;
+    bool playFromStart = true;
+    juce::String exportName;
+
+    // Update check
+    juce::String latestVersion;
+    juce::String updateSeen;
+    std::atomic<bool> updateAvailable { false };
+    std::atomic<bool> updateCheckStarted { false };
+
+    /** Guards the slots' audio buffers while they change; the audio thread only try-locks it. */
+    juce::CriticalSection audioLock;
+
+    static_assert (std::atomic<bool>::is_always_lock_free);
+    static_assert (std::atomic<int>::is_always_lock_free);
+    static_assert (std::atomic<int64_t>::is_always_lock_free);
+    static_assert (std::atomic<float>::is_always_lock_free);
+    static_assert (std::atomic<double>::is_always_lock_free);
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (QuenlarAudioProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlarAudioProcessor)
+};

@@ -1,0 +1,24 @@
+#include "engine/TrackSlot.h"
+
+namespace
+{
+void release (juce::AudioBuffer<float>& buffer)
+{
+    if (buffer.getNumChannels() != 0 || buffer.getNumSamples() != 0)
+        buffer = juce::AudioBuffer<float>();
+}
+} // namespace
+
+void TrackSlot::clear()
+{
+    release (fileAudio);
+    release (playAudio);
+    fileSampleRate = 0.0;
+    name = {};
+    loaded = false;
+    loudness = unmeasured;
+    truePeak = unmeasured;
+    matchGainDb = 0.0;
+    waveform.clear();
+    waveform.shrink_to_fit();
+}

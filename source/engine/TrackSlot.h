@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+/** One of the processor's ten track slots: a decoded file at its own rate and at the host
+    rate, with what the window and the loudness match need to know about it. */
+struct TrackSlot
+{
+    static constexpr double unmeasured = -120.0;
+
+    juce::AudioBuffer<float> fileAudio;
+    double fileSampleRate = 0.0;
+    juce::AudioBuffer<float> playAudio;
+    juce::String name;
+    bool loaded = false;
+    std::vector<float> waveform;
+    double loudness = unmeasured;
+    double truePeak = unmeasured;
+    double matchGainDb = 0.0;
+
+    /** Returns the slot to the empty state, releasing the audio storage. */
+    void clear();
+};
