@@ -1,0 +1,308 @@
+#include "support/AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void load (QuenlarAudioProcessor& processor, int slot, int samples, int channels = 2)
+{
+    fillSlot (processor, slot, makeRamp (channels, samples));
+}
+} // namespace
+
+TEST (Processor, StartsEmptyWithTheDocumentedInitialState)
+{
+    QuenlarAudioProcessor processor;
+
+    for (int i = 0; i < QuenlarAudioProcessor::numSlots; ++i)
+    {
+        const auto& slot = processor.slots[(size_t) i];
+        EXPECT_FALSE (slot.loaded);
+        EXPECT_EQ (slot.fileAudio.getNumChannels(), 0);
+        EXPECT_EQ (slot.playAudio.getNumSamples(), 0);
+        EXPECT_EQ (slot.loudness, -120.0);
+        EXPECT_EQ (slot.truePeak, -120.0);
+        EXPECT_EQ (processor.trackGain[(size_t) i].load(), 0.0f);
+    }
+
+    EXPECT_EQ (processor.hostSampleRate, 0.0);
+    EXPECT_EQ (processor.currentSlot.load(), -1);
+    EXPECT_EQ (processor.targetSlot.load(), -1);
+    EXPECT_EQ (processor.outputGain.load(), 1.0f);
+    EXPECT_EQ (processor.matchedLoudness.load(), -120.0);
+    EXPECT_EQ (processor.analysisStatus.load(), 0);
+    EXPECT_TRUE (processor.playFromStart);
+    EXPECT_FALSE (processor.blindMode);
+    EXPECT_EQ (processor.getPlayLength(), 0);
+    EXPECT_EQ (processor.getFirstLoadedSlot(), -1);
+}
+
+TEST (Processor, RegistersTheFormatsInLoadingOrder)
+{
+    QuenlarAudioProcessor processor;
+    juce::StringArray names;
+
+    for (int i = 0; i < processor.formatManager.getNumKnownFormats(); ++i)
+        names.add (processor.formatManager.getKnownFormat (i)->getFormatName());
+
+    ASSERT_GE (names.size(), 5);
+    EXPECT_EQ (names[0], "WAV file");
+    EXPECT_EQ (names[1], "AIFF file");
+    EXPECT_EQ (names[2], "FLAC file");
+    EXPECT_EQ (names[3], "Ogg-Vorbis file");
+    EXPECT_TRUE (processor.formatManager.findFormatForFileExtension (".mp3") != nullptr);
+}
+
+TEST (Processor, ReportsTheFixedHostFacingProperties)
+{
+    QuenlarAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Quenlar");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (42), "Default");
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    EXPECT_EQ (state.getSize(), 0u);
+}
+
+TEST (Transport, StartWithoutTracksDoesNothing)
+{
+    auto processor = makePreparedProcessor();
+    processor->startPlayback();
+    EXPECT_FALSE (processor->playing.load());
+    EXPECT_EQ (processor->currentSlot.load(), -1);
+}
+
+TEST (Transport, StartSelectsTheFirstLoadedTrackWhenNoneSounds)
+{
+    auto processor = makePreparedProcessor();
+    load (*processor, 3, 1000);
+    load (*processor, 6, 1000);
+    processor->startPlayback();
+    EXPECT_TRUE (processor->playing.load());
+    EXPECT_EQ (processor->currentSlot.load(), 3);
+    EXPECT_EQ (processor->targetSlot.load(), 3);
+}
+
+TEST (Transport, ResumesWhereItStoppedWithoutPlayFromStart)
+{
+    auto processor = makePreparedProcessor();
+    load (*processor, 0, 96000);
+    processor->playFromStart = false;
+    processor->startPlayback();
+    processor->position.store (48000);
+    processor->stopPlayback();
+    EXPECT_EQ (processor->cuePosition.load(), 48000);
+    EXPECT_TRUE (processor->cueSet.load());
+
+    processor->startPlayback();
+    EXPECT_EQ (processor->position.load(), 48000);
+}
+
+TEST (Transport, PlayFromStartBeginsAtZeroOrAtTheCue)
+{
+    auto processor = makePreparedProcessor();
+    load (*processor, 0, 96000);
+    processor->startPlayback();
+    processor->position.store (48000);
+    processor->stopPlayback();
+    EXPECT_FALSE (processor->cueSet.load());
+    EXPECT_EQ (processor->resumePosition.load(), 48000);
+
+    processor->startPlayback();
+    EXPECT_EQ (processor->position.load(), 0);
+
+    processor->stopPlayback();
+    processor->setCuePosition (1234);
+    processor->startPlayback();
+    EXPECT_EQ (processor->position.load(), 1234);
+}
+
+TEST (Transport, ReturnToStartClearsCueAndPosition)
+{
+    auto processor = makePreparedProcessor();
+    load (*processor, 0, 1000);
+    processor->setCuePosition (500);
+    processor->startPlayback();
+    processor->returnToStart();
+    EXPECT_FALSE (processor->playing.load());
+    EXPECT_FALSE (processor->cueSet.load());
+    EXPECT_EQ (processor->cuePosition.load(), 0);
+    EXPECT_EQ (processor->resumePosition.load(), 0);
+    EXPECT_EQ (processor->position.load(), 0);
+}
+
+TEST (Transport, CuePositionIsClampedToTheTimeline)
+{
+    struct Case { int64_t requested, expected; };
+    const Case cases[] { { -5, 0 }, { 0, 0 }, { 40, 40 }, { 100, 100 }, { 5000, 100 } };
+
+    auto processor = makePreparedProcessor();
+    load (*processor, 0, 100);
+    load (*processor, 1, 80);
+    EXPECT_EQ (processor->getPlayLength(), 100);
+
+    for (const auto& c : cases)
+    {
+        processor->setCuePosition (c.requested);
+        EXPECT_EQ (processor->cuePosition.load(), c.expected) << c.requested;
+        EXPECT_TRUE (processor->cueSet.load());
+    }
+}
+
+TEST (Transport, CueMovesThePlayheadOnlyWhilePlaying)
+{
+    auto processor = makePreparedProcessor();
+    load (*processor, 0, 1000);
+    processor->position.store (10);
+    processor->setCuePosition (300);
+    EXPECT_EQ (processor->position.load(), 10);
+
+    processor->startPlayback();
+    processor->setCuePosition (700);
+    EXPECT_EQ (processor->position.load(), 700);
+}
+
+TEST (Gains, ResetGivesUnityToLoadedSlotsOnly)
+{
+    auto processor = makePreparedProcessor();
+    load (*processor, 0, 100);
+    load (*processor, 3, 100);
+    processor->outputGain.store (0.3f);
+    processor->outputGainCeiling.store (0.7f);
+    processor->matchApplied.store (true);
+    processor->matchReady.store (true);
+
+    processor->resetGains();
+
+    for (int i = 0; i < QuenlarAudioProcessor::numSlots; ++i)
+        EXPECT_EQ (processor->trackGain[(size_t) i].load(), (i == 0 || i == 3) ? 1.0f : 0.0f) << i;
+
+    EXPECT_EQ (processor->outputGain.load(), 1.0f);
+    EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
+    EXPECT_FALSE (processor->matchApplied.load());
+    EXPECT_TRUE (processor->matchReady.load());
+}
+
+TEST (Gains, ApplyMatchConvertsDecibelsAndMutesBelowMinusHundred)
+{
+    auto processor = makePreparedProcessor();
+    load (*processor, 0, 100);
+    load (*processor, 1, 100);
+    load (*processor, 2, 100);
+    processor->slots[0].matchGainDb = 6.0;
+    processor->slots[1].matchGainDb = -150.0;
+    processor->slots[2].matchGainDb = -100.0;
+    processor->slots[5].matchGainDb = 3.0; // empty slot
+    processor->matchMakeupGain.store (0.8f);
+
+    processor->applyMatch();
+
+    EXPECT_NEAR (processor->trackGain[0].load(), 1.99526f, 1e-5f);
+    EXPECT_EQ (processor->trackGain[1].load(), 0.0f);
+    EXPECT_EQ (processor->trackGain[2].load(), 0.0f);
+    EXPECT_EQ (processor->trackGain[5].load(), 0.0f);
+    EXPECT_EQ (processor->outputGain.load(), 0.8f);
+    EXPECT_EQ (processor->outputGainCeiling.load(), 0.8f);
+    EXPECT_TRUE (processor->matchApplied.load());
+}
+
+TEST (Gains, OutputLevelIsRelativeToTheMatchAndNeverAboveTheCeiling)
+{
+    struct Case { double target; float expected; };
+    const Case cases[] { { -20.0, 0.501187f }, { -10.0, 1.0f }, { -14.0, 1.0f }, { -300.0, 0.0f } };
+
+    auto processor = makePreparedProcessor();
+    processor->matchedLoudness.store (-14.0);
+    processor->outputGainCeiling.store (1.0f);
+
+    for (const auto& c : cases)
+    {
+        processor->setOutputLevel (c.target);
+        EXPECT_NEAR (processor->outputGain.load(), c.expected, 1e-5f) << c.target;
+    }
+}
+
+TEST (Tracks, RemoveClearsTheSlotAndInvalidatesTheMatch)
+{
+    auto processor = makePreparedProcessor();
+    load (*processor, 1, 100);
+    load (*processor, 2, 100);
+    processor->trackGain[2].store (0.5f);
+    processor->matchReady.store (true);
+    processor->matchApplied.store (true);
+    processor->analysisStatus.store (2);
+    processor->targetSlot.store (1);
+    processor->startPlayback();
+
+    processor->removeTrack (1);
+
+    EXPECT_FALSE (processor->slots[1].loaded);
+    EXPECT_EQ (processor->slots[1].playAudio.getNumSamples(), 0);
+    EXPECT_EQ (processor->trackGain[1].load(), 0.0f);
+    EXPECT_EQ (processor->trackGain[2].load(), 0.5f);
+    EXPECT_FALSE (processor->playing.load());
+    EXPECT_FALSE (processor->matchReady.load());
+    EXPECT_FALSE (processor->matchApplied.load());
+    EXPECT_EQ (processor->analysisStatus.load(), 0);
+    EXPECT_EQ (processor->targetSlot.load(), 1);
+}
+
+TEST (Tracks, RemoveOutOfRangeChangesNothing)
+{
+    auto processor = makePreparedProcessor();
+    load (*processor, 0, 100);
+    processor->startPlayback();
+    processor->analysisStatus.store (2);
+
+    for (const auto slot : { -1, 10, 99 })
+        processor->removeTrack (slot);
+
+    EXPECT_TRUE (processor->playing.load());
+    EXPECT_TRUE (processor->slots[0].loaded);
+    EXPECT_EQ (processor->analysisStatus.load(), 2);
+}
+
+TEST (Tracks, ResetSessionEmptiesEverything)
+{
+    auto processor = makePreparedProcessor();
+
+    for (int i = 0; i < 5; ++i)
+        load (*processor, i, 100 + i);
+
+    processor->blindMode = true;
+    processor->exportName = "Mix";
+    processor->setCuePosition (50);
+    processor->startPlayback();
+
+    processor->resetSession();
+
+    EXPECT_EQ (processor->getNumLoadedTracks(), 0);
+    EXPECT_FALSE (processor->playing.load());
+    EXPECT_FALSE (processor->blindMode);
+    EXPECT_FALSE (processor->cueSet.load());
+    EXPECT_EQ (processor->cuePosition.load(), 0);
+    EXPECT_EQ (processor->targetSlot.load(), -1);
+    EXPECT_EQ (processor->currentSlot.load(), -1);
+    EXPECT_TRUE (processor->exportName.isEmpty());
+}
+
+TEST (Processor, UnusableZoomFallsBackToOneForTheWindow)
+{
+    struct Case { float stored, used; };
+    const Case cases[] { { 1.25f, 1.25f }, { 0.0f, 1.0f }, { 0.75f, 0.75f }, { 50.0f, 1.0f },
+                         { std::numeric_limits<float>::quiet_NaN(), 1.0f }, { 2.0f, 2.0f } };
+
+    QuenlarAudioProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        processor.zoom = c.stored;
+        EXPECT_EQ (processor.getWindowZoom(), c.used) << c.stored;
+    }
+}
