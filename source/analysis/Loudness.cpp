@@ -1,0 +1,6 @@
+#include "analysis/Loudness.h"
+
+double measureIntegratedLoudness (const juce::AudioBuffer<float>&, double)
+{
+    return -120.0;
+}
