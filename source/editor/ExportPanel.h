@@ -1,0 +1,48 @@
+#pragma once
+
+#include "editor/SimpleButton.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QuenlarAudioProcessor;
+
+/** The page laid over the window by the Export command: what an export does, an optional
+    name for the files, and the Export button that asks for a folder and exports into it. */
+class ExportPanel : public juce::Component
+{
+public:
+    /** The optional name: a hint while empty and unfocused, and a frame of its own. */
+    class NameField : public juce::TextEditor
+    {
+    public:
+        NameField();
+
+        void focusGained (FocusChangeType cause) override;
+        void focusLost (FocusChangeType cause) override;
+        void paintOverChildren (juce::Graphics& g) override;
+
+        juce::Colour placeholderColour;
+        juce::Colour outlineColour;
+    };
+
+    explicit ExportPanel (QuenlarAudioProcessor& processorToUse);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Copies the current palette into the panel's controls; called at every opening. */
+    void refreshColours();
+
+    /** Opens the folder chooser; its completion exports into the chosen folder. */
+    void chooseFolderAndExport();
+
+    QuenlarAudioProcessor& processor;
+    std::function<void()> onClose;
+    std::vector<int> rowOrder;
+    NameField nameField;
+    SimpleButton exportButton { "Export" };
+    SimpleButton closeButton { "x" };
+    std::unique_ptr<juce::FileChooser> chooser;
+};

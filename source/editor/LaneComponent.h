@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** One track row of the window: a selection box, the row's letter, and the track area that
+    shows the file name and loudness, the waveform, or a cover while names are hidden. It
+    holds no track data of its own: the editor's refresh writes the fields below, and the lane
+    reports presses, removals and chosen files through its callbacks. */
+class LaneComponent : public juce::Component,
+                      public juce::FileDragAndDropTarget
+{
+public:
+    explicit LaneComponent (int rowIndex);
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    /** Opens the native chooser for audio files (an empty lane's track area does this). */
+    void openFileChooser();
+
+    const int row;
+    std::function<void (int, const juce::File&)> onFileChosen;
+    std::function<void (const juce::Array<juce::File>&)> onFilesChosen;
+    std::function<void (int)> onRemoveClicked;
+    std::function<void (int)> onLaneClicked;
+    bool hasTrack = false;
+    bool hidden = false;
+    bool selected = false;
+    double loudness = -120.0;
+    juce::String letter;
+    juce::String trackName;
+    const std::vector<float>* waveform = nullptr;
+    float waveformGain = 1.0f;
+    bool hideWaveform = true;
+    int64_t viewLength = 0;
+    int64_t trackLength = 0;
+    int flashCountdown = 0;
+    int trackAreaX = 0;
+    int boxWidth = 0;
+    int letterWidth = 0;
+    juce::Rectangle<int> removeArea;
+    std::unique_ptr<juce::FileChooser> chooser;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LaneComponent)
+};

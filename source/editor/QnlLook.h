@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The window's look and feel: Jost for every font, flat palette-coloured popup menus and
+    call-out boxes. The editor installs one on itself, so every child inherits it. */
+class QnlLook : public juce::LookAndFeel_V4
+{
+public:
+    QnlLook();
+
+    /** Copies the current palette into the framework colour ids this look uses. */
+    void applyPalette();
+
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
+
+    void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
+    void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
+                            bool isSeparator, bool isActive, bool isHighlighted,
+                            bool isTicked, bool hasSubMenu,
+                            const juce::String& text, const juce::String& shortcutKeyText,
+                            const juce::Drawable* icon, const juce::Colour* textColour) override;
+    juce::Font getPopupMenuFont() override;
+    juce::Font getLabelFont (juce::Label& label) override;
+    void drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphics& g,
+                                   const juce::Path& path, juce::Image& cachedImage) override;
+
+    juce::Typeface::Ptr typeface;
+};

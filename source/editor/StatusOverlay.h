@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class QuenlarAudioProcessor;
+
+/** The centred box that tells what the loudness analysis is doing or what it found, drawn
+    in the palette's colours inverted. */
+class StatusOverlay : public juce::Component
+{
+public:
+    explicit StatusOverlay (QuenlarAudioProcessor& processorToUse);
+
+    void paint (juce::Graphics& g) override;
+
+    QuenlarAudioProcessor& processor;
+};

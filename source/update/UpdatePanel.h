@@ -1,0 +1,22 @@
+#pragma once
+
+#include "editor/SimpleButton.h"
+
+#include <functional>
+
+class QuenlarAudioProcessor;
+
+/** The notice that a newer version is published, with a button to the download page. */
+class UpdatePanel : public juce::Component
+{
+public:
+    explicit UpdatePanel (QuenlarAudioProcessor& processorToUse);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    QuenlarAudioProcessor& processor;
+    std::function<void()> onClose;
+    SimpleButton closeButton { "x" };
+    SimpleButton downloadButton { "Download" };
+};
