@@ -5,7 +5,7 @@
 #if __has_include("update/UpdateCheck.h")
 #include "update/UpdateCheck.h"
 #else
-#include "update/UpdateCheckSeam.h"
+#include "update/UpdateCheck.h"
 #endif
 
 namespace
