@@ -35,7 +35,8 @@ std::unique_ptr<SimpleButton> toggleBox()
 /** Colours equal up to the rounding of blending. */
 bool nearlyEqual (juce::Colour a, juce::Colour b)
 {
-    return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2 && std::abs (a.getBlue() - b.getBlue()) <= 2 && std::abs (a.getAlpha() - b.getAlpha()) <= 2;
+    return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
+        && std::abs (a.getBlue() - b.getBlue()) <= 2 && std::abs (a.getAlpha() - b.getAlpha()) <= 2;
 }
 
 juce::Image renderOnBackground (juce::Component& component, juce::Colour background)
@@ -177,13 +178,12 @@ TEST (SimpleButton, RightClickDoesNotClickButLeftClickDoes)
     button.setBounds (0, 0, 20, 20);
     button.setVisible (true);
     int clicks = 0;
-    button.onClick = [&]
-    { ++clicks; };
+    button.onClick = [&] { ++clicks; };
 
-    clickAt (button, {5, 5}, juce::ModifierKeys::rightButtonModifier);
+    clickAt (button, { 5, 5 }, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (clicks, 0);
 
-    clickAt (button, {5, 5});
+    clickAt (button, { 5, 5 });
     EXPECT_EQ (clicks, 1);
 }
 
@@ -191,9 +191,8 @@ TEST (SimpleButton, DoubleClickCallsItsHandler)
 {
     SimpleButton button ("");
     int doubleClicks = 0;
-    button.onDoubleClick = [&]
-    { ++doubleClicks; };
-    button.mouseDoubleClick (mouseEventAt (button, {1, 1}, juce::ModifierKeys::leftButtonModifier, 2));
+    button.onDoubleClick = [&] { ++doubleClicks; };
+    button.mouseDoubleClick (mouseEventAt (button, { 1, 1 }, juce::ModifierKeys::leftButtonModifier, 2));
     EXPECT_EQ (doubleClicks, 1);
 }
 
@@ -235,11 +234,11 @@ TEST (QnlLook, NarrowPopupItemStillDrawsTickAndArrow)
     QnlLook look;
     juce::Image image (juce::Image::ARGB, 30, 24, true);
     juce::Graphics g (image);
-    look.drawPopupMenuItem (g, {0, 0, 30, 24}, false, true, false, true, true, "Window Size", {}, nullptr, nullptr);
+    look.drawPopupMenuItem (g, { 0, 0, 30, 24 }, false, true, false, true, true, "Window Size", {}, nullptr, nullptr);
 
     const auto text = lightPalette[Palette::text];
-    EXPECT_EQ (image.getPixelAt (10, 11), text); // tick square at (8, 9) 6 x 6
-    EXPECT_EQ (image.getPixelAt (16, 12), text); // arrow from x = 15
+    EXPECT_EQ (image.getPixelAt (10, 11), text);                 // tick square at (8, 9) 6 x 6
+    EXPECT_EQ (image.getPixelAt (16, 12), text);                 // arrow from x = 15
     EXPECT_EQ (image.getPixelAt (1, 1), lightPalette[Palette::background]);
 }
 
@@ -250,7 +249,7 @@ TEST (QnlLook, InactiveHighlightedItemIsInvertedAndFaded)
     QnlLook look;
     juce::Image image (juce::Image::ARGB, 200, 24, true);
     juce::Graphics g (image);
-    look.drawPopupMenuItem (g, {0, 0, 200, 24}, false, false, true, true, false, "Export", {}, nullptr, nullptr);
+    look.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, false, true, true, false, "Export", {}, nullptr, nullptr);
 
     const auto background = lightPalette[Palette::text];
     const auto foreground = lightPalette[Palette::background].withAlpha ((juce::uint8) 128);
@@ -265,7 +264,7 @@ TEST (QnlLook, SeparatorIsAFaintLineInsetByTen)
     QnlLook look;
     juce::Image image (juce::Image::ARGB, 100, 10, true);
     juce::Graphics g (image);
-    look.drawPopupMenuItem (g, {0, 0, 100, 10}, true, true, false, false, false, {}, {}, nullptr, nullptr);
+    look.drawPopupMenuItem (g, { 0, 0, 100, 10 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
 
     EXPECT_TRUE (image.getPixelAt (5, 4).isTransparent());
     EXPECT_FALSE (image.getPixelAt (50, 4).isTransparent());
