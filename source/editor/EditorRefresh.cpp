@@ -2,11 +2,7 @@
 
 #include "editor/Palette.h"
 
-#if __has_include("update/UpdateCheck.h")
 #include "update/UpdateCheck.h"
-#else
-#include "update/UpdateCheckSeam.h"
-#endif
 
 namespace
 {

@@ -1,16 +1,142 @@
 #include "editor/ExportPanel.h"
 
-ExportPanel::NameField::NameField() {}
-void ExportPanel::NameField::focusGained (FocusChangeType cause) { juce::TextEditor::focusGained (cause); }
-void ExportPanel::NameField::focusLost (FocusChangeType cause) { juce::TextEditor::focusLost (cause); }
-void ExportPanel::NameField::paintOverChildren (juce::Graphics& g) { juce::TextEditor::paintOverChildren (g); }
+#include "editor/InterfaceFont.h"
+#include "editor/Palette.h"
+#include "editor/PanelStyle.h"
+#include "engine/QuenlarAudioProcessor.h"
+#include "export/BlindExport.h"
 
+namespace
+{
+const juce::String nameHint{"Name (optional)"};
+constexpr int maximumNameLength = 60;
+
+const juce::String explanation{
+    "All tracks will be saved as WAV files named by their current letter, with an optional name added to each (Name_A.wav).\n\n"
+    "The original names are stored in the WAV files. You can use Reveal Exported Files to see them."};
+} // namespace
+
+//==============================================================================
+ExportPanel::NameField::NameField()
+{
+    setMultiLine (false, false);
+    setIndents (4, 0);
+    setJustification (juce::Justification::centred);
+    setInputRestrictions (maximumNameLength);
+    setFont (interfaceFont (20.0f));
+}
+
+void ExportPanel::NameField::focusGained (FocusChangeType cause)
+{
+    setTextToShowWhenEmpty ({}, placeholderColour);
+    juce::TextEditor::focusGained (cause);
+}
+
+void ExportPanel::NameField::focusLost (FocusChangeType cause)
+{
+    setTextToShowWhenEmpty (nameHint, placeholderColour);
+    juce::TextEditor::focusLost (cause);
+}
+
+void ExportPanel::NameField::paintOverChildren (juce::Graphics& g)
+{
+    juce::TextEditor::paintOverChildren (g);
+    g.setColour (outlineColour);
+    g.drawRect (getLocalBounds(), 1);
+}
+
+//==============================================================================
 ExportPanel::ExportPanel (QuenlarAudioProcessor& processorToUse)
     : processor (processorToUse)
 {
+    nameField.setText (processor.exportName, juce::dontSendNotification);
+    nameField.onTextChange = [this]
+    { processor.exportName = nameField.getText(); };
+
+    exportButton.textHeight = 20.0f;
+    exportButton.highlightOnHover = true;
+    exportButton.onClick = [this]
+    { chooseFolderAndExport(); };
+
+    closeButton.textHeight = 22.0f;
+    closeButton.onClick = [this]
+    {
+        if (onClose)
+            onClose();
+    };
+
+    addAndMakeVisible (nameField);
+    addAndMakeVisible (exportButton);
+    addAndMakeVisible (closeButton);
+    setInterceptsMouseClicks (true, true);
+    refreshColours();
 }
 
-void ExportPanel::paint (juce::Graphics&) {}
-void ExportPanel::resized() {}
-void ExportPanel::refreshColours() {}
-void ExportPanel::chooseFolderAndExport() {}
+void ExportPanel::paint (juce::Graphics& g)
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+
+    paintPanelBackdrop (g, width, height, "Export");
+
+    g.setColour ((*currentPalette)[Palette::text].withAlpha ((juce::uint8) 217));
+    g.setFont (interfaceFont (20.0f));
+    g.drawFittedText (explanation,
+                      juce::Rectangle<int> (40, std::min (64, height - 12), std::max (0, width - 80), std::max (0, height - 76)),
+                      juce::Justification::centredTop, 6);
+}
+
+void ExportPanel::resized()
+{
+    const auto width = getWidth();
+
+    closeButton.setBounds (width - 38, 10, 28, 28);
+    nameField.setBounds (width / 2 - 154, 195, 308, 29);
+    exportButton.setBounds (width / 2 - 70, 236, 140, 29);
+}
+
+void ExportPanel::refreshColours()
+{
+    const auto& palette = *currentPalette;
+    const auto text = palette[Palette::text];
+
+    applyPanelActionButtonColours (exportButton);
+    applyPanelCloseButtonColours (closeButton);
+
+    nameField.placeholderColour = text;
+    nameField.outlineColour = text;
+    nameField.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    nameField.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    nameField.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    nameField.setColour (juce::TextEditor::textColourId, text);
+    nameField.setColour (juce::TextEditor::highlightColourId, text.withAlpha ((juce::uint8) 51));
+    nameField.setColour (juce::TextEditor::highlightedTextColourId, text);
+    nameField.applyColourToAllText (text);
+
+    if (!nameField.hasKeyboardFocus (false))
+        nameField.setTextToShowWhenEmpty (nameHint, nameField.placeholderColour);
+
+    nameField.repaint();
+}
+
+void ExportPanel::chooseFolderAndExport()
+{
+    chooser = std::make_unique<juce::FileChooser> ("Choose export folder", juce::File(), juce::String(), true);
+
+    juce::Component::SafePointer<ExportPanel> panel (this);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                          [panel] (const juce::FileChooser& finished)
+                          {
+                              if (panel != nullptr)
+                                  panel->exportInto (finished.getResult());
+                          });
+}
+
+void ExportPanel::exportInto (const juce::File& folder)
+{
+    // A cancelled chooser gives no folder: the panel stays open and nothing is written.
+    if (folder == juce::File())
+        return;
+
+    [[maybe_unused]] const auto written = exportToFolder (processor, folder, rowOrder, nameField.getText(), onClose);
+}

@@ -38,11 +38,15 @@ public:
     /** Opens the folder chooser; its completion exports into the chosen folder. */
     void chooseFolderAndExport();
 
+    /** The chooser's completion: exports into the folder and closes the panel, or does
+        nothing for the empty folder of a cancelled chooser. */
+    void exportInto (const juce::File& folder);
+
     QuenlarAudioProcessor& processor;
     std::function<void()> onClose;
     std::vector<int> rowOrder;
     NameField nameField;
-    SimpleButton exportButton { "Export" };
-    SimpleButton closeButton { "x" };
+    SimpleButton exportButton{"Export"};
+    SimpleButton closeButton{"x"};
     std::unique_ptr<juce::FileChooser> chooser;
 };

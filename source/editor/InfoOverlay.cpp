@@ -1,8 +1,24 @@
 #include "editor/InfoOverlay.h"
 
+#include "editor/InterfaceFont.h"
+#include "editor/Palette.h"
+
+namespace
+{
+constexpr int maximumLines = 4;
+}
+
 InfoOverlay::InfoOverlay()
 {
     setInterceptsMouseClicks (false, false);
 }
 
-void InfoOverlay::paint (juce::Graphics&) {}
+void InfoOverlay::paint (juce::Graphics& g)
+{
+    if (helpText.isEmpty())
+        return;
+
+    g.setColour (isDarkPaletteCurrent() ? darkPalette[Palette::text] : lightPalette[Palette::accent]);
+    g.setFont (interfaceFont (textHeight));
+    g.drawFittedText (helpText, getLocalBounds(), juce::Justification::bottomLeft, maximumLines, 0.0f);
+}

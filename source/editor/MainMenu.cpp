@@ -1,6 +1,204 @@
-#include "editor/QuenlarAudioProcessorEditor.h"
+#include "editor/MainMenu.h"
 
-void QuenlarAudioProcessorEditor::showMainMenu() {}
-void QuenlarAudioProcessorEditor::handleMainMenuResult (int) {}
-void QuenlarAudioProcessorEditor::resetEverything() {}
-void QuenlarAudioProcessorEditor::setWindowZoom (float) {}
+#include "editor/Palette.h"
+#include "editor/PanelStyle.h"
+#include "editor/QuenlarAudioProcessorEditor.h"
+#include "update/SiteAddress.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int defaultWindowWidth = 739;
+constexpr int minimumExportHeight = 300;
+
+/** A window width for a zoom factor, rounded as the window rounds it when it opens, so that
+    a size chosen here is the size the next window opens with. */
+int windowWidthFor (float factor)
+{
+    return (int) std::nearbyint ((double) defaultWindowWidth * (double) factor);
+}
+
+void runIfBound (const std::function<void()>& action)
+{
+    if (action)
+        action();
+}
+} // namespace
+
+juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const MainMenuActions& actions)
+{
+    juce::PopupMenu menu;
+
+    menu.addItem (MainMenuItem::reset, "Reset");
+    menu.addItem (MainMenuItem::exportFiles, "Export", processor.blindMode);
+    menu.addItem (MainMenuItem::revealExportedFiles, "Reveal Exported Files");
+    menu.addItem ("Play from Start", true, processor.playFromStart, [actions]
+                  { runIfBound (actions.togglePlayFromStart); });
+    // The item names the mode it switches to.
+    menu.addItem (MainMenuItem::colourMode, processor.lightMode ? "Dark Mode" : "Light Mode");
+    menu.addItem ("Hide Info View", true, processor.hideInfo, [actions]
+                  { runIfBound (actions.toggleHideInfo); });
+    menu.addItem ("Hide Waveforms", true, processor.hideWaveforms, [actions]
+                  { runIfBound (actions.toggleHideWaveforms); });
+
+    juce::PopupMenu sizes;
+
+    for (const auto factor : mainMenuWindowSizes)
+    {
+        const auto ticked = std::abs (processor.zoom - factor) < 0.001f;
+        sizes.addItem (juce::String (juce::roundToInt (factor * 100.0f)) + "%", true, ticked, [actions, factor]
+                       {
+                           if (actions.setWindowSize)
+                               actions.setWindowSize (factor); });
+    }
+
+    menu.addSubMenu ("Window Size", sizes, true);
+    menu.addItem (MainMenuItem::updateOrSite,
+                  processor.latestVersion.isNotEmpty() ? juce::String ("Update Available") : productSiteHost());
+
+    return menu;
+}
+
+juce::PopupMenu buildMainMenuFor (QuenlarAudioProcessorEditor& editor)
+{
+    // The actions run after the menu has closed, by which time the window may be gone.
+    juce::Component::SafePointer<QuenlarAudioProcessorEditor> window (&editor);
+
+    MainMenuActions actions;
+
+    actions.togglePlayFromStart = [window]
+    {
+        // Lasts as long as the processor; deliberately not a saved preference.
+        if (window != nullptr)
+            window->processor.playFromStart = !window->processor.playFromStart;
+    };
+
+    actions.toggleHideInfo = [window]
+    {
+        if (window == nullptr)
+            return;
+
+        auto& processor = window->processor;
+        processor.hideInfo = !processor.hideInfo;
+
+        if (processor.hideInfo)
+        {
+            window->infoOverlay.helpText.clear();
+            window->infoOverlay.repaint();
+        }
+
+        processor.savePreferences();
+    };
+
+    actions.toggleHideWaveforms = [window]
+    {
+        if (window == nullptr)
+            return;
+
+        window->processor.hideWaveforms = !window->processor.hideWaveforms;
+        window->processor.savePreferences();
+        window->repaint();
+    };
+
+    actions.setWindowSize = [window] (float factor)
+    {
+        if (window != nullptr)
+            window->setWindowZoom (factor);
+    };
+
+    return buildMainMenu (editor.processor, actions);
+}
+
+//==============================================================================
+void QuenlarAudioProcessorEditor::showMainMenu()
+{
+    juce::Component::SafePointer<QuenlarAudioProcessorEditor> window (this);
+
+    buildMainMenuFor (*this).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&titleButton),
+                                            [window] (int itemId)
+                                            {
+                                                if (window != nullptr)
+                                                    window->handleMainMenuResult (itemId);
+                                            });
+}
+
+void QuenlarAudioProcessorEditor::handleMainMenuResult (int itemId)
+{
+    switch (itemId)
+    {
+        case MainMenuItem::exportFiles:
+        {
+            // The state may have changed while the menu was open.
+            if (!processor.blindMode)
+                return;
+
+            exportPanel.rowOrder = rowOrder;
+            exportPanel.refreshColours();
+            heightBeforeExport = getHeight();
+
+            if (getHeight() < minimumExportHeight)
+                setSize (getWidth(), minimumExportHeight);
+
+            exportPanel.setVisible (true);
+            exportPanel.toFront (true);
+            return;
+        }
+
+        case MainMenuItem::revealExportedFiles:
+            applyPanelCloseButtonColours (decodePanel.closeButton);
+            decodePanel.setVisible (true);
+            decodePanel.toFront (true);
+            return;
+
+        case MainMenuItem::updateOrSite:
+            if (processor.latestVersion.isNotEmpty())
+                showUpdatePanel();
+            else
+                openInBrowser (productSiteAddress());
+
+            return;
+
+        case MainMenuItem::colourMode:
+            processor.lightMode = !processor.lightMode;
+            selectPalette (processor.lightMode);
+            look.applyPalette();
+            applyColours();
+            repaint();
+            processor.savePreferences();
+            return;
+
+        case MainMenuItem::reset:
+            resetEverything();
+            return;
+
+        default:
+            // 0: dismissed; -1: an item that ran its own action.
+            return;
+    }
+}
+
+void QuenlarAudioProcessorEditor::resetEverything()
+{
+    // Playback, every slot, the gains, blind mode, cue, selection and the export name.
+    processor.resetSession();
+
+    rowOrder.clear();
+    lanes.clear();
+    addLane (0);
+    addLane (1);
+    resized();
+
+    exportPanel.nameField.setText ({}, juce::dontSendNotification);
+
+    setSize (getWidth(), preferredHeight());
+    applyColours();
+    repaint();
+}
+
+void QuenlarAudioProcessorEditor::setWindowZoom (float factor)
+{
+    processor.zoom = factor;
+    setSize (windowWidthFor (factor), preferredHeight());
+    processor.savePreferences();
+}

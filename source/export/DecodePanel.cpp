@@ -1,14 +1,132 @@
 #include "export/DecodePanel.h"
 
+#include "editor/InterfaceFont.h"
+#include "editor/Palette.h"
+#include "editor/PanelStyle.h"
+#include "export/Reveal.h"
+
+namespace
+{
+const juce::String noStoredName{"No stored name found"};
+constexpr int clearAreaWidth = 40;
+} // namespace
+
 DecodePanel::DecodePanel (QuenlarAudioProcessor& processorToUse)
     : processor (processorToUse)
 {
+    closeButton.textHeight = 22.0f;
+    closeButton.onClick = [this]
+    {
+        if (onClose)
+            onClose();
+    };
+
+    addAndMakeVisible (closeButton);
+    setInterceptsMouseClicks (true, true);
 }
 
-void DecodePanel::paint (juce::Graphics&) {}
-void DecodePanel::resized() {}
-void DecodePanel::mouseDown (const juce::MouseEvent&) {}
-void DecodePanel::visibilityChanged() {}
-bool DecodePanel::isInterestedInFileDrag (const juce::StringArray&) { return false; }
-void DecodePanel::filesDropped (const juce::StringArray&, int, int) {}
-void DecodePanel::reveal (const juce::File&) {}
+void DecodePanel::resized()
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+    const auto scale = width > 0 ? (float) width / 1478.0f : 1.0f;
+    const auto boxHeight = juce::roundToInt (58.0f * scale);
+    const auto boxY = std::max (0, height - 80) / 2 - boxHeight / 2 + 40;
+
+    closeButton.setBounds (width - 38, 10, 28, 28);
+    dropArea = {40, boxY, std::max (0, width - 80), boxHeight};
+    clearArea = {std::max (0, width - 80), boxY, clearAreaWidth, boxHeight};
+}
+
+void DecodePanel::paint (juce::Graphics& g)
+{
+    const auto& palette = *currentPalette;
+    paintPanelBackdrop (g, getWidth(), getHeight(), "Reveal Exported Files");
+
+    g.setColour (palette[Palette::text].withAlpha ((juce::uint8) 153));
+    g.drawRect (dropArea, 1);
+
+    const auto textWidth = std::max (0, dropArea.getWidth() - 20);
+    g.setColour (palette[Palette::text]);
+    g.setFont (interfaceFont (18.0f));
+
+    if (revealedName.isEmpty())
+    {
+        g.drawText ("+", dropArea.getX() + 10, dropArea.getY(), textWidth, dropArea.getHeight(),
+                    juce::Justification::centredLeft, false);
+        return;
+    }
+
+    g.drawText (revealedName, dropArea.getX() + 10, dropArea.getY(), std::max (0, textWidth - clearAreaWidth),
+                dropArea.getHeight(), juce::Justification::centredLeft, true);
+
+    g.setFont (interfaceFont (16.0f));
+    g.drawText ("x", dropArea.getX(), dropArea.getY(), std::max (0, dropArea.getWidth() - 14), dropArea.getHeight(),
+                juce::Justification::centredRight, false);
+}
+
+void DecodePanel::mouseDown (const juce::MouseEvent& event)
+{
+    const auto position = event.getPosition();
+
+    if (revealedName.isNotEmpty())
+    {
+        if (clearArea.contains (position))
+        {
+            revealedName.clear();
+            repaint();
+        }
+
+        return;
+    }
+
+    if (dropArea.contains (position))
+        chooseFile();
+}
+
+void DecodePanel::visibilityChanged()
+{
+    // Every opening starts with an empty box.
+    if (!isVisible())
+    {
+        revealedName.clear();
+        repaint();
+    }
+}
+
+bool DecodePanel::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return revealedName.isEmpty();
+}
+
+void DecodePanel::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (files.isEmpty() || revealedName.isNotEmpty())
+        return;
+
+    reveal (juce::File (files[0]));
+}
+
+void DecodePanel::chooseFile()
+{
+    chooser = std::make_unique<juce::FileChooser> ("Select an exported file", juce::File(), "*.wav", true);
+
+    juce::Component::SafePointer<DecodePanel> panel (this);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [panel] (const juce::FileChooser& finished)
+                          {
+                              const auto path = finished.getResult().getFullPathName();
+
+                              if (panel == nullptr || path.isEmpty())
+                                  return;
+
+                              panel->reveal (juce::File (path));
+                          });
+}
+
+void DecodePanel::reveal (const juce::File& file)
+{
+    const auto name = revealedNameFor (processor, file);
+    revealedName = name.isNotEmpty() ? name : noStoredName;
+    repaint();
+}

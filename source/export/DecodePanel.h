@@ -23,12 +23,15 @@ public:
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
+    /** Opens the file chooser; a chosen file is revealed. */
+    void chooseFile();
+
     /** Shows the stored name of a file, or that none was found. */
     void reveal (const juce::File& file);
 
     QuenlarAudioProcessor& processor;
     std::function<void()> onClose;
-    SimpleButton closeButton { "x" };
+    SimpleButton closeButton{"x"};
     juce::Rectangle<int> dropArea;
     juce::Rectangle<int> clearArea;
     juce::String revealedName;

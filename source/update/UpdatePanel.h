@@ -15,8 +15,11 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** Copies the current palette into the two buttons; called whenever the notice shows. */
+    void refreshColours();
+
     QuenlarAudioProcessor& processor;
     std::function<void()> onClose;
-    SimpleButton closeButton { "x" };
-    SimpleButton downloadButton { "Download" };
+    SimpleButton closeButton{"x"};
+    SimpleButton downloadButton{"Download"};
 };

@@ -1,0 +1,181 @@
+#include "LocalHttpServer.h"
+#include "support/AudioFixtures.h"
+#include "support/ComponentTesting.h"
+#include "update/SiteAddress.h"
+#include "update/UpdateCheck.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::URL versionAddressOf (const LocalHttpServer& server)
+{
+    return server.baseAddress().getChildURL ("version.txt");
+}
+
+/** Runs the message loop until the condition holds or a generous deadline passes. */
+template <typename Condition>
+bool pumpUntil (Condition condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+    while (!condition() && juce::Time::getMillisecondCounter() < deadline)
+        pumpMessages (10);
+
+    return condition();
+}
+} // namespace
+
+TEST (UpdateNotice, FollowsThePublishedAndTheDismissedVersion)
+{
+    const struct
+    {
+        const char* published;
+        const char* seen;
+        const char* latest;
+        bool noticeDue;
+    } cases[] = {
+        {"1.0.7", "", "1.0.7", true},
+        {"1.0.7", "1.0.7", "1.0.7", false},
+        {"1.0.8", "1.0.7", "1.0.8", true},
+        {"1.1", "", "1.1", true},
+        {"2.0", "9.0", "2.0", false},
+        {"1.0.6", "", "", false},
+        {"1.0.5", "", "", false},
+        {"not a version", "", "", false},
+    };
+
+    for (const auto& c : cases)
+    {
+        auto processor = makePreparedProcessor();
+        processor->updateSeen = c.seen;
+        handleFetchedVersion (processor.get(), c.published);
+
+        EXPECT_EQ (processor->latestVersion, juce::String (c.latest)) << c.published << " seen " << c.seen;
+        EXPECT_EQ (processor->updateAvailable.load(), c.noticeDue) << c.published << " seen " << c.seen;
+    }
+}
+
+TEST (UpdateNotice, OlderResultLeavesAKnownUpdateAlone)
+{
+    auto processor = makePreparedProcessor();
+    handleFetchedVersion (processor.get(), "1.0.9");
+    handleFetchedVersion (processor.get(), "1.0.2");
+
+    EXPECT_EQ (processor->latestVersion, "1.0.9");
+    EXPECT_TRUE (processor->updateAvailable.load());
+    handleFetchedVersion (nullptr, "1.0.9");
+}
+
+TEST (UpdateCheck, ProductionAddressesUseHttpsOnTheConfiguredHost)
+{
+    EXPECT_TRUE (productSiteHost().isNotEmpty());
+    EXPECT_EQ (productSiteAddress().toString (false), "https://" + productSiteHost());
+    EXPECT_EQ (productSiteAddress ("/version.txt").toString (false), "https://" + productSiteHost() + "/version.txt");
+    EXPECT_EQ (productSiteAddress ("/download.html").getScheme(), "https");
+}
+
+TEST (UpdateCheck, ReadsTheTrimmedVersionText)
+{
+    const LocalHttpServer server (LocalHttpServer::Reply::text (200, "  1.0.7\r\n"));
+    EXPECT_EQ (fetchVersionText (versionAddressOf (server)), "1.0.7");
+    EXPECT_EQ (server.firstRequestLine(), "GET /version.txt HTTP/1.1");
+}
+
+TEST (UpdateCheck, IgnoresUnusableResponses)
+{
+    const struct
+    {
+        LocalHttpServer::Reply reply;
+        const char* why;
+    } cases[] = {
+        {LocalHttpServer::Reply::text (200, "1.0.7.0000000000x"), "17 characters"},
+        {LocalHttpServer::Reply::text (200, " \n\t "), "only white space"},
+        {LocalHttpServer::Reply::text (200, ""), "empty"},
+        {LocalHttpServer::Reply::text (404, "2.0.0"), "an error page"},
+        {LocalHttpServer::Reply::text (500, "2.0.0"), "a server error"},
+        {LocalHttpServer::Reply::filler (1025), "one byte over the read limit"},
+    };
+
+    for (const auto& c : cases)
+    {
+        const LocalHttpServer server (c.reply);
+        EXPECT_EQ (fetchVersionText (versionAddressOf (server)), juce::String()) << c.why;
+        EXPECT_EQ (server.numRequests(), 1) << c.why;
+    }
+}
+
+TEST (UpdateCheck, StopsReadingAnOversizedResponse)
+{
+    constexpr int64_t hugeBody = 256LL * 1024 * 1024;
+    const LocalHttpServer server (LocalHttpServer::Reply::filler (hugeBody));
+
+    EXPECT_EQ (fetchVersionText (versionAddressOf (server)), juce::String());
+    EXPECT_LT (server.bodyBytesSent(), hugeBody);
+}
+
+TEST (UpdateCheck, FollowsARedirect)
+{
+    const LocalHttpServer target (LocalHttpServer::Reply::text (200, "1.2.0"));
+    const LocalHttpServer redirect (LocalHttpServer::Reply::redirectTo (versionAddressOf (target)));
+
+    EXPECT_EQ (fetchVersionText (versionAddressOf (redirect)), "1.2.0");
+    EXPECT_EQ (target.numRequests(), 1);
+}
+
+TEST (UpdateCheck, NoServerGivesNothing)
+{
+    const juce::URL nowhere ("http://127.0.0.1:" + juce::String (LocalHttpServer::unusedPort()) + "/version.txt");
+    EXPECT_EQ (fetchVersionText (nowhere), juce::String());
+}
+
+TEST (UpdateCheck, RunsOncePerProcessorAndReportsOnTheMessageThread)
+{
+    const LocalHttpServer server (LocalHttpServer::Reply::text (200, "1.0.7\n"));
+    auto processor = makePreparedProcessor();
+
+    startUpdateCheckAgainst (*processor, server.baseAddress());
+    startUpdateCheckAgainst (*processor, server.baseAddress());
+
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return processor->latestVersion.isNotEmpty(); }));
+    EXPECT_EQ (processor->latestVersion, "1.0.7");
+    EXPECT_TRUE (processor->updateAvailable.load());
+    EXPECT_TRUE (processor->updateCheckStarted.load());
+
+    pumpMessages (200);
+    EXPECT_EQ (server.numRequests(), 1);
+}
+
+TEST (UpdateCheck, ResultForAClosedProcessorIsDropped)
+{
+    LocalHttpServer server (LocalHttpServer::Reply::text (200, "1.0.7"));
+    server.holdReplies();
+
+    auto processor = makePreparedProcessor();
+    startUpdateCheckAgainst (*processor, server.baseAddress());
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return server.numRequests() == 1; }));
+
+    processor.reset();
+    server.release();
+
+    // The reply now reaches a thread whose processor is gone; it must post nothing that
+    // touches it. A second processor shows that the message loop keeps running cleanly.
+    auto other = makePreparedProcessor();
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return server.bodyBytesSent() > 0; }));
+    pumpMessages (200);
+    EXPECT_TRUE (other->latestVersion.isEmpty());
+}
+
+TEST (UpdateCheck, UnreachableSiteChangesNothing)
+{
+    auto processor = makePreparedProcessor();
+    startUpdateCheckAgainst (*processor, juce::URL ("http://127.0.0.1:" + juce::String (LocalHttpServer::unusedPort())));
+
+    pumpMessages (300);
+    EXPECT_TRUE (processor->updateCheckStarted.load());
+    EXPECT_TRUE (processor->latestVersion.isEmpty());
+    EXPECT_FALSE (processor->updateAvailable.load());
+}
