@@ -1,16 +1,142 @@
 #include "analysis/AnalysisWorker.h"
 
+#include "analysis/Loudness.h"
+#include "analysis/MatchGains.h"
+#include "analysis/TruePeak.h"
+
+static_assert (QuenlarAudioProcessor::numSlots == MatchGains::numSlots);
+
+namespace
+{
+/** Holds a lock like juce::ScopedLock, but stops waiting for it as soon as the thread is
+    asked to exit, so that a worker queued behind a long rate conversion can still be stopped
+    at once. */
+class LockUnlessStopped
+{
+public:
+    LockUnlessStopped (juce::CriticalSection& lockToHold, juce::Thread& thread)
+        : lock (lockToHold)
+    {
+        while (!(held = lock.tryEnter()))
+        {
+            if (thread.threadShouldExit())
+                return;
+
+            thread.wait (1);
+        }
+    }
+
+    ~LockUnlessStopped()
+    {
+        if (held)
+            lock.exit();
+    }
+
+    bool isHeld() const { return held; }
+
+private:
+    juce::CriticalSection& lock;
+    bool held = false;
+
+    JUCE_DECLARE_NON_COPYABLE (LockUnlessStopped)
+};
+} // namespace
+
 QuenlarAudioProcessor::AnalysisWorker::AnalysisWorker (QuenlarAudioProcessor& ownerToUse, int jobToRun)
-    : juce::Thread ("QNL Analysis"), owner (&ownerToUse), job (jobToRun)
+    : juce::Thread ("QNL Analysis")
+    , owner (&ownerToUse)
+    , job (jobToRun)
 {
 }
 
 void QuenlarAudioProcessor::AnalysisWorker::run()
 {
+    auto& processor = *owner;
+    const StopRequest shouldStop = [this]
+    { return threadShouldExit(); };
+
+    for (auto& slot : processor.slots)
+    {
+        if (threadShouldExit())
+            return;
+
+        // The lock is held for the whole measurement so that the slot's audio cannot change
+        // under it. Whoever replaces a slot stops this job first, and the measurement notices
+        // that within a few milliseconds, so nobody waits long for the lock.
+        const LockUnlessStopped lock (processor.audioLock, *this);
+
+        if (!lock.isHeld())
+            return;
+
+        if (!slot.loaded)
+            continue;
+
+        const auto sampleRate = processor.hostSampleRate;
+        const auto loudness = measureIntegratedLoudness (slot.playAudio, sampleRate, shouldStop);
+
+        if (threadShouldExit())
+            return;
+
+        slot.loudness = loudness;
+        const auto truePeak = measureTruePeak (slot.playAudio, sampleRate, shouldStop);
+
+        if (threadShouldExit())
+            return;
+
+        slot.truePeak = truePeak;
+    }
+
+    if (threadShouldExit())
+        return;
+
+    MatchGains gains;
+
+    {
+        const LockUnlessStopped lock (processor.audioLock, *this);
+
+        if (!lock.isHeld())
+            return;
+
+        gains = computeMatchGains (processor.slots);
+    }
+
+    if (threadShouldExit())
+        return;
+
+    // The status goes last: whoever sees it finished sees every result before it.
+    for (size_t i = 0; i < gains.trackGains.size(); ++i)
+        processor.trackGain[i].store (gains.trackGains[i]);
+
+    processor.outputGainCeiling.store (gains.outputGain);
+    processor.matchMakeupGain.store (gains.outputGain);
+    processor.matchedLoudness.store (gains.matchedLoudness);
+    processor.outputGain.store (gains.outputGain);
+    processor.matchReady.store (true);
+    processor.matchApplied.store (true);
+    processor.analysisStatus.store (2);
 }
 
-void QuenlarAudioProcessor::startAnalysis (int)
+void QuenlarAudioProcessor::startAnalysis (int job)
 {
+    if (getNumLoadedTracks() < 2)
+    {
+        analysisStatus.store (3);
+        return;
+    }
+
+    analysisJob.store (job);
+    stopAnalysis();
+    playing.store (false);
+    analysisStatus.store (1);
+
+    analysisWorker = std::make_unique<AnalysisWorker> (*this, job);
+
+    // A worker that never ran would leave the status at "running" for good.
+    if (!analysisWorker->startThread())
+    {
+        analysisWorker.reset();
+        analysisStatus.store (0);
+    }
 }
 
 void QuenlarAudioProcessor::stopAnalysis()
@@ -19,6 +145,13 @@ void QuenlarAudioProcessor::stopAnalysis()
         return;
 
     analysisWorker->signalThreadShouldExit();
+
+    // The measurements and the wait for audioLock poll for the exit request, so the worker
+    // ends within milliseconds. Should it ever take longer, it is still waited for and never
+    // killed: a killed worker could leave audioLock held and the audio silent for good.
+    if (!analysisWorker->waitForThreadToExit (4000))
+        analysisWorker->waitForThreadToExit (-1);
+
     analysisWorker->stopThread (4000);
     analysisWorker.reset();
 }

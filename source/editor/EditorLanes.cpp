@@ -1,5 +1,98 @@
 #include "editor/QuenlarAudioProcessorEditor.h"
 
-void QuenlarAudioProcessorEditor::addLane (int) {}
-void QuenlarAudioProcessorEditor::rebuildLanes (int) {}
-int QuenlarAudioProcessorEditor::slotForRow (int row) const { return row; }
+#include "engine/RowOrder.h"
+
+namespace
+{
+constexpr int minimumRows = 2;
+constexpr int maximumRows = QuenlarAudioProcessor::numSlots;
+
+bool isLoadedSlot (const QuenlarAudioProcessor& processor, int slot)
+{
+    return slot >= 0 && slot < QuenlarAudioProcessor::numSlots && processor.slots[(size_t) slot].loaded;
+}
+} // namespace
+
+void QuenlarAudioProcessorEditor::addLane (int row)
+{
+    auto lane = std::make_unique<LaneComponent> (row);
+    lane->onFileChosen = [this] (int laneRow, const juce::File& file)
+    { loadFileIntoRow (laneRow, file); };
+    lane->onFilesChosen = [this] (const juce::Array<juce::File>& files)
+    { loadFilesIntoEmptyRows (files); };
+    lane->onRemoveClicked = [this] (int laneRow)
+    { removeTrackOfRow (laneRow); };
+    lane->onLaneClicked = [this] (int laneRow)
+    { selectRow (laneRow); };
+    addAndMakeVisible (*lane);
+    lanes.push_back (std::move (lane));
+}
+
+void QuenlarAudioProcessorEditor::rebuildLanes (int count)
+{
+    lanes.clear();
+    const auto rows = juce::jlimit (minimumRows, maximumRows, count);
+
+    for (int row = 0; row < rows; ++row)
+        addLane (row);
+
+    resized();
+}
+
+int QuenlarAudioProcessorEditor::slotForRow (int row) const
+{
+    return RowOrder::slotForRow (rowOrder, row);
+}
+
+//==============================================================================
+void QuenlarAudioProcessorEditor::loadFileIntoRow (int row, const juce::File& file)
+{
+    const auto slot = slotForRow (row);
+
+    if (slot < 0 || slot >= QuenlarAudioProcessor::numSlots)
+        return;
+
+    // A file that cannot be read leaves the row as it was; there is nothing more to tell.
+    [[maybe_unused]] const auto loaded = processor.loadTrack (slot, file);
+}
+
+void QuenlarAudioProcessorEditor::loadFilesIntoEmptyRows (const juce::Array<juce::File>& files)
+{
+    int emptyRows = 0;
+
+    for (int row = 0; row < (int) lanes.size(); ++row)
+        if (!isLoadedSlot (processor, slotForRow (row)))
+            ++emptyRows;
+
+    for (int extra = files.size() - emptyRows; extra > 0 && (int) lanes.size() < maximumRows; --extra)
+        addLane ((int) lanes.size());
+
+    growToFitLanes();
+    resized();
+
+    // A file that fails to load still uses up its row; the rest go on to the next empty rows.
+    int next = 0;
+
+    for (int row = 0; row < (int) lanes.size() && next < files.size(); ++row)
+    {
+        const auto slot = slotForRow (row);
+
+        if (slot < 0 || slot >= QuenlarAudioProcessor::numSlots || isLoadedSlot (processor, slot))
+            continue;
+
+        [[maybe_unused]] const auto loaded = processor.loadTrack (slot, files.getReference (next++));
+    }
+}
+
+void QuenlarAudioProcessorEditor::removeTrackOfRow (int row)
+{
+    processor.removeTrack (slotForRow (row));
+}
+
+void QuenlarAudioProcessorEditor::selectRow (int row)
+{
+    const auto slot = slotForRow (row);
+
+    if (isLoadedSlot (processor, slot))
+        processor.targetSlot.store (slot);
+}

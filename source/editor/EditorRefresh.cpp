@@ -1,8 +1,233 @@
 #include "editor/QuenlarAudioProcessorEditor.h"
 
-void QuenlarAudioProcessorEditor::timerCallback() {}
+#include "editor/Palette.h"
 
-bool QuenlarAudioProcessorEditor::keyPressed (const juce::KeyPress&, juce::Component*)
+#include "update/UpdateCheck.h"
+
+namespace
 {
-    return false;
+constexpr int ticksBeforeHelpText = 30;
+
+const char* const selectionHelp = "Track Selection: Selects which track is played.";
+const char* const emptyTrackHelp = "Track: Click to add an audio file, or drag one into the box.";
+} // namespace
+
+void QuenlarAudioProcessorEditor::timerCallback()
+{
+    // The first tick of the first window of this processor starts the version check.
+    if (!processor.updateCheckStarted.exchange (true))
+        startUpdateCheck (processor);
+
+    if (processor.updateAvailable.load() && !updateNoticeShown && !exportPanel.isVisible() && !decodePanel.isVisible())
+    {
+        updateNoticeShown = true;
+        showUpdatePanel();
+    }
+
+    // As soon as a track exists one is selected, and it sounds without a crossfade.
+    if (processor.targetSlot.load() < 0)
+    {
+        const auto first = processor.getFirstLoadedSlot();
+
+        if (first >= 0)
+        {
+            processor.targetSlot.store (first);
+            processor.currentSlot.store (first);
+        }
+    }
+
+    refreshLanes();
+    refreshButtons();
+    refreshStatusBox();
+    refreshInfoView();
+
+    playheadOverlay.repaint();
+    repaint();
+}
+
+void QuenlarAudioProcessorEditor::refreshLanes()
+{
+    int64_t longest = 0;
+
+    for (const auto& slot : processor.slots)
+        if (slot.loaded)
+            longest = std::max (longest, (int64_t) slot.playAudio.getNumSamples());
+
+    const auto matchApplied = processor.matchApplied.load();
+    const auto outputGain = processor.outputGain.load();
+    const auto selectedSlot = processor.targetSlot.load();
+
+    for (size_t row = 0; row < lanes.size(); ++row)
+    {
+        auto& lane = *lanes[row];
+        const auto slotIndex = slotForRow ((int) row);
+
+        if (slotIndex < 0 || slotIndex >= QuenlarAudioProcessor::numSlots)
+            continue;
+
+        const auto& slot = processor.slots[(size_t) slotIndex];
+        lane.hasTrack = slot.loaded;
+        lane.hidden = processor.blindMode;
+        lane.trackName = slot.name;
+        lane.letter = juce::String::charToString ((juce::juce_wchar) ('A' + (int) row));
+        lane.loudness = matchApplied ? -120.0 : slot.loudness;
+        lane.waveform = &slot.waveform;
+        lane.waveformGain = outputGain * processor.trackGain[(size_t) slotIndex].load();
+        lane.hideWaveform = processor.hideWaveforms;
+        lane.viewLength = longest;
+        lane.trackLength = slot.playAudio.getNumSamples();
+        lane.selected = slotIndex == selectedSlot;
+        lane.repaint();
+    }
+}
+
+void QuenlarAudioProcessorEditor::refreshButtons()
+{
+    const auto loadedTracks = processor.getNumLoadedTracks();
+    const auto enoughTracks = loadedTracks >= 2;
+
+    blindButton.setToggleState (processor.blindMode, juce::dontSendNotification);
+
+    if (previousButton.isVisible() != enoughTracks)
+        previousButton.setVisible (enoughTracks);
+
+    if (nextButton.isVisible() != enoughTracks)
+        nextButton.setVisible (enoughTracks);
+
+    const auto setToggle = [] (SimpleButton& button, bool on)
+    {
+        if (button.getToggleState() != on)
+        {
+            button.setToggleState (on, juce::dontSendNotification);
+            button.repaint();
+        }
+    };
+
+    setToggle (playButton, processor.playing.load());
+    setToggle (matchButton, processor.matchApplied.load());
+
+    // With fewer than two tracks the toggles mean nothing, whatever state they were left in.
+    for (auto* button : {&matchButton, &blindButton, &shuffleButton})
+    {
+        if (button->forceOff != !enoughTracks)
+        {
+            button->forceOff = !enoughTracks;
+            button->repaint();
+        }
+    }
+
+    // Under the light palette Shuffle shows only its outline until there is something to shuffle.
+    const auto shuffleOff = isDarkPaletteCurrent() ? (*currentPalette)[Palette::toggleOff]
+                                                   : (enoughTracks ? (*currentPalette)[Palette::shuffleFill]
+                                                                   : juce::Colours::transparentBlack);
+
+    if (shuffleButton.offColour != shuffleOff)
+    {
+        shuffleButton.offColour = shuffleOff;
+        shuffleButton.repaint();
+    }
+}
+
+void QuenlarAudioProcessorEditor::refreshStatusBox()
+{
+    const auto status = processor.analysisStatus.load();
+
+    if (status == 1)
+    {
+        statusOverlay.setVisible (true);
+        statusHoldTicks = 9;
+    }
+    else if ((status == 2 || status == 3) && statusHoldTicks > 0)
+    {
+        --statusHoldTicks;
+    }
+    else
+    {
+        statusOverlay.setVisible (false);
+    }
+
+    if (statusOverlay.isVisible())
+        statusOverlay.repaint();
+}
+
+//==============================================================================
+juce::String QuenlarAudioProcessorEditor::helpTextAt (juce::Component* component, juce::Point<int> screenPosition) const
+{
+    for (auto* c = component; c != nullptr && c != this; c = c->getParentComponent())
+    {
+        for (const auto& lane : lanes)
+        {
+            if (lane.get() == c)
+            {
+                const auto local = lane->getLocalPoint (nullptr, screenPosition);
+                return local.x < lane->trackAreaX || lane->hasTrack ? selectionHelp : emptyTrackHelp;
+            }
+        }
+
+        if (const auto* text = c->getProperties().getVarPointer ("info"))
+            return text->toString();
+    }
+
+    return {};
+}
+
+void QuenlarAudioProcessorEditor::refreshInfoView()
+{
+    const auto clearShownText = [this]
+    {
+        if (infoOverlay.helpText.isNotEmpty())
+        {
+            infoOverlay.helpText.clear();
+            infoOverlay.repaint();
+        }
+    };
+
+    if (processor.hideInfo)
+    {
+        clearShownText();
+        pendingInfoText.clear();
+        infoHoverTicks = 0;
+        return;
+    }
+
+    auto& desktop = juce::Desktop::getInstance();
+    const auto mouse = desktop.getMainMouseSource();
+    auto position = mouse.getScreenPosition();
+    const auto scale = desktop.getGlobalScaleFactor();
+
+    if (scale != 1.0f)
+        position /= scale;
+
+    const auto text = helpTextAt (mouse.getComponentUnderMouse(), position.roundToInt());
+
+    if (text != pendingInfoText)
+    {
+        pendingInfoText = text;
+        infoHoverTicks = 0;
+        clearShownText();
+    }
+    else if (text.isNotEmpty() && infoHoverTicks < ticksBeforeHelpText)
+    {
+        if (++infoHoverTicks == ticksBeforeHelpText)
+        {
+            infoOverlay.helpText = text;
+            infoOverlay.repaint();
+        }
+    }
+}
+
+//==============================================================================
+bool QuenlarAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const auto mods = key.getModifiers();
+
+    if (key.getKeyCode() != juce::KeyPress::spaceKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
+        return false;
+
+    if (processor.playing.load())
+        processor.stopPlayback();
+    else
+        processor.startPlayback();
+
+    return true;
 }

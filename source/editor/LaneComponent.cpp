@@ -1,13 +1,243 @@
 #include "editor/LaneComponent.h"
 
+#include "editor/InterfaceFont.h"
+#include "editor/Palette.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float canvasWidth = 1478.0f;
+constexpr int removeAreaWidth = 40;
+constexpr int flashPaints = 8;
+constexpr double unmeasured = -120.0;
+const juce::Colour flashGrey{0xff9a9a9a};
+
+const juce::StringArray& audioExtensions()
+{
+    static const juce::StringArray extensions{".wav", ".aif", ".aiff", ".flac", ".mp3"};
+    return extensions;
+}
+
+bool hasAudioExtension (const juce::String& path)
+{
+    for (const auto& extension : audioExtensions())
+        if (path.endsWithIgnoreCase (extension))
+            return true;
+
+    return false;
+}
+} // namespace
+
 LaneComponent::LaneComponent (int rowIndex)
     : row (rowIndex)
 {
 }
 
-void LaneComponent::mouseDown (const juce::MouseEvent&) {}
-void LaneComponent::paint (juce::Graphics&) {}
-void LaneComponent::resized() {}
-bool LaneComponent::isInterestedInFileDrag (const juce::StringArray&) { return false; }
-void LaneComponent::filesDropped (const juce::StringArray&, int, int) {}
-void LaneComponent::openFileChooser() {}
+void LaneComponent::resized()
+{
+    removeArea = {getWidth() - removeAreaWidth, 0, removeAreaWidth, getHeight()};
+}
+
+//==============================================================================
+void LaneComponent::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.mods.isRightButtonDown())
+        return;
+
+    const auto point = event.getPosition();
+
+    if (hasTrack && !hidden && removeArea.contains (point))
+    {
+        if (onRemoveClicked)
+            onRemoveClicked (row);
+
+        return;
+    }
+
+    if (hasTrack)
+    {
+        if (onLaneClicked)
+            onLaneClicked (row);
+
+        return;
+    }
+
+    // An empty lane: its box answers with a flash, its track area with the file chooser.
+    if (point.x < trackAreaX)
+    {
+        flashCountdown = flashPaints;
+        repaint();
+    }
+    else
+    {
+        openFileChooser();
+    }
+}
+
+void LaneComponent::openFileChooser()
+{
+    chooser = std::make_unique<juce::FileChooser> ("Select audio files", juce::File(),
+                                                   "*.wav;*.aif;*.aiff;*.flac;*.mp3", true);
+
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems;
+
+    chooser->launchAsync (flags, [safeThis = juce::Component::SafePointer<LaneComponent> (this)] (const juce::FileChooser& fc)
+                          {
+        if (safeThis == nullptr)
+            return;
+
+        const auto results = fc.getResults();
+
+        if (results.size() == 1)
+        {
+            if (results[0].existsAsFile() && safeThis->onFileChosen)
+                safeThis->onFileChosen (safeThis->row, results[0]);
+        }
+        else if (results.size() > 1 && safeThis->onFilesChosen)
+        {
+            safeThis->onFilesChosen (results);
+        } });
+}
+
+//==============================================================================
+bool LaneComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (const auto& path : files)
+        if (hasAudioExtension (path))
+            return true;
+
+    return false;
+}
+
+void LaneComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    juce::Array<juce::File> accepted;
+
+    for (const auto& path : files)
+    {
+        // A bare name is no path; it would otherwise resolve against the working folder.
+        if (!juce::File::isAbsolutePath (path) || !hasAudioExtension (path))
+            continue;
+
+        const juce::File file (path);
+
+        if (file.existsAsFile())
+            accepted.add (file);
+    }
+
+    if (accepted.size() == 1)
+    {
+        if (onFileChosen)
+            onFileChosen (row, accepted.getReference (0));
+    }
+    else if (accepted.size() > 1)
+    {
+        if (onFilesChosen)
+            onFilesChosen (accepted);
+    }
+}
+
+//==============================================================================
+void LaneComponent::paint (juce::Graphics& g)
+{
+    const auto& palette = *currentPalette;
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto* parent = getParentComponent();
+    const auto s = parent != nullptr && parent->getWidth() > 0 ? (float) parent->getWidth() / canvasWidth : 1.0f;
+
+    // The selection box, at the left edge, half as high as the lane.
+    const auto boxRight = std::min (w, boxWidth);
+    const juce::Rectangle<int> box (boxRight / 2 - boxWidth / 2, h / 2 - h / 4, boxWidth, h / 2);
+
+    if (flashCountdown > 0)
+    {
+        g.setColour (flashGrey);
+        g.fillRect (box);
+        --flashCountdown;
+    }
+    else if (selected)
+    {
+        g.setColour (palette[Palette::accent]);
+        g.fillRect (box);
+    }
+    else if (isDarkPaletteCurrent())
+    {
+        g.setColour (palette[Palette::toggleOff]);
+        g.fillRect (box);
+    }
+    else
+    {
+        g.setColour (palette[Palette::outline]);
+        g.drawRect (box, 1);
+    }
+
+    g.setColour (palette[Palette::text]);
+    g.setFont (interfaceFont (36.0f * s));
+    g.drawText (letter, boxRight + letterWidth / 4, 0,
+                std::max (0, std::min (w - boxRight, letterWidth) - letterWidth / 4), h,
+                juce::Justification::centred, false);
+
+    const auto areaX = trackAreaX;
+    const auto areaW = std::max (0, w - areaX);
+    const juce::Rectangle<int> area (areaX, 0, areaW, h);
+    g.setColour (palette[Palette::fieldBackground]);
+    g.fillRect (area);
+    g.setColour (palette[Palette::outline]);
+    g.drawRect (area, 1);
+
+    if (hasTrack && hidden && hideWaveform)
+        g.fillRect (area);
+
+    const auto drawsWaveform = hasTrack && hidden && !hideWaveform && waveform != nullptr && !waveform->empty() && viewLength > 0 && trackLength > 0;
+
+    if (drawsWaveform)
+    {
+        g.setColour (palette[Palette::text].withAlpha ((juce::uint8) 140));
+        const auto columns = std::max (1, areaW);
+        const auto halfHeight = (float) std::max (0, h - 12) * 0.5f;
+        const auto peaks = (int64_t) waveform->size();
+
+        // Every lane spreads the same number of samples over its width, so shorter tracks
+        // end before the right edge and all rows share one time scale.
+        for (int i = 0; i < columns; ++i)
+        {
+            const auto position = ((int64_t) i * viewLength) / columns;
+
+            if (position >= trackLength)
+                continue;
+
+            const auto k = juce::jlimit ((int64_t) 0, peaks - 1, (peaks * position) / trackLength);
+            const auto a = std::min ((*waveform)[(size_t) k] * waveformGain * halfHeight, halfHeight);
+
+            if (a > 0.0f)
+                g.fillRect (juce::Rectangle<float> ((float) (areaX + i), halfHeight + 6.0f - a, 1.0f, 2.0f * a));
+        }
+    }
+    else
+    {
+        const auto rightMargin = loudness > unmeasured ? 160 : 40;
+        const auto name = !hasTrack ? juce::String ("+") : (hidden ? juce::String() : trackName);
+        g.setColour (palette[Palette::text]);
+        g.setFont (interfaceFont (18.0f));
+        g.drawText (name, areaX + 10, 0, std::max (0, std::max (0, areaW - 20) - rightMargin), h,
+                    juce::Justification::centredLeft, true);
+    }
+
+    if (hasTrack && !hidden)
+    {
+        g.setColour (palette[Palette::text]);
+        g.setFont (interfaceFont (16.0f));
+        const auto markMargin = juce::roundToInt (14.0f * s);
+        g.drawText ("x", areaX, 0, std::max (0, areaW - markMargin), h, juce::Justification::centredRight, false);
+
+        if (loudness > unmeasured)
+        {
+            g.setFont (interfaceFont (18.0f));
+            const auto loudnessMargin = juce::roundToInt (48.0f * s);
+            g.drawText (juce::String (loudness, 2) + " LUFS", areaX, 0, std::max (0, areaW - loudnessMargin), h,
+                        juce::Justification::centredRight, false);
+        }
+    }
+}

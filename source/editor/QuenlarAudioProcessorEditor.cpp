@@ -1,35 +1,397 @@
 #include "editor/QuenlarAudioProcessorEditor.h"
 
-QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor& processorToUse)
-    : juce::AudioProcessorEditor (processorToUse),
-      processor (processorToUse),
-      statusOverlay (processorToUse),
-      exportPanel (processorToUse),
-      decodePanel (processorToUse),
-      updatePanel (processorToUse)
+#include "editor/InterfaceFont.h"
+#include "editor/Palette.h"
+#include "engine/RowOrder.h"
+
+#include <cmath>
+
+namespace
 {
-    setSize (739, 240);
+constexpr float canvasWidth = 1478.0f;
+constexpr int defaultWidth = 739;
+constexpr int refreshIntervalMs = 33;
+
+const char* const infoKey = "info";
+
+/** Rounds to the nearest integer with ties to even, as the window's size rules ask. */
+int roundHalfEven (double value)
+{
+    return (int) std::nearbyint (value);
+}
+} // namespace
+
+QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse)
+    , processor (processorToUse)
+    , statusOverlay (processorToUse)
+    , exportPanel (processorToUse)
+    , decodePanel (processorToUse)
+    , updatePanel (processorToUse)
+{
+    // The status box swallows clicks while it shows; the playhead narrows its own by hit test;
+    // the info view must never stand between the pointer and a control.
+    statusOverlay.setInterceptsMouseClicks (true, false);
+    playheadOverlay.setInterceptsMouseClicks (true, true);
+    infoOverlay.setInterceptsMouseClicks (false, false);
+    infoOverlay.helpText = {};
+    infoOverlay.textHeight = 16.0f;
+
+    selectPalette (processor.lightMode);
+    look.applyPalette();
+    setLookAndFeel (&look);
+
+    setWantsKeyboardFocus (true);
+    addKeyListener (this);
+
+    addAndMakeVisible (titleButton);
+    titleButton.setButtonText ("QUENLAR");
+    titleButton.justification = juce::Justification::centredRight;
+    titleButton.onClick = [this]
+    { showMainMenu(); };
+
+    addAndMakeVisible (addTrackButton);
+    addTrackButton.onClick = [this]
+    { addTrackClicked(); };
+    addTrackButton.setButtonText ({});
+
+    addAndMakeVisible (matchButton);
+    matchButton.onClick = [this]
+    { matchClicked(); };
+
+    addAndMakeVisible (playButton);
+    playButton.triangle = true;
+    playButton.onClick = [this]
+    { processor.startPlayback(); };
+
+    addAndMakeVisible (stopButton);
+    stopButton.onClick = [this]
+    { processor.stopPlayback(); };
+    stopButton.onDoubleClick = [this]
+    { processor.returnToStart(); };
+
+    addAndMakeVisible (previousButton);
+    previousButton.onClick = [this]
+    { RowOrder::selectAdjacentTrack (rowOrder, processor, -1); };
+
+    addAndMakeVisible (nextButton);
+    nextButton.onClick = [this]
+    { RowOrder::selectAdjacentTrack (rowOrder, processor, +1); };
+
+    addAndMakeVisible (blindButton);
+    blindButton.onClick = [this]
+    { blindClicked(); };
+
+    addAndMakeVisible (shuffleButton);
+    shuffleButton.onClick = [this]
+    { shuffleClicked(); };
+
+    addChildComponent (statusOverlay);
+
+    addChildComponent (exportPanel);
+    exportPanel.onClose = [this]
+    {
+        exportPanel.setVisible (false);
+
+        if (heightBeforeExport > 0)
+        {
+            setSize (getWidth(), heightBeforeExport);
+            heightBeforeExport = 0;
+        }
+    };
+
+    addChildComponent (decodePanel);
+    decodePanel.onClose = [this]
+    { decodePanel.setVisible (false); };
+
+    addChildComponent (updatePanel);
+    updatePanel.onClose = [this]
+    {
+        updatePanel.setVisible (false);
+        processor.updateSeen = processor.latestVersion;
+        processor.updateAvailable.store (false);
+        processor.savePreferences();
+    };
+
+    addChildComponent (levelField);
+    addChildComponent (trackCountField);
+
+    addAndMakeVisible (playheadOverlay);
+    bindPlayhead();
+
+    addAndMakeVisible (infoOverlay);
+
+    for (auto* field : {&levelField, &trackCountField})
+    {
+        field->setMultiLine (false);
+        field->setJustification (juce::Justification::centred);
+        field->applyFontToAllText (interfaceFont (20.0f), true);
+    }
+
+    levelField.setInputRestrictions (8, "0123456789.-");
+    levelField.onReturnKey = [this]
+    { commitLevel(); };
+    levelField.onFocusLost = [this]
+    { commitLevel(); };
+    levelField.onEscapeKey = [this]
+    { hideTextField (levelField); };
+
+    trackCountField.setInputRestrictions (2, "0123456789");
+    trackCountField.onReturnKey = [this]
+    { commitTrackCount(); };
+    trackCountField.onFocusLost = [this]
+    { commitTrackCount(); };
+    trackCountField.onEscapeKey = [this]
+    { hideTextField (trackCountField); };
+
+    titleButton.getProperties().set (infoKey, "Main Menu: Opens the menu with more controls and features.");
+    previousButton.getProperties().set (infoKey, "Previous Track");
+    nextButton.getProperties().set (infoKey, "Next Track");
+    playButton.getProperties().set (infoKey, "Play: You can change the playback behavior in the Main Menu.");
+    stopButton.getProperties().set (infoKey, "Stop: Stops playback. Double-click to go back to the start.");
+    addTrackButton.getProperties().set (infoKey, "Add Track: Add a track or shift-click to remove an empty track. Enter the total track number into the \"+\" field.");
+    matchButton.getProperties().set (infoKey, "Match LUFS: Matches all tracks to the same perceived loudness (LUFS), then sets the level so the loudest peak is no louder than -0.1 dBTP.");
+    blindButton.getProperties().set (infoKey, "Blind/Shuffle: Hides the track names and shuffles their order so you blind test.");
+    shuffleButton.getProperties().set (infoKey, "Shuffle: Randomizes the order of the hidden tracks.");
+
+    rebuildLanes (std::max (2, processor.getNumLoadedTracks()));
+
+    setSize (roundHalfEven (defaultWidth * (double) processor.getWindowZoom()), preferredHeight());
+
+    applyColours();
+    startTimer (refreshIntervalMs);
 }
 
-QuenlarAudioProcessorEditor::~QuenlarAudioProcessorEditor() = default;
+QuenlarAudioProcessorEditor::~QuenlarAudioProcessorEditor()
+{
+    stopTimer();
+    removeKeyListener (this);
+    setLookAndFeel (nullptr);
+}
 
-void QuenlarAudioProcessorEditor::mouseDown (const juce::MouseEvent&) {}
-void QuenlarAudioProcessorEditor::mouseDrag (const juce::MouseEvent&) {}
-void QuenlarAudioProcessorEditor::mouseUp (const juce::MouseEvent&) {}
+//==============================================================================
+int QuenlarAudioProcessorEditor::scaled (float canvasUnits) const
+{
+    return (int) (canvasUnits * ((float) getWidth() / canvasWidth));
+}
+
+int QuenlarAudioProcessorEditor::preferredHeight() const
+{
+    const auto rows = (int) lanes.size();
+    const auto zoom = processor.getWindowZoom();
+    const auto canvasHeight = 80 * rows + 243 < 401 ? 456 : 80 * rows + 298;
+    const auto smallest = roundHalfEven (240.0 * (double) zoom);
+    return std::max (smallest, (int) ((float) canvasHeight * 0.5f * zoom));
+}
+
+void QuenlarAudioProcessorEditor::growToFitLanes()
+{
+    const auto wanted = preferredHeight();
+
+    if (getHeight() < wanted)
+        setSize (getWidth(), wanted);
+}
+
+//==============================================================================
+void QuenlarAudioProcessorEditor::resized()
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+    const auto T = [this] (float units)
+    { return scaled (units); };
+
+    titleButton.setBounds (width - T (42) - T (520), T (42), T (520), T (50));
+    titleButton.fontHeight = ((float) width / canvasWidth) * 41.5f;
+
+    const auto laneX = T (87);
+    const auto laneH = T (58);
+    const auto step = T (22) + T (58);
+    const auto trackAreaX = T (50) + T (16) + T (58);
+    const auto firstRowY = T (199);
+
+    for (size_t i = 0; i < lanes.size(); ++i)
+    {
+        auto& lane = *lanes[i];
+        lane.setBounds (laneX, firstRowY + (int) i * step, T (900) + trackAreaX, laneH);
+        lane.trackAreaX = trackAreaX;
+        lane.boxWidth = laneH;
+        lane.letterWidth = T (50);
+    }
+
+    const auto nextY = firstRowY + (int) lanes.size() * step;
+
+    waveformX = laneX + trackAreaX;
+    waveformWidth = T (900);
+
+    playheadOverlay.setBounds (0, 0, width, height);
+    playheadOverlay.toFront (false);
+
+    const auto b = T (29);
+    const auto addY = nextY + (laneH - b) / 2;
+    addTrackButton.setBounds (laneX, addY, laneH, b);
+    addTrackTextArea = {laneX + laneH, addY, T (50), b};
+    addTrackButton.setVisible (lanes.size() < (size_t) QuenlarAudioProcessor::numSlots);
+
+    infoOverlay.setBounds (T (12), height / 2, width - 2 * T (12), height / 2 - T (12));
+    infoOverlay.textHeight = (float) T (36);
+
+    const auto y0 = T (132);
+    const auto gap = T (10);
+    const auto previousX = laneX + (laneH - 2 * b - gap) / 2;
+    previousButton.setBounds (previousX, y0, b, b);
+    nextButton.setBounds (previousX + b + gap, y0, b, b);
+
+    // The play triangle is equilateral: as wide as the height times sin 60 degrees.
+    const auto playWidth = roundHalfEven ((double) (b + 4) * 0.8660254);
+    const auto x0 = width / 2 - (playWidth + 6 + gap + b) / 2;
+    playButton.setBounds (x0, y0 - 2, playWidth, b + 4);
+    stopButton.setBounds (x0 + playWidth + 6 + gap, y0, b, b);
+
+    const auto columnX = width - laneH - laneX;
+    const auto y1 = T (212);
+    const auto d = T (80);
+    matchButton.setBounds (columnX, y1, laneH, b);
+    blindButton.setBounds (columnX, y1 + d, laneH, b);
+    shuffleButton.setBounds (columnX, y1 + 2 * d, laneH, b);
+    blindButton.setVisible (true);
+    shuffleButton.setVisible (true);
+
+    levelArea = {matchButton.getX() + matchButton.getWidth() / 2 - d, y0, T (160), b};
+    levelField.setBounds (levelArea);
+
+    for (juce::Component* cover : {(juce::Component*) &statusOverlay, (juce::Component*) &exportPanel,
+                                   (juce::Component*) &decodePanel, (juce::Component*) &updatePanel})
+        cover->setBounds (0, 0, width, height);
+}
+
+//==============================================================================
+double QuenlarAudioProcessorEditor::displayedLevel() const
+{
+    const auto gain = std::max ((double) processor.outputGain.load(), 1.0e-6);
+    const auto ceiling = std::max ((double) processor.outputGainCeiling.load(), 1.0e-6);
+    return processor.matchedLoudness.load() + 20.0 * std::log10 (gain / ceiling);
+}
 
 void QuenlarAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xffdcd9d5));
+    const auto& palette = *currentPalette;
+    g.fillAll (palette[Palette::background]);
+    g.setColour (palette[Palette::text]);
+    g.setFont (interfaceFont ((float) scaled (36)));
+
+    const auto labelGap = scaled (24);
+    const auto labelWidth = scaled (260);
+
+    const auto labelLeftOf = [&] (const juce::Component& box, const juce::String& text)
+    {
+        g.drawText (text, box.getX() - labelGap - labelWidth, box.getY(), labelWidth, box.getHeight(),
+                    juce::Justification::centredRight, false);
+    };
+
+    labelLeftOf (matchButton, "Match LUFS");
+    labelLeftOf (blindButton, "Blind/Shuffle");
+    labelLeftOf (shuffleButton, "Shuffle");
+
+    if (processor.matchApplied.load())
+    {
+        g.drawText ("LUFS", matchButton.getX() - labelGap - labelWidth, scaled (132), labelWidth, scaled (29),
+                    juce::Justification::centredRight, false);
+
+        if (!levelField.isVisible())
+            g.drawText (juce::String (displayedLevel(), 2), levelArea, juce::Justification::centred, true);
+    }
+
+    if (addTrackButton.isVisible() && !trackCountField.isVisible())
+    {
+        const auto& area = addTrackTextArea;
+        g.drawText ("+", area.getX() + area.getWidth() / 4, area.getY(), area.getWidth() - area.getWidth() / 4,
+                    area.getHeight(), juce::Justification::centred, true);
+    }
 }
 
-void QuenlarAudioProcessorEditor::resized() {}
-int QuenlarAudioProcessorEditor::preferredHeight() const { return 240; }
-void QuenlarAudioProcessorEditor::growToFitLanes() {}
-void QuenlarAudioProcessorEditor::setTrackCount (int) {}
-void QuenlarAudioProcessorEditor::applyColours() {}
-void QuenlarAudioProcessorEditor::showUpdatePanel() {}
-
-int QuenlarAudioProcessorEditor::scaled (float canvasUnits) const
+//==============================================================================
+void QuenlarAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 {
-    return (int) (canvasUnits * ((float) getWidth() / 1478.0f));
+    const auto point = event.getPosition();
+
+    if (processor.matchApplied.load() && levelArea.contains (point))
+    {
+        levelDragging = true;
+        levelDragMoved = false;
+        levelDragStartY = point.y;
+        levelDragStartValue = displayedLevel();
+        return;
+    }
+
+    if (addTrackButton.isVisible() && !trackCountField.isVisible() && addTrackTextArea.contains (point))
+        openTextField (trackCountField, addTrackTextArea, juce::String ((int) lanes.size()));
+}
+
+void QuenlarAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
+{
+    if (!levelDragging)
+        return;
+
+    const auto y = event.getPosition().y;
+
+    if (std::abs (y - levelDragStartY) > 2)
+        levelDragMoved = true;
+
+    // One loudness unit per 20 pixels upwards, in steps of a tenth.
+    const auto raw = (double) (levelDragStartY - y) / 20.0 + levelDragStartValue;
+    processor.setOutputLevel (std::round (raw * 10.0) / 10.0);
+    repaint();
+}
+
+void QuenlarAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
+{
+    if (levelDragging && !levelDragMoved && processor.matchApplied.load())
+        openTextField (levelField, levelArea, {});
+
+    levelDragging = false;
+}
+
+//==============================================================================
+void QuenlarAudioProcessorEditor::openTextField (juce::TextEditor& field, juce::Rectangle<int> bounds, const juce::String& text)
+{
+    field.setBounds (bounds);
+    field.setText (text, false);
+    field.setVisible (true);
+    field.toFront (true);
+    field.selectAll();
+    field.grabKeyboardFocus();
+}
+
+void QuenlarAudioProcessorEditor::hideTextField (juce::TextEditor& field)
+{
+    field.setVisible (false);
+    repaint();
+}
+
+void QuenlarAudioProcessorEditor::commitLevel()
+{
+    // Hiding a focused field loses its focus, which commits a second time: only the first counts.
+    if (!levelField.isVisible())
+        return;
+
+    const auto text = levelField.getText().trim();
+
+    if (text.isNotEmpty())
+        processor.setOutputLevel (text.getDoubleValue());
+
+    hideTextField (levelField);
+}
+
+void QuenlarAudioProcessorEditor::commitTrackCount()
+{
+    if (!trackCountField.isVisible())
+        return;
+
+    const auto text = trackCountField.getText().removeCharacters (" \t\r\n");
+    trackCountField.setVisible (false);
+
+    if (text.isNotEmpty())
+        setTrackCount (std::atoi (text.toRawUTF8()));
+
+    repaint();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ExportPanel.h"
 #include "editor/InfoOverlay.h"
 #include "editor/LaneComponent.h"
 #include "editor/PlayheadOverlay.h"
@@ -7,7 +8,6 @@
 #include "editor/QnlTextButton.h"
 #include "editor/SimpleButton.h"
 #include "editor/StatusOverlay.h"
-#include "editor/ExportPanel.h"
 #include "engine/QuenlarAudioProcessor.h"
 #include "export/DecodePanel.h"
 #include "update/UpdatePanel.h"
@@ -20,8 +20,9 @@
 
     Its operations live in several source files by concern: construction, layout, painting
     and controls (QuenlarAudioProcessorEditor.cpp), the rows and their files
-    (EditorLanes.cpp), the refresh tick and the keyboard (EditorRefresh.cpp) and the main menu
-    (MainMenu.cpp). */
+    (EditorLanes.cpp), what each control does (EditorControls.cpp), the playhead's bindings
+    (EditorPlayhead.cpp), the refresh tick and the keyboard (EditorRefresh.cpp) and the main
+    menu (MainMenu.cpp). */
 class QuenlarAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::Timer,
                                     public juce::KeyListener
@@ -51,6 +52,43 @@ public:
     void setTrackCount (int count);
     int slotForRow (int row) const;
 
+    /** The handlers the lanes report to: one file for a row, several files for the empty rows
+        (adding rows up to ten), the remove mark and a press on a loaded row. */
+    void loadFileIntoRow (int row, const juce::File& file);
+    void loadFilesIntoEmptyRows (const juce::Array<juce::File>& files);
+    void removeTrackOfRow (int row);
+    void selectRow (int row);
+
+    // Controls
+    void addTrackClicked();
+    void matchClicked();
+    void blindClicked();
+    void shuffleClicked();
+
+    /** The output loudness the window shows while a match is applied. */
+    double displayedLevel() const;
+    void openTextField (juce::TextEditor& field, juce::Rectangle<int> bounds, const juce::String& text);
+    void commitLevel();
+    void commitTrackCount();
+    void hideTextField (juce::TextEditor& field);
+
+    // The playhead's bindings
+    void bindPlayhead();
+    int playheadX() const;
+    int playheadTopY() const;
+    int playheadBottomY() const;
+    void seekTo (int x);
+
+    // Parts of the refresh tick
+    void refreshLanes();
+    void refreshButtons();
+    void refreshStatusBox();
+    void refreshInfoView();
+
+    /** The help text for a point on the screen over a component: a row's own text, or the
+        "info" property of the component or its nearest ancestor that has one. */
+    juce::String helpTextAt (juce::Component* component, juce::Point<int> screenPosition) const;
+
     // Colours and panels
     void applyColours();
     void showUpdatePanel();
@@ -68,15 +106,15 @@ public:
     //==============================================================================
     QuenlarAudioProcessor& processor;
     QnlLook look;
-    QnlTextButton titleButton { "QUENLAR" };
-    SimpleButton addTrackButton { "+" };
-    SimpleButton matchButton { "Match LUFS" };
-    SimpleButton playButton { "Play" };
-    SimpleButton stopButton { "Stop" };
-    SimpleButton previousButton { "Previous Track" };
-    SimpleButton nextButton { "Next Track" };
-    SimpleButton blindButton { "Blind/Shuffle" };
-    SimpleButton shuffleButton { "Shuffle" };
+    QnlTextButton titleButton{"QUENLAR"};
+    SimpleButton addTrackButton{"+"};
+    SimpleButton matchButton{"Match LUFS"};
+    SimpleButton playButton{"Play"};
+    SimpleButton stopButton{"Stop"};
+    SimpleButton previousButton{"Previous Track"};
+    SimpleButton nextButton{"Next Track"};
+    SimpleButton blindButton{"Blind/Shuffle"};
+    SimpleButton shuffleButton{"Shuffle"};
     juce::TextEditor levelField;
     juce::TextEditor trackCountField;
     StatusOverlay statusOverlay;

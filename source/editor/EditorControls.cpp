@@ -1,0 +1,227 @@
+#include "editor/QuenlarAudioProcessorEditor.h"
+
+#include "editor/Palette.h"
+#include "engine/RowOrder.h"
+
+namespace
+{
+const juce::Colour refusalGrey{0xff9a9a9a};
+constexpr int refusalFlashPaints = 4;
+constexpr int shuffleFlashPaints = 4;
+constexpr int statusHoldAfterJob = 9;
+constexpr int loudnessMatchJob = 0;
+} // namespace
+
+void QuenlarAudioProcessorEditor::addTrackClicked()
+{
+    const auto rows = (int) lanes.size();
+
+    if (juce::ModifierKeys::getCurrentModifiers().isShiftDown())
+    {
+        const auto lastSlot = slotForRow (rows - 1);
+        const auto lastRowHoldsTrack = lastSlot >= 0 && lastSlot < QuenlarAudioProcessor::numSlots && processor.slots[(size_t) lastSlot].loaded;
+
+        if (rows > 2 && !lastRowHoldsTrack)
+        {
+            lanes.pop_back();
+            setSize (getWidth(), preferredHeight());
+            resized();
+            return;
+        }
+    }
+    else if (rows < QuenlarAudioProcessor::numSlots)
+    {
+        addLane (rows);
+        growToFitLanes();
+        resized();
+
+        if (processor.matchApplied.load())
+            processor.resetGains();
+
+        // A finished match does not cover the new row.
+        processor.matchReady.store (false);
+        return;
+    }
+
+    addTrackButton.flashColour = refusalGrey;
+    addTrackButton.flashCountdown = refusalFlashPaints;
+    addTrackButton.repaint();
+}
+
+void QuenlarAudioProcessorEditor::matchClicked()
+{
+    if (processor.getNumLoadedTracks() < 2)
+        return;
+
+    if (processor.matchApplied.load())
+    {
+        processor.resetGains();
+        return;
+    }
+
+    if (processor.matchReady.load())
+    {
+        processor.applyMatch();
+        return;
+    }
+
+    processor.startAnalysis (loudnessMatchJob);
+
+    // Shown at once and held for a few ticks, so even a job that ends at once is seen.
+    statusHoldTicks = statusHoldAfterJob;
+    statusOverlay.setVisible (true);
+    statusOverlay.toFront (false);
+}
+
+void QuenlarAudioProcessorEditor::blindClicked()
+{
+    if (processor.getNumLoadedTracks() < 2)
+        return;
+
+    processor.blindMode = !processor.blindMode;
+
+    // Switching off keeps the shuffled rows, now with their names shown.
+    if (processor.blindMode)
+        RowOrder::reshuffleKeepingRow (rowOrder, processor);
+
+    resized();
+    applyColours();
+}
+
+void QuenlarAudioProcessorEditor::shuffleClicked()
+{
+    if (processor.getNumLoadedTracks() < 2)
+        return;
+
+    shuffleButton.flashColour = (*currentPalette)[Palette::accent];
+    shuffleButton.flashCountdown = shuffleFlashPaints;
+    shuffleButton.repaint();
+    RowOrder::reshuffleKeepingRow (rowOrder, processor);
+}
+
+void QuenlarAudioProcessorEditor::setTrackCount (int count)
+{
+    const auto wanted = juce::jlimit (2, (int) QuenlarAudioProcessor::numSlots, count);
+
+    if (wanted == (int) lanes.size())
+        return;
+
+    bool removedLoadedRow = false;
+    bool addedRows = false;
+
+    while ((int) lanes.size() > wanted)
+    {
+        const auto slot = slotForRow ((int) lanes.size() - 1);
+
+        if (slot >= 0 && slot < QuenlarAudioProcessor::numSlots && processor.slots[(size_t) slot].loaded)
+        {
+            processor.removeTrack (slot);
+            removedLoadedRow = true;
+        }
+
+        lanes.pop_back();
+    }
+
+    while ((int) lanes.size() < wanted)
+    {
+        addLane ((int) lanes.size());
+        addedRows = true;
+    }
+
+    if (removedLoadedRow)
+    {
+        processor.stopPlayback();
+        processor.targetSlot.store (processor.getFirstLoadedSlot());
+    }
+
+    if (addedRows || removedLoadedRow)
+    {
+        if (processor.matchApplied.load())
+            processor.resetGains();
+
+        processor.matchReady.store (false);
+    }
+
+    setSize (getWidth(), preferredHeight());
+    resized();
+}
+
+//==============================================================================
+void QuenlarAudioProcessorEditor::applyColours()
+{
+    const auto& palette = *currentPalette;
+    const auto transportColour = palette[isDarkPaletteCurrent() ? Palette::toggleOff : Palette::transportFill];
+    const auto outline = palette[Palette::buttonOutline];
+
+    const auto colour = [&outline] (SimpleButton& button, juce::Colour on, juce::Colour off)
+    {
+        button.onColour = on;
+        button.offColour = off;
+        button.outlineColour = outline;
+    };
+
+    colour (addTrackButton, palette[Palette::addTrackFill], palette[Palette::addTrackFill]);
+    colour (previousButton, transportColour, transportColour);
+    colour (nextButton, transportColour, transportColour);
+    colour (stopButton, palette[Palette::stopFill], palette[Palette::stopFill]);
+    colour (playButton, palette[Palette::accent], transportColour);
+    colour (matchButton, palette[Palette::matchOn], palette[Palette::toggleOff]);
+    colour (blindButton, palette[Palette::blindOn], palette[Palette::toggleOff]);
+    shuffleButton.onColour = palette[Palette::shuffleFill];
+    shuffleButton.outlineColour = outline;
+
+    titleButton.textColour = palette[Palette::titleText];
+    titleButton.repaint();
+
+    // The buttons read as plain coloured boxes; the window paints their labels itself.
+    for (auto* button : {&previousButton, &nextButton, &stopButton, &playButton,
+                         &matchButton, &blindButton, &shuffleButton})
+    {
+        button->setButtonText ({});
+        button->repaint();
+    }
+
+    addTrackButton.repaint();
+
+    const auto text = palette[Palette::text];
+
+    for (auto* field : {&levelField, &trackCountField})
+    {
+        field->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+        field->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+        field->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+        field->setColour (juce::TextEditor::textColourId, text);
+        field->setColour (juce::TextEditor::highlightedTextColourId, text);
+        field->applyColourToAllText (text, true);
+    }
+
+    levelField.setColour (juce::TextEditor::highlightColourId, juce::Colours::transparentBlack);
+    trackCountField.setColour (juce::TextEditor::highlightColourId, text.withAlpha ((juce::uint8) 51));
+
+    exportPanel.refreshColours();
+
+    for (auto& lane : lanes)
+        lane->repaint();
+}
+
+void QuenlarAudioProcessorEditor::showUpdatePanel()
+{
+    const auto& palette = *currentPalette;
+
+    auto& close = updatePanel.closeButton;
+    close.onColour = palette[Palette::panelButtonOn];
+    close.offColour = juce::Colours::transparentBlack;
+    close.outlineColour = juce::Colours::transparentBlack;
+    close.textColour = palette[Palette::text];
+
+    // The download button keeps the light accent under both palettes.
+    auto& download = updatePanel.downloadButton;
+    download.onColour = juce::Colour (0xffb95d26);
+    download.offColour = juce::Colours::transparentBlack;
+    download.outlineColour = palette[Palette::text];
+    download.textColour = palette[Palette::text];
+    download.hoverTextColour = palette[Palette::background];
+
+    updatePanel.setVisible (true);
+    updatePanel.toFront (true);
+}

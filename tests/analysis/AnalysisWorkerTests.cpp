@@ -1,0 +1,232 @@
+#include "analysis/AnalysisStatus.h"
+#include "analysis/AnalysisWorker.h"
+#include "analysis/Loudness.h"
+#include "analysis/MatchGains.h"
+#include "analysis/TruePeak.h"
+#include "support/AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+/** Loads slots 0 and 2 with noise at different levels (slot 1 stays empty). */
+void loadTwoTracks (QuenlarAudioProcessor& processor, int seconds = 2)
+{
+    fillSlot (processor, 0, makeNoise (2, seconds * (int) rate, 0.5f, 1), "loud.wav");
+    fillSlot (processor, 2, makeNoise (1, seconds * (int) rate, 0.1f, 2), "quiet.wav");
+}
+
+/** Waits for the worker to return from its job; generous, because sanitizer builds are slow. */
+void finishJob (QuenlarAudioProcessor& processor)
+{
+    ASSERT_NE (processor.analysisWorker, nullptr);
+    ASSERT_TRUE (processor.analysisWorker->waitForThreadToExit (120000));
+}
+
+/** The threads of this process that carry the worker's name. */
+int countAnalysisThreads()
+{
+    int count = 0;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == "QNL Analysis")
+            ++count;
+
+    return count;
+}
+
+/** Waits until the number of worker threads settles at the wanted one (a thread that has
+    finished its job takes a moment to disappear from the system's list). */
+int settledAnalysisThreads (int wanted)
+{
+    for (int attempt = 0; attempt < 10000 && countAnalysisThreads() != wanted; ++attempt)
+        juce::Thread::sleep (1);
+
+    return countAnalysisThreads();
+}
+
+std::array<float, QuenlarAudioProcessor::numSlots> currentGains (const QuenlarAudioProcessor& processor)
+{
+    std::array<float, QuenlarAudioProcessor::numSlots> gains{};
+
+    for (size_t i = 0; i < gains.size(); ++i)
+        gains[i] = processor.trackGain[i].load();
+
+    return gains;
+}
+} // namespace
+
+TEST (AnalysisWorker, MeasuresEveryTrackAndPublishesTheMatch)
+{
+    auto processor = makePreparedProcessor (rate);
+    loadTwoTracks (*processor);
+
+    {
+        // Holding the lock keeps the worker from measuring, so the running state is seen.
+        const juce::ScopedLock lock (processor->audioLock);
+        processor->startAnalysis (0);
+        EXPECT_EQ (processor->analysisStatus.load(), 1);
+        EXPECT_EQ (analysisStatusText (processor->analysisStatus.load(), processor->matchedLoudness.load()), "Analyzing");
+        EXPECT_FALSE (processor->matchReady.load());
+    }
+
+    finishJob (*processor);
+
+    EXPECT_EQ (processor->analysisStatus.load(), 2);
+    EXPECT_TRUE (processor->matchReady.load());
+    EXPECT_TRUE (processor->matchApplied.load());
+
+    // The published figures are those of the pure functions on the same tracks.
+    std::array<TrackSlot, QuenlarAudioProcessor::numSlots> expected;
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto& slot = processor->slots[i];
+        expected[i].loaded = slot.loaded;
+
+        if (slot.loaded)
+        {
+            expected[i].loudness = measureIntegratedLoudness (slot.playAudio, rate);
+            expected[i].truePeak = measureTruePeak (slot.playAudio, rate);
+            EXPECT_EQ (slot.loudness, expected[i].loudness);
+            EXPECT_EQ (slot.truePeak, expected[i].truePeak);
+        }
+    }
+
+    const auto gains = computeMatchGains (expected);
+    EXPECT_EQ (currentGains (*processor), gains.trackGains);
+    EXPECT_EQ (processor->trackGain[1].load(), 0.0f);
+    EXPECT_EQ (processor->outputGain.load(), gains.outputGain);
+    EXPECT_EQ (processor->outputGainCeiling.load(), gains.outputGain);
+    EXPECT_EQ (processor->matchMakeupGain.load(), gains.outputGain);
+    EXPECT_EQ (processor->matchedLoudness.load(), gains.matchedLoudness);
+    EXPECT_EQ (analysisStatusText (2, processor->matchedLoudness.load()),
+               "Matched " + juce::String (gains.matchedLoudness, 2) + " LUFS");
+}
+
+TEST (AnalysisWorker, MatchTogglesOffAndBackOnWithoutMeasuringAgain)
+{
+    auto processor = makePreparedProcessor (rate);
+    loadTwoTracks (*processor);
+    processor->startAnalysis (0);
+    finishJob (*processor);
+    const auto matched = currentGains (*processor);
+    const auto* finishedWorker = processor->analysisWorker.get();
+
+    // Second press: unity gains for loaded slots, the finished match kept.
+    processor->resetGains();
+    EXPECT_EQ (currentGains (*processor), (std::array<float, 10>{1.0f, 0.0f, 1.0f, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ (processor->outputGain.load(), 1.0f);
+    EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
+    EXPECT_FALSE (processor->matchApplied.load());
+    EXPECT_TRUE (processor->matchReady.load());
+    EXPECT_EQ (processor->analysisStatus.load(), 2);
+
+    // Third press: the same gains again, from the stored result.
+    processor->applyMatch();
+    EXPECT_EQ (currentGains (*processor), matched);
+    EXPECT_TRUE (processor->matchApplied.load());
+    EXPECT_EQ (processor->analysisStatus.load(), 2);
+    EXPECT_EQ (processor->analysisWorker.get(), finishedWorker);
+    EXPECT_FALSE (processor->analysisWorker->isThreadRunning());
+}
+
+TEST (AnalysisWorker, RefusesWithFewerThanTwoTracksAndLeavesPlaybackAlone)
+{
+    auto processor = makePreparedProcessor (rate);
+    fillSlot (*processor, 0, makeNoise (2, 48000));
+    processor->startPlayback();
+
+    processor->startAnalysis (0);
+
+    EXPECT_EQ (processor->analysisStatus.load(), 3);
+    EXPECT_EQ (analysisStatusText (3, processor->matchedLoudness.load()), "Need 2 files");
+    EXPECT_TRUE (processor->playing.load());
+    EXPECT_EQ (processor->analysisWorker, nullptr);
+}
+
+TEST (AnalysisWorker, StartingStopsPlayback)
+{
+    auto processor = makePreparedProcessor (rate);
+    loadTwoTracks (*processor);
+    processor->startPlayback();
+    ASSERT_TRUE (processor->playing.load());
+
+    processor->startAnalysis (0);
+
+    EXPECT_FALSE (processor->playing.load());
+    finishJob (*processor);
+}
+
+TEST (AnalysisWorker, RestartWhileRunningLeavesOneWorker)
+{
+    auto processor = makePreparedProcessor (rate);
+    loadTwoTracks (*processor);
+
+    {
+        // Both workers wait for the lock: the first must be stopped and gone before the
+        // second exists.
+        const juce::ScopedLock lock (processor->audioLock);
+        processor->startAnalysis (0);
+        processor->startAnalysis (0);
+
+        EXPECT_EQ (settledAnalysisThreads (1), 1);
+        EXPECT_EQ (processor->analysisStatus.load(), 1);
+    }
+
+    finishJob (*processor);
+    EXPECT_EQ (processor->analysisStatus.load(), 2);
+    EXPECT_EQ (settledAnalysisThreads (0), 0);
+}
+
+TEST (AnalysisWorker, DestroyingTheProcessorWhileMeasuringJoinsTheWorker)
+{
+    {
+        auto processor = makePreparedProcessor (rate);
+        loadTwoTracks (*processor, 20);
+        processor->startAnalysis (0);
+    }
+
+    EXPECT_EQ (settledAnalysisThreads (0), 0);
+}
+
+TEST (AnalysisWorker, RemovingATrackDuringAJobCancelsIt)
+{
+    auto processor = makePreparedProcessor (rate);
+    loadTwoTracks (*processor, 20);
+    fillSlot (*processor, 5, makeNoise (2, 20 * (int) rate, 0.3f, 5));
+    processor->startAnalysis (0);
+
+    processor->removeTrack (2);
+
+    EXPECT_EQ (processor->analysisWorker, nullptr);
+    EXPECT_EQ (processor->analysisStatus.load(), 0);
+    EXPECT_FALSE (processor->matchReady.load());
+    EXPECT_FALSE (processor->slots[2].loaded);
+
+    // The next press measures the remaining tracks from scratch.
+    processor->startAnalysis (0);
+    finishJob (*processor);
+    EXPECT_EQ (processor->analysisStatus.load(), 2);
+    EXPECT_EQ (processor->trackGain[2].load(), 0.0f);
+    EXPECT_EQ (processor->slots[5].loudness, measureIntegratedLoudness (processor->slots[5].playAudio, rate));
+}
+
+TEST (AnalysisWorker, ReplacingASlotUnderTheLockDuringAJobIsSafe)
+{
+    // Replacing audio the way loading does, under audioLock, while the job runs: the job
+    // measures either the old or the new audio, never a buffer being changed.
+    auto processor = makePreparedProcessor (rate);
+    loadTwoTracks (*processor, 5);
+    processor->startAnalysis (0);
+
+    const auto replacement = makeNoise (2, 3 * (int) rate, 0.25f, 9);
+    fillSlot (*processor, 2, replacement, "replacement.wav");
+    fillSlot (*processor, 0, replacement, "replacement.wav");
+
+    finishJob (*processor);
+    EXPECT_EQ (processor->analysisStatus.load(), 2);
+    EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), replacement.getNumSamples());
+}
