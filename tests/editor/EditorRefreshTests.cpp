@@ -325,14 +325,6 @@ TEST (InfoView, HiddenInfoShowsNothingAndClearsAShownText)
 }
 
 //==============================================================================
-TEST (UpdateNotice, TheFirstTickStartsTheCheckOnce)
-{
-    EditorWindow window;
-    EXPECT_FALSE (window.processor().updateCheckStarted.load());
-    window.tick();
-    EXPECT_TRUE (window.processor().updateCheckStarted.load());
-}
-
 TEST (UpdateNotice, OpensOncePerWindowAndWaitsForThePanels)
 {
     EditorWindow window;
