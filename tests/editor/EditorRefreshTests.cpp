@@ -416,3 +416,69 @@ TEST (PlayheadBindings, TheLineSpansTheRowsThatHoldTracks)
     EXPECT_EQ (overlay.getTopY(), window.lane (1).getY());
     EXPECT_EQ (overlay.getBottomY(), window.lane (3).getBottom());
 }
+
+//==============================================================================
+namespace
+{
+/** Two loaded rows with the cue a third into the 9000-sample timeline: the line stands at
+    waveformX + 150. */
+struct CuedWindow
+{
+    CuedWindow()
+    {
+        fillTrack (window.processor(), 0, 9000);
+        fillTrack (window.processor(), 1, 6000);
+        window.processor().setCuePosition (3000);
+        window.tick();
+    }
+
+    int lineX() { return window.editor().waveformX + 150; }
+    int rowB() { return window.lane (1).getBounds().getCentreY(); }
+
+    EditorWindow window;
+};
+} // namespace
+
+TEST (Playhead, NoTracksMeansNoLineAndNoHit)
+{
+    EditorWindow window;
+    window.tick();
+    auto& overlay = window.editor().playheadOverlay;
+
+    for (int x = 0; x < window.editor().getWidth(); x += 7)
+        ASSERT_FALSE (overlay.hitTest (x, 120)) << x;
+
+    window.click ({window.editor().waveformX, window.lane (0).getBounds().getCentreY()});
+    EXPECT_FALSE (window.processor().cueSet.load());
+}
+
+TEST (Playhead, APressWithinEightPixelsSeeksAndNineGoesToTheRow)
+{
+    CuedWindow cued;
+    auto& processor = cued.window.processor();
+    const auto waveformX = cued.window.editor().waveformX;
+
+    cued.window.click ({cued.lineX() - 9, cued.rowB()});
+    EXPECT_EQ (processor.cuePosition.load(), 3000);
+    EXPECT_EQ (processor.targetSlot.load(), 1);
+
+    cued.window.click ({cued.lineX() - 8, cued.rowB()});
+    EXPECT_EQ (processor.cuePosition.load(), (int64_t) (9000.0 * (142.0 / 450.0)));
+    EXPECT_EQ (processor.targetSlot.load(), 1);
+    EXPECT_EQ (cued.window.editor().playheadOverlay.getPlayheadX(), waveformX + 142);
+    cued.window.snapshot ("playhead-after-seek");
+}
+
+TEST (Playhead, DraggingPastEitherEndClamps)
+{
+    CuedWindow cued;
+    auto& processor = cued.window.processor();
+    const auto right = cued.window.editor().getWidth() - 2;
+
+    cued.window.drag ({cued.lineX(), cued.rowB()}, {{cued.lineX() + 100, cued.rowB()}, {right, cued.rowB()}});
+    EXPECT_EQ (processor.cuePosition.load(), 9000);
+
+    const auto end = cued.window.editor().waveformX + 450;
+    cued.window.drag ({end, cued.rowB()}, {{200, cued.rowB()}, {1, cued.rowB()}});
+    EXPECT_EQ (processor.cuePosition.load(), 0);
+}
