@@ -1,0 +1,191 @@
+#include "FakeDesktop.h"
+#include "PanelTestSupport.h"
+#include "editor/Palette.h"
+#include "editor/PanelStyle.h"
+#include "export/DecodePanel.h"
+#include "support/AudioFixtures.h"
+#include "support/ComponentTesting.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct OpenRevealPanel
+{
+    OpenRevealPanel()
+    {
+        panel.setBounds (0, 0, 739, 300);
+        applyPanelCloseButtonColours (panel.closeButton);
+        panel.setVisible (true);
+    }
+
+    std::unique_ptr<QuenlarAudioProcessor> processor = makePreparedProcessor();
+    DecodePanel panel{*processor};
+    TemporaryFolder folder;
+};
+
+juce::File textFile (const TemporaryFolder& folder, const juce::String& name)
+{
+    auto file = folder.file (name);
+    file.replaceWithText ("just some text\n");
+    return file;
+}
+} // namespace
+
+TEST (RevealPanel, LaysOutTheBoxAtEveryWidth)
+{
+    const struct
+    {
+        int width, height;
+        juce::Rectangle<int> drop, clear;
+    } cases[] = {
+        {739, 300, {40, 136, 659, 29}, {659, 136, 40, 29}},
+        {1478, 600, {40, 271, 1398, 58}, {1398, 271, 40, 58}},
+        {60, 50, {40, 39, 0, 2}, {0, 39, 40, 2}},
+    };
+
+    auto processor = makePreparedProcessor();
+    DecodePanel panel (*processor);
+
+    for (const auto& c : cases)
+    {
+        panel.setBounds (0, 0, c.width, c.height);
+        EXPECT_EQ (panel.dropArea, c.drop) << c.width;
+        EXPECT_EQ (panel.clearArea, c.clear) << c.width;
+        EXPECT_EQ (panel.closeButton.getBounds(), juce::Rectangle<int> (c.width - 38, 10, 28, 28)) << c.width;
+    }
+}
+
+TEST (RevealPanel, AFileWithoutAStoredNameSaysSo)
+{
+    OpenRevealPanel open;
+    auto& panel = open.panel;
+
+    EXPECT_TRUE (panel.isInterestedInFileDrag ({"/anything/at/all.txt"}));
+    panel.filesDropped ({textFile (open.folder, "notes.txt").getFullPathName()}, 10, 10);
+
+    EXPECT_EQ (panel.revealedName, "No stored name found");
+    saveForInspection (renderComponent (panel), "reveal-panel-no-name");
+}
+
+TEST (RevealPanel, RefusesDropsWhileAResultIsShown)
+{
+    OpenRevealPanel open;
+    auto& panel = open.panel;
+    panel.revealedName = "first.wav";
+
+    EXPECT_FALSE (panel.isInterestedInFileDrag ({textFile (open.folder, "other.txt").getFullPathName()}));
+    panel.filesDropped ({textFile (open.folder, "other.txt").getFullPathName()}, 10, 10);
+    EXPECT_EQ (panel.revealedName, "first.wav");
+
+    panel.filesDropped ({}, 0, 0);
+    EXPECT_EQ (panel.revealedName, "first.wav");
+}
+
+TEST (RevealPanel, OnlyTheClearAreaClearsAResult)
+{
+    OpenRevealPanel open;
+    auto& panel = open.panel;
+    panel.revealedName = "first.wav";
+
+    for (const auto& point : {juce::Point<int> (41, 140), juce::Point<int> (658, 150), juce::Point<int> (5, 5)})
+    {
+        panel.mouseDown (mouseEventAt (panel, point));
+        EXPECT_EQ (panel.revealedName, "first.wav") << point.toString();
+    }
+
+    EXPECT_EQ (panel.chooser, nullptr) << "a press on a shown result opens no chooser";
+
+    panel.mouseDown (mouseEventAt (panel, {680, 150}));
+    EXPECT_TRUE (panel.revealedName.isEmpty());
+    EXPECT_TRUE (panel.isInterestedInFileDrag ({"a.wav"}));
+}
+
+TEST (RevealPanel, HidingEmptiesIt)
+{
+    OpenRevealPanel open;
+    auto& panel = open.panel;
+    panel.revealedName = "first.wav";
+
+    panel.setVisible (false);
+    EXPECT_TRUE (panel.revealedName.isEmpty());
+
+    panel.setVisible (true);
+    saveForInspection (renderComponent (panel), "reveal-panel-empty");
+}
+
+TEST (RevealPanel, ALongNameEndsBeforeTheClearMark)
+{
+    OpenRevealPanel open;
+    auto& panel = open.panel;
+    panel.revealedName = juce::String::repeatedString ("A very long original file name that goes on and on ", 3) + ".wav";
+
+    const auto image = renderComponent (panel);
+    saveForInspection (image, "reveal-panel-long-name");
+
+    const auto background = lightPalette[Palette::background];
+    const auto box = panel.dropArea;
+    const auto textEnd = box.getX() + 10 + (box.getWidth() - 20) - 40;
+
+    EXPECT_TRUE (hasInk (image, {textEnd - 30, box.getY() + 2, 30, box.getHeight() - 4}, background)) << "text reaches the end";
+    EXPECT_TRUE (isUniform (image, {textEnd + 1, box.getY() + 2, box.getRight() - 40 - textEnd, box.getHeight() - 4}, background))
+        << "nothing between the text and the clear area";
+    EXPECT_TRUE (hasInk (image, panel.clearArea.reduced (0, 2), background)) << "the x";
+}
+
+TEST (RevealPanel, EmptyBoxShowsAPlus)
+{
+    OpenRevealPanel open;
+    auto& panel = open.panel;
+
+    const auto image = renderComponent (panel);
+    const auto background = lightPalette[Palette::background];
+    const auto box = panel.dropArea;
+
+    EXPECT_TRUE (hasInk (image, {box.getX() + 10, box.getY() + 2, 20, box.getHeight() - 4}, background));
+    EXPECT_TRUE (isUniform (image, {box.getX() + 40, box.getY() + 2, box.getWidth() - 50, box.getHeight() - 4}, background));
+}
+
+TEST (RevealPanel, PressOnTheEmptyBoxChoosesAFile)
+{
+    auto& desktop = FakeDesktop::get();
+    OpenRevealPanel open;
+    auto& panel = open.panel;
+    const auto callsBefore = desktop.chooserCalls().size();
+
+    panel.mouseDown (mouseEventAt (panel, {5, 5}));
+    EXPECT_EQ (panel.chooser, nullptr) << "outside the box";
+
+    desktop.answerNextChooserWith ({});
+    panel.mouseDown (mouseEventAt (panel, {100, 150}));
+    ASSERT_NE (panel.chooser, nullptr);
+    ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
+                                         { return desktop.chooserCalls().size() > callsBefore; }));
+    pumpMessages (300);
+    EXPECT_TRUE (panel.revealedName.isEmpty()) << "a cancelled chooser changes nothing";
+
+    const auto call = desktop.chooserCalls()[callsBefore];
+    EXPECT_TRUE (call.contains ("--title=Select an exported file")) << call;
+    EXPECT_TRUE (call.contains ("--file-filter=*.wav")) << call;
+    EXPECT_FALSE (call.contains ("--directory")) << call;
+
+    desktop.answerNextChooserWith (textFile (open.folder, "chosen.txt"));
+    panel.mouseDown (mouseEventAt (panel, {100, 150}));
+    ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
+                                         { return panel.revealedName.isNotEmpty(); }));
+    EXPECT_EQ (panel.revealedName, "No stored name found");
+}
+
+TEST (RevealPanel, CloseButtonCallsOnClose)
+{
+    OpenRevealPanel open;
+    int closes = 0;
+    open.panel.onClose = [&]
+    { ++closes; };
+
+    clickButton (open.panel.closeButton);
+    EXPECT_EQ (closes, 1);
+    EXPECT_EQ (open.panel.closeButton.getButtonText(), "x");
+    EXPECT_FLOAT_EQ (open.panel.closeButton.textHeight, 22.0f);
+}

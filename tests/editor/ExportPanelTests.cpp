@@ -1,0 +1,189 @@
+#include "FakeDesktop.h"
+#include "PanelTestSupport.h"
+#include "editor/ExportPanel.h"
+#include "editor/Palette.h"
+#include "support/AudioFixtures.h"
+#include "support/ComponentTesting.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void type (juce::TextEditor& field, const juce::String& text)
+{
+    for (auto character : text)
+        field.keyPressed (juce::KeyPress (0, {}, character));
+
+    pumpMessages (10);
+}
+} // namespace
+
+TEST (ExportPanel, PlacesItsControlsInPanelPixels)
+{
+    auto processor = makePreparedProcessor();
+    ExportPanel panel (*processor);
+
+    for (const auto width : {739, 1478})
+    {
+        panel.setBounds (0, 0, width, 300);
+        EXPECT_EQ (panel.closeButton.getBounds(), juce::Rectangle<int> (width - 38, 10, 28, 28));
+        EXPECT_EQ (panel.nameField.getBounds(), juce::Rectangle<int> (width / 2 - 154, 195, 308, 29));
+        EXPECT_EQ (panel.exportButton.getBounds(), juce::Rectangle<int> (width / 2 - 70, 236, 140, 29));
+    }
+
+    EXPECT_EQ (panel.exportButton.getButtonText(), "Export");
+    EXPECT_TRUE (panel.exportButton.highlightOnHover);
+    EXPECT_FLOAT_EQ (panel.exportButton.textHeight, 20.0f);
+    EXPECT_EQ (panel.closeButton.getButtonText(), "x");
+    EXPECT_FLOAT_EQ (panel.closeButton.textHeight, 22.0f);
+    EXPECT_FALSE (panel.nameField.isMultiLine());
+}
+
+TEST (ExportPanel, NameFieldKeepsTheProcessorsNameAtEveryKeystroke)
+{
+    auto processor = makePreparedProcessor();
+    processor->exportName = "Kept";
+
+    {
+        ExportPanel panel (*processor);
+        EXPECT_EQ (panel.nameField.getText(), "Kept");
+
+        panel.nameField.setText ({}, juce::sendNotification);
+        pumpMessages (10);
+        EXPECT_EQ (processor->exportName, "");
+
+        type (panel.nameField, "Mi");
+        EXPECT_EQ (panel.nameField.getText(), "Mi");
+        EXPECT_EQ (processor->exportName, "Mi");
+        type (panel.nameField, "x");
+        EXPECT_EQ (processor->exportName, "Mix");
+    }
+
+    // A new window's panel starts with the name typed in the last one.
+    ExportPanel reopened (*processor);
+    EXPECT_EQ (reopened.nameField.getText(), "Mix");
+}
+
+TEST (ExportPanel, NameFieldRefusesASixtyFirstCharacter)
+{
+    auto processor = makePreparedProcessor();
+    ExportPanel panel (*processor);
+
+    type (panel.nameField, juce::String::repeatedString ("a", 60));
+    EXPECT_EQ (panel.nameField.getText().length(), 60);
+
+    type (panel.nameField, "b");
+    EXPECT_EQ (panel.nameField.getText(), juce::String::repeatedString ("a", 60));
+    EXPECT_EQ (processor->exportName.length(), 60);
+}
+
+TEST (ExportPanel, HintShowsOnlyWhileUnfocused)
+{
+    auto processor = makePreparedProcessor();
+    ExportPanel panel (*processor);
+    panel.setBounds (0, 0, 739, 300);
+    panel.refreshColours();
+
+    EXPECT_EQ (panel.nameField.getTextToShowWhenEmpty(), "Name (optional)");
+
+    panel.addToDesktop (0);
+    panel.setVisible (true);
+    panel.nameField.grabKeyboardFocus();
+    pumpMessages (50);
+
+    if (panel.nameField.hasKeyboardFocus (false))
+    {
+        EXPECT_TRUE (panel.nameField.getTextToShowWhenEmpty().isEmpty());
+        panel.exportButton.setWantsKeyboardFocus (true);
+        panel.exportButton.grabKeyboardFocus();
+        pumpMessages (50);
+        EXPECT_EQ (panel.nameField.getTextToShowWhenEmpty(), "Name (optional)");
+    }
+    else
+    {
+        // Without a focusable window the field still switches on the framework's calls.
+        panel.nameField.focusGained (juce::Component::focusChangedByMouseClick);
+        EXPECT_TRUE (panel.nameField.getTextToShowWhenEmpty().isEmpty());
+        panel.nameField.focusLost (juce::Component::focusChangedByMouseClick);
+        EXPECT_EQ (panel.nameField.getTextToShowWhenEmpty(), "Name (optional)");
+    }
+
+    panel.removeFromDesktop();
+}
+
+TEST (ExportPanel, RefreshTakesTheCurrentPalette)
+{
+    const PaletteGuard guard;
+    auto processor = makePreparedProcessor();
+    ExportPanel panel (*processor);
+    panel.setBounds (0, 0, 739, 300);
+
+    for (const auto light : {false, true})
+    {
+        selectPalette (light);
+        const auto& palette = light ? lightPalette : darkPalette;
+        panel.refreshColours();
+
+        EXPECT_EQ (panel.exportButton.onColour, juce::Colour (0xffb95d26));
+        EXPECT_EQ (panel.exportButton.outlineColour, palette[Palette::text]);
+        EXPECT_EQ (panel.exportButton.hoverTextColour, palette[Palette::background]);
+        EXPECT_EQ (panel.closeButton.onColour, palette[Palette::panelButtonOn]);
+        EXPECT_EQ (panel.nameField.placeholderColour, palette[Palette::text]);
+        EXPECT_EQ (panel.nameField.outlineColour, palette[Palette::text]);
+        EXPECT_EQ (panel.nameField.findColour (juce::TextEditor::textColourId), palette[Palette::text]);
+        EXPECT_EQ (panel.nameField.findColour (juce::TextEditor::highlightColourId), palette[Palette::text].withAlpha ((juce::uint8) 51));
+        EXPECT_TRUE (panel.nameField.findColour (juce::TextEditor::backgroundColourId).isTransparent());
+
+        const auto image = renderComponent (panel);
+        saveForInspection (image, light ? "export-panel-light" : "export-panel-dark");
+
+        const auto field = panel.nameField.getBounds();
+        EXPECT_EQ (image.getPixelAt (field.getX(), field.getCentreY()), palette[Palette::text]) << "field frame";
+        EXPECT_TRUE (hasInk (image, {40, 64, 659, 100}, palette[Palette::background])) << "explanation";
+    }
+}
+
+TEST (ExportPanel, CancelledChooserKeepsThePanelOpen)
+{
+    auto& desktop = FakeDesktop::get();
+    const auto callsBefore = desktop.chooserCalls().size();
+
+    auto processor = makePreparedProcessor();
+    ExportPanel panel (*processor);
+    panel.setVisible (true);
+    int closes = 0;
+    panel.onClose = [&]
+    { ++closes; };
+
+    desktop.answerNextChooserWith ({});
+    clickButton (panel.exportButton);
+    ASSERT_NE (panel.chooser, nullptr);
+    ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
+                                         { return desktop.chooserCalls().size() > callsBefore; }));
+    pumpMessages (300);
+
+    EXPECT_EQ (closes, 0);
+    EXPECT_TRUE (panel.isVisible());
+
+    const auto call = desktop.chooserCalls()[callsBefore];
+    EXPECT_TRUE (call.contains ("--title=Choose export folder")) << call;
+    EXPECT_TRUE (call.contains ("--directory")) << call;
+    EXPECT_FALSE (call.contains ("--multiple")) << call;
+
+    panel.exportInto ({});
+    EXPECT_EQ (closes, 0);
+}
+
+TEST (ExportPanel, CloseButtonCallsOnClose)
+{
+    auto processor = makePreparedProcessor();
+    ExportPanel panel (*processor);
+    int closes = 0;
+
+    clickButton (panel.closeButton);
+    panel.onClose = [&]
+    { ++closes; };
+    clickButton (panel.closeButton);
+    EXPECT_EQ (closes, 1);
+}

@@ -1,0 +1,175 @@
+#include "editor/MainMenu.h"
+#include "support/AudioFixtures.h"
+#include "update/SiteAddress.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct MenuEntry
+{
+    juce::String text;
+    int id = 0;
+    bool enabled = false;
+    bool ticked = false;
+    bool hasAction = false;
+    bool hasSubMenu = false;
+};
+
+std::vector<MenuEntry> entriesOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuEntry> entries;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
+    {
+        const auto& item = it.getItem();
+        entries.push_back ({item.text, item.itemID, item.isEnabled, item.isTicked, item.action != nullptr,
+                            item.subMenu != nullptr});
+    }
+
+    return entries;
+}
+
+const juce::PopupMenu* windowSizeMenu (const juce::PopupMenu& menu)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
+        if (it.getItem().text == "Window Size")
+            return it.getItem().subMenu.get();
+
+    return nullptr;
+}
+
+juce::StringArray tickedSizes (const juce::PopupMenu& menu)
+{
+    juce::StringArray ticked;
+
+    for (const auto& entry : entriesOf (*windowSizeMenu (menu)))
+        if (entry.ticked)
+            ticked.add (entry.text);
+
+    return ticked;
+}
+} // namespace
+
+TEST (MainMenu, ListsItsItemsInOrderWithTheirIds)
+{
+    auto processor = makePreparedProcessor();
+    const auto entries = entriesOf (buildMainMenu (*processor, {}));
+
+    const std::vector<std::pair<juce::String, int>> expected{
+        {"Reset", 6}, {"Export", 1}, {"Reveal Exported Files", 3}, {"Play from Start", -1}, {"Dark Mode", 5}, {"Hide Info View", -1}, {"Hide Waveforms", -1}, {"Window Size", 0}, {productSiteHost(), 4}};
+
+    ASSERT_EQ (entries.size(), expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (entries[i].text, expected[i].first) << i;
+        EXPECT_EQ (entries[i].id, expected[i].second) << i;
+        EXPECT_EQ (entries[i].hasAction, expected[i].second == -1) << i;
+        EXPECT_EQ (entries[i].hasSubMenu, expected[i].first == "Window Size") << i;
+    }
+
+    const auto sizes = entriesOf (*windowSizeMenu (buildMainMenu (*processor, {})));
+    ASSERT_EQ (sizes.size(), 5u);
+    EXPECT_EQ (sizes[0].text, "75%");
+    EXPECT_EQ (sizes[1].text, "100%");
+    EXPECT_EQ (sizes[2].text, "125%");
+    EXPECT_EQ (sizes[3].text, "150%");
+    EXPECT_EQ (sizes[4].text, "200%");
+
+    for (const auto& size : sizes)
+        EXPECT_TRUE (size.enabled && size.hasAction && size.id == -1) << size.text;
+}
+
+TEST (MainMenu, EnablesAndTicksFromTheProcessorState)
+{
+    auto processor = makePreparedProcessor();
+    processor->blindMode = false;
+    processor->playFromStart = false;
+    processor->lightMode = false;
+    processor->hideInfo = true;
+    processor->hideWaveforms = false;
+
+    auto entries = entriesOf (buildMainMenu (*processor, {}));
+    EXPECT_FALSE (entries[1].enabled) << "Export greyed out while names are shown";
+    EXPECT_FALSE (entries[3].ticked);
+    EXPECT_EQ (entries[4].text, "Light Mode");
+    EXPECT_TRUE (entries[5].ticked);
+    EXPECT_FALSE (entries[6].ticked);
+
+    for (const auto& entry : entries)
+        EXPECT_TRUE (entry.enabled || entry.text == "Export") << entry.text;
+
+    processor->blindMode = true;
+    processor->playFromStart = true;
+    processor->lightMode = true;
+    processor->hideInfo = false;
+    processor->hideWaveforms = true;
+    processor->latestVersion = "1.0.7";
+
+    entries = entriesOf (buildMainMenu (*processor, {}));
+    EXPECT_TRUE (entries[1].enabled);
+    EXPECT_TRUE (entries[3].ticked);
+    EXPECT_EQ (entries[4].text, "Dark Mode");
+    EXPECT_FALSE (entries[5].ticked);
+    EXPECT_TRUE (entries[6].ticked);
+    EXPECT_EQ (entries[8].text, "Update Available");
+    EXPECT_EQ (entries[8].id, 4);
+}
+
+TEST (MainMenu, TicksOnlyTheWindowSizeThatMatchesTheZoom)
+{
+    const struct
+    {
+        float zoom;
+        juce::StringArray ticked;
+    } cases[] = {
+        {1.25f, {"125%"}},
+        {1.0f, {"100%"}},
+        {0.75f, {"75%"}},
+        {2.0f, {"200%"}},
+        {1.1f, {}},
+        {1.2505f, {"125%"}},
+        {1.252f, {}},
+    };
+
+    auto processor = makePreparedProcessor();
+
+    for (const auto& c : cases)
+    {
+        processor->zoom = c.zoom;
+        EXPECT_EQ (tickedSizes (buildMainMenu (*processor, {})), c.ticked) << c.zoom;
+    }
+}
+
+TEST (MainMenu, ItemActionsCallTheirBoundActions)
+{
+    auto processor = makePreparedProcessor();
+    juce::StringArray calls;
+
+    MainMenuActions actions;
+    actions.togglePlayFromStart = [&]
+    { calls.add ("play from start"); };
+    actions.toggleHideInfo = [&]
+    { calls.add ("hide info"); };
+    actions.toggleHideWaveforms = [&]
+    { calls.add ("hide waveforms"); };
+    actions.setWindowSize = [&] (float factor)
+    { calls.add ("size " + juce::String (factor)); };
+
+    const auto menu = buildMainMenu (*processor, actions);
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().action != nullptr)
+            it.getItem().action();
+
+    EXPECT_EQ (calls, juce::StringArray ({"play from start", "hide info", "hide waveforms", "size 0.75", "size 1",
+                                          "size 1.25", "size 1.5", "size 2"}));
+
+    // Unbound actions are skipped, not called.
+    const auto bare = buildMainMenu (*processor, {});
+
+    for (juce::PopupMenu::MenuItemIterator it (bare, true); it.next();)
+        if (it.getItem().action != nullptr)
+            it.getItem().action();
+}

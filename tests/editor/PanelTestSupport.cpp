@@ -1,0 +1,45 @@
+#include "PanelTestSupport.h"
+
+#include "editor/Palette.h"
+#include "support/ComponentTesting.h"
+
+#include <cstdlib>
+
+PaletteGuard::~PaletteGuard()
+{
+    selectPalette (true);
+}
+
+namespace
+{
+bool differs (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) > 24 || std::abs (a.getGreen() - b.getGreen()) > 24 || std::abs (a.getBlue() - b.getBlue()) > 24;
+}
+} // namespace
+
+bool isUniform (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y) != colour)
+                return false;
+
+    return true;
+}
+
+bool hasInk (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (differs (image.getPixelAt (x, y), background))
+                return true;
+
+    return false;
+}
+
+void clickButton (juce::Button& button)
+{
+    button.triggerClick();
+    pumpMessages (20);
+}

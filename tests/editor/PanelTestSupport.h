@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Restores the light palette after a test that switches it. */
+struct PaletteGuard
+{
+    ~PaletteGuard();
+};
+
+/** True when no pixel in the rectangle differs from the colour. */
+bool isUniform (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour);
+
+/** True when some pixel in the rectangle differs clearly from the colour. */
+bool hasInk (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background);
+
+/** Clicks a button the way the framework does for a real click, and lets the click arrive. */
+void clickButton (juce::Button& button);
