@@ -482,3 +482,25 @@ TEST (Playhead, DraggingPastEitherEndClamps)
     cued.window.drag ({end, cued.rowB()}, {{200, cued.rowB()}, {1, cued.rowB()}});
     EXPECT_EQ (processor.cuePosition.load(), 0);
 }
+
+TEST (Playhead, ControlsAboveTheRowsKeepTheirClicksWhenTheLineSharesTheirX)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+    fillTrack (processor, 0, 45000);
+    window.tick();
+
+    // Put the line right under the stop button's centre, then press stop there.
+    const auto stop = editor.stopButton.getBounds().getCentre();
+    processor.setCuePosition ((int64_t) (45000.0 * (stop.x - editor.waveformX) / editor.waveformWidth) + 50);
+    ASSERT_LT (std::abs (editor.playheadOverlay.getPlayheadX() - stop.x), 2);
+    const auto cue = processor.cuePosition.load();
+    processor.startPlayback();
+
+    window.click (stop);
+    EXPECT_FALSE (processor.playing.load());
+    EXPECT_EQ (processor.cuePosition.load(), cue);
+    EXPECT_FALSE (editor.playheadOverlay.hitTest (stop.x, stop.y));
+    EXPECT_TRUE (editor.playheadOverlay.hitTest (stop.x, window.lane (0).getY()));
+}
