@@ -14,8 +14,9 @@ const char* const emptyTrackHelp = "Track: Click to add an audio file, or drag o
 
 void QuenlarAudioProcessorEditor::timerCallback()
 {
-    // The first tick of the first window of this processor starts the version check.
-    if (!processor.updateCheckStarted.exchange (true))
+    // The first tick of the first window of this processor starts the version check. The
+    // check claims the processor's once-only flag itself, so the tick must not claim it first.
+    if (!processor.updateCheckStarted.load())
         startUpdateCheck (processor);
 
     if (processor.updateAvailable.load() && !updateNoticeShown && !exportPanel.isVisible() && !decodePanel.isVisible())

@@ -71,9 +71,13 @@ void PlayheadOverlay::mouseDrag (const juce::MouseEvent& event)
     seekTo (event.x);
 }
 
-bool PlayheadOverlay::hitTest (int x, int)
+bool PlayheadOverlay::hitTest (int x, int y)
 {
-    return isNearLine (x);
+    // Only beside the drawn line: above and below it the transport buttons and the title
+    // share its x and must keep their clicks.
+    const auto top = getTopY ? getTopY() : 0;
+    const auto bottom = getBottomY ? getBottomY() : getHeight();
+    return isNearLine (x) && y >= top && y < bottom;
 }
 
 void PlayheadOverlay::paint (juce::Graphics& g)

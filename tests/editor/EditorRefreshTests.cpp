@@ -325,14 +325,6 @@ TEST (InfoView, HiddenInfoShowsNothingAndClearsAShownText)
 }
 
 //==============================================================================
-TEST (UpdateNotice, TheFirstTickStartsTheCheckOnce)
-{
-    EditorWindow window;
-    EXPECT_FALSE (window.processor().updateCheckStarted.load());
-    window.tick();
-    EXPECT_TRUE (window.processor().updateCheckStarted.load());
-}
-
 TEST (UpdateNotice, OpensOncePerWindowAndWaitsForThePanels)
 {
     EditorWindow window;
@@ -423,4 +415,92 @@ TEST (PlayheadBindings, TheLineSpansTheRowsThatHoldTracks)
     window.tick();
     EXPECT_EQ (overlay.getTopY(), window.lane (1).getY());
     EXPECT_EQ (overlay.getBottomY(), window.lane (3).getBottom());
+}
+
+//==============================================================================
+namespace
+{
+/** Two loaded rows with the cue a third into the 9000-sample timeline: the line stands at
+    waveformX + 150. */
+struct CuedWindow
+{
+    CuedWindow()
+    {
+        fillTrack (window.processor(), 0, 9000);
+        fillTrack (window.processor(), 1, 6000);
+        window.processor().setCuePosition (3000);
+        window.tick();
+    }
+
+    int lineX() { return window.editor().waveformX + 150; }
+    int rowB() { return window.lane (1).getBounds().getCentreY(); }
+
+    EditorWindow window;
+};
+} // namespace
+
+TEST (Playhead, NoTracksMeansNoLineAndNoHit)
+{
+    EditorWindow window;
+    window.tick();
+    auto& overlay = window.editor().playheadOverlay;
+
+    for (int x = 0; x < window.editor().getWidth(); x += 7)
+        ASSERT_FALSE (overlay.hitTest (x, 120)) << x;
+
+    window.click ({window.editor().waveformX, window.lane (0).getBounds().getCentreY()});
+    EXPECT_FALSE (window.processor().cueSet.load());
+}
+
+TEST (Playhead, APressWithinEightPixelsSeeksAndNineGoesToTheRow)
+{
+    CuedWindow cued;
+    auto& processor = cued.window.processor();
+    const auto waveformX = cued.window.editor().waveformX;
+
+    cued.window.click ({cued.lineX() - 9, cued.rowB()});
+    EXPECT_EQ (processor.cuePosition.load(), 3000);
+    EXPECT_EQ (processor.targetSlot.load(), 1);
+
+    cued.window.click ({cued.lineX() - 8, cued.rowB()});
+    EXPECT_EQ (processor.cuePosition.load(), (int64_t) (9000.0 * (142.0 / 450.0)));
+    EXPECT_EQ (processor.targetSlot.load(), 1);
+    EXPECT_EQ (cued.window.editor().playheadOverlay.getPlayheadX(), waveformX + 142);
+    cued.window.snapshot ("playhead-after-seek");
+}
+
+TEST (Playhead, DraggingPastEitherEndClamps)
+{
+    CuedWindow cued;
+    auto& processor = cued.window.processor();
+    const auto right = cued.window.editor().getWidth() - 2;
+
+    cued.window.drag ({cued.lineX(), cued.rowB()}, {{cued.lineX() + 100, cued.rowB()}, {right, cued.rowB()}});
+    EXPECT_EQ (processor.cuePosition.load(), 9000);
+
+    const auto end = cued.window.editor().waveformX + 450;
+    cued.window.drag ({end, cued.rowB()}, {{200, cued.rowB()}, {1, cued.rowB()}});
+    EXPECT_EQ (processor.cuePosition.load(), 0);
+}
+
+TEST (Playhead, ControlsAboveTheRowsKeepTheirClicksWhenTheLineSharesTheirX)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+    fillTrack (processor, 0, 45000);
+    window.tick();
+
+    // Put the line right under the stop button's centre, then press stop there.
+    const auto stop = editor.stopButton.getBounds().getCentre();
+    processor.setCuePosition ((int64_t) (45000.0 * (stop.x - editor.waveformX) / editor.waveformWidth) + 50);
+    ASSERT_LT (std::abs (editor.playheadOverlay.getPlayheadX() - stop.x), 2);
+    const auto cue = processor.cuePosition.load();
+    processor.startPlayback();
+
+    window.click (stop);
+    EXPECT_FALSE (processor.playing.load());
+    EXPECT_EQ (processor.cuePosition.load(), cue);
+    EXPECT_FALSE (editor.playheadOverlay.hitTest (stop.x, stop.y));
+    EXPECT_TRUE (editor.playheadOverlay.hitTest (stop.x, window.lane (0).getY()));
 }

@@ -16,6 +16,9 @@ EditorWindow::EditorWindow (Options options)
 {
     audio->lightMode = options.lightMode;
     audio->zoom = options.zoom;
+
+    // Ticks must not reach the product web site from a test: the check counts as done.
+    audio->updateCheckStarted.store (true);
     open();
 }
 
