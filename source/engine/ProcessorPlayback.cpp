@@ -1,7 +1,155 @@
 #include "engine/QuenlarAudioProcessor.h"
 
+#include <algorithm>
+
+namespace
+{
+/** What the audio thread needs of one slot for one block: its channels, its length and its
+    gain. An empty or out-of-range slot has no channels and sounds silent. */
+struct Source
+{
+    const float* const* channels = nullptr;
+    int numChannels = 0;
+    int64_t length = 0;
+    const std::atomic<float>* gain = nullptr;
+
+    bool isSilent() const noexcept { return numChannels == 0; }
+
+    /** The unscaled sample for an output channel; a mono track feeds every output. */
+    float sampleAt (int outputChannel, int64_t position) const noexcept
+    {
+        if (isSilent() || position < 0 || position >= length)
+            return 0.0f;
+
+        return channels[std::min (outputChannel, numChannels - 1)][position];
+    }
+};
+
+Source sourceFor (const std::array<TrackSlot, QuenlarAudioProcessor::numSlots>& slots,
+                  const std::array<std::atomic<float>, QuenlarAudioProcessor::numSlots>& gains,
+                  int slot) noexcept
+{
+    if (slot < 0 || slot >= QuenlarAudioProcessor::numSlots || !slots[(size_t) slot].loaded)
+        return {};
+
+    const auto& audio = slots[(size_t) slot].playAudio;
+    return {audio.getArrayOfReadPointers(), audio.getNumChannels(), audio.getNumSamples(), &gains[(size_t) slot]};
+}
+
+/** One gain per sample is read before the samples of a chunk are scaled, so that the
+    scaling itself runs as a plain loop the compiler can vectorise. */
+constexpr int gainChunkLength = 64;
+
+/** Adds one track alone to output samples [first, end) of the block. Outside the track's
+    own samples it is silent, so only its samples are visited. */
+void addSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int64_t blockStart,
+                     int first, int end, float outputGain) noexcept
+{
+    if (source.isSilent())
+        return;
+
+    const auto from = (int) std::clamp<int64_t> (-blockStart, first, end);
+    const auto to = (int) std::clamp<int64_t> (source.length - blockStart, from, end);
+    float gains[gainChunkLength];
+
+    for (int chunkStart = from; chunkStart < to; chunkStart += gainChunkLength)
+    {
+        const auto count = std::min (gainChunkLength, to - chunkStart);
+
+        // Read afresh for every sample, so that a gain change lands within the block.
+        for (int k = 0; k < count; ++k)
+            gains[k] = source.gain->load();
+
+        for (int channel = 0; channel < output.getNumChannels(); ++channel)
+        {
+            const auto* in = source.channels[std::min (channel, source.numChannels - 1)] + blockStart + chunkStart;
+            auto* out = output.getWritePointer (channel, chunkStart);
+
+            for (int k = 0; k < count; ++k)
+                out[k] += gains[k] * in[k] * outputGain;
+        }
+    }
+}
+} // namespace
+
 void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
     buffer.clear();
+
+    // A slot being replaced costs a silent block that does not advance the timeline; the
+    // audio thread never waits.
+    const juce::ScopedTryLock lock (audioLock);
+
+    if (!lock.isLocked())
+        return;
+
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numChannels <= 0 || numSamples <= 0 || !playing.load())
+        return;
+
+    const auto outputGainNow = outputGain.load();
+    const auto target = targetSlot.load();
+    auto sounding = currentSlot.load();
+
+    if (target != sounding && target >= 0 && fadePosition < 0)
+        fadePosition = 0;
+
+    // A crossfade that is already as long as the crossfade length (which shrinks when the
+    // host rate drops) could never finish, so it finishes now.
+    if (fadePosition >= 0 && fadePosition >= fadeLength)
+    {
+        currentSlot.store (target);
+        fadePosition = -1;
+        sounding = target;
+    }
+
+    const auto blockStart = position.load();
+    const auto incoming = sourceFor (slots, trackGain, target);
+    int i = 0;
+
+    if (fadePosition >= 0)
+    {
+        const auto outgoing = sourceFor (slots, trackGain, sounding);
+
+        for (; i < numSamples && fadePosition >= 0; ++i)
+        {
+            const auto p = blockStart + i;
+            const auto g = (float) fadePosition / (float) fadeLength;
+            const auto h = 1.0f - g;
+            const auto outgoingGain = outgoing.isSilent() ? 0.0f : outgoing.gain->load();
+            const auto incomingGain = incoming.isSilent() ? 0.0f : incoming.gain->load();
+
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                const auto value = outgoingGain * outgoing.sampleAt (channel, p) * h + incomingGain * incoming.sampleAt (channel, p) * g;
+                buffer.getWritePointer (channel)[i] += value * outputGainNow;
+            }
+
+            if (++fadePosition == fadeLength)
+            {
+                currentSlot.store (target);
+                fadePosition = -1;
+                sounding = target;
+            }
+        }
+    }
+
+    addSteadyTrack (buffer, sourceFor (slots, trackGain, sounding), blockStart, i, numSamples, outputGainNow);
+
+    // While a crossfade still runs, the incoming track decides where the timeline ends.
+    const auto deciding = fadePosition < 0 ? currentSlot.load() : target;
+    const auto decidingSource = sourceFor (slots, trackGain, deciding);
+
+    if (!decidingSource.isSilent() && blockStart + numSamples >= decidingSource.length)
+    {
+        playing.store (false);
+        position.store (cueSet.load() ? cuePosition.load() : 0);
+    }
+    else
+    {
+        position.store (blockStart + numSamples);
+    }
 }

@@ -1,14 +1,60 @@
 #include "engine/QuenlarAudioProcessor.h"
 
+#include "engine/MusicFolder.h"
+
+namespace
+{
+const juce::Identifier rootTag ("PREFERENCES");
+const juce::Identifier lightModeAttribute ("uiLightMode");
+const juce::Identifier hideInfoAttribute ("uiHideInfo");
+const juce::Identifier showWaveformsAttribute ("uiShowWaveforms");
+const juce::Identifier zoomAttribute ("uiZoom");
+const juce::Identifier nullModeAttribute ("uiNullMode");
+const juce::Identifier updateSeenAttribute ("updateSeen");
+} // namespace
+
 juce::File QuenlarAudioProcessor::getPreferencesFile() const
 {
-    return {};
+    // Joined as text, so that a music folder the system cannot name still gives the same
+    // three names below the root.
+    const auto separator = juce::File::getSeparatorString();
+    return juce::File (getUserMusicFolderPath() + separator + "Tolvane" + separator + "Quenlar" + separator + "Preferences.xml");
 }
 
 void QuenlarAudioProcessor::loadPreferences()
 {
+    const auto file = getPreferencesFile();
+
+    if (file.getFullPathName().isEmpty() || !file.existsAsFile())
+        return;
+
+    const auto root = juce::parseXML (file);
+
+    if (root == nullptr || !root->hasTagName (rootTag))
+        return;
+
+    lightMode = root->getBoolAttribute (lightModeAttribute, lightMode);
+    hideInfo = root->getBoolAttribute (hideInfoAttribute, hideInfo);
+    hideWaveforms = !root->getBoolAttribute (showWaveformsAttribute, !hideWaveforms);
+
+    if (root->hasAttribute (zoomAttribute))
+        zoom = (float) root->getDoubleAttribute (zoomAttribute);
+
+    updateSeen = root->getStringAttribute (updateSeenAttribute);
 }
 
 void QuenlarAudioProcessor::savePreferences()
 {
+    const auto file = getPreferencesFile();
+    [[maybe_unused]] const auto folderMade = file.getParentDirectory().createDirectory();
+
+    juce::XmlElement root (rootTag);
+    root.setAttribute (lightModeAttribute, lightMode ? "1" : "0");
+    root.setAttribute (hideInfoAttribute, hideInfo ? "1" : "0");
+    root.setAttribute (showWaveformsAttribute, hideWaveforms ? "0" : "1");
+    root.setAttribute (zoomAttribute, (double) zoom);
+    root.setAttribute (nullModeAttribute, "0");
+    root.setAttribute (updateSeenAttribute, updateSeen);
+
+    [[maybe_unused]] const auto written = root.writeTo (file);
 }

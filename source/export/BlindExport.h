@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <functional>
 #include <vector>
@@ -16,3 +16,26 @@ int exportToFolder (QuenlarAudioProcessor& processor,
                     const std::vector<int>& rowOrder,
                     const juce::String& typedName,
                     const std::function<void()>& onClose);
+
+/** The pieces of an export, each usable on its own. */
+namespace BlindExport
+{
+/** "Name_" for a typed name, trimmed and stripped of characters a file name may not hold;
+    empty when nothing usable was typed. */
+juce::String fileNamePrefix (const juce::String& typedName);
+
+/** The letter of a row as the window shows it: "A" for row 0. */
+juce::String rowLetter (int row);
+
+/** A file for the row in the folder that does not exist yet: prefix + letter + ".wav", or
+    with a number from 2 up appended to the base name when that is taken. */
+juce::File fileForRow (const juce::File& folder, const juce::String& prefix, int row);
+
+/** The gain a slot is written with: its matched gain times the match's output gain while a
+    match is applied (the level the user lowered the output to is not part of it), else 1. */
+float exportGain (const QuenlarAudioProcessor& processor, int slot);
+
+/** A slot's audio as it is exported: as many channels as the widest loaded track (a mono
+    track repeated in each), as long as the longest one (ending in silence), times the gain. */
+juce::AudioBuffer<float> exportBuffer (const QuenlarAudioProcessor& processor, int slot);
+} // namespace BlindExport

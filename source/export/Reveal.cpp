@@ -1,6 +1,9 @@
 #include "export/Reveal.h"
 
-juce::String revealedNameFor (QuenlarAudioProcessor&, const juce::File&)
+#include "engine/QuenlarAudioProcessor.h"
+
+juce::String revealedNameFor (QuenlarAudioProcessor& processor, const juce::File& file)
 {
-    return "No stored name found";
+    const auto name = processor.readStoredName (file);
+    return name.isNotEmpty() ? name : juce::String ("No stored name found");
 }

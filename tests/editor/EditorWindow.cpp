@@ -76,6 +76,9 @@ void EditorWindow::send (juce::Point<int> windowPosition, juce::ModifierKeys mod
 
 void EditorWindow::moveMouseTo (juce::Point<int> windowPosition)
 {
+    // The framework reads the live pointer position from the server but learns the component
+    // under the pointer from events, so move both.
+    juce::Desktop::setMousePosition (window->localPointToGlobal (windowPosition));
     send (windowPosition, {});
 }
 

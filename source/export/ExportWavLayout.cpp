@@ -1,0 +1,124 @@
+#include "export/ExportWavLayout.h"
+
+#include <cstring>
+#include <limits>
+
+namespace ExportWavLayout
+{
+namespace
+{
+constexpr int64_t riffHeaderBytes = 12;
+constexpr int64_t chunkHeaderBytes = 8;
+
+bool hasId (const char* bytes, const char* id)
+{
+    return std::memcmp (bytes, id, 4) == 0;
+}
+
+juce::String decodeName (juce::MemoryBlock& masked)
+{
+    const auto size = masked.getSize();
+    auto* bytes = static_cast<uint8_t*> (masked.getData());
+
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] ^= nameMask;
+
+    // The block carries a zero after the name so that a malformed UTF-8 sequence at its end
+    // cannot make the decoder read past it.
+    masked.append ("", 1);
+    const auto* text = static_cast<const char*> (masked.getData());
+    return juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + size));
+}
+} // namespace
+
+juce::MemoryBlock makeNameChunk (const juce::String& originalName)
+{
+    const auto utf8 = originalName.toUTF8();
+    const auto nameBytes = utf8.sizeInBytes() - 1;
+
+    juce::MemoryOutputStream chunk;
+    chunk.write (nameChunkId, 4);
+    chunk.writeInt ((int) (uint32_t) nameBytes);
+
+    for (size_t i = 0; i < nameBytes; ++i)
+        chunk.writeByte ((char) ((uint8_t) utf8.getAddress()[i] ^ nameMask));
+
+    if ((nameBytes & 1) != 0)
+        chunk.writeByte (0);
+
+    return chunk.getMemoryBlock();
+}
+
+uint64_t exportedFileSize (int numChannels, int numSamples, size_t nameChunkBytes)
+{
+    const auto dataBytes = (uint64_t) juce::jmax (0, numChannels) * (uint64_t) juce::jmax (0, numSamples) * bytesPerSample;
+    return writerHeaderBytes + dataBytes + (dataBytes & 1) + nameChunkBytes;
+}
+
+bool fitsRiffSizes (uint64_t fileSize)
+{
+    return fileSize <= largestRiffFileSize;
+}
+
+NameSearch findStoredName (juce::InputStream& stream)
+{
+    char header[riffHeaderBytes]{};
+
+    if (stream.read (header, (int) riffHeaderBytes) != (int) riffHeaderBytes || !hasId (header, "RIFF") || !hasId (header + 8, "WAVE"))
+        return {};
+
+    int64_t position = riffHeaderBytes;
+
+    while (stream.getTotalLength() >= position + chunkHeaderBytes)
+    {
+        if (!stream.setPosition (position))
+            return {};
+
+        char id[4]{};
+
+        if (stream.read (id, 4) != 4)
+            return {};
+
+        uint8_t sizeBytes[4]{};
+        const auto size = stream.read (sizeBytes, 4) == 4 ? (int64_t) juce::ByteOrder::littleEndianInt (sizeBytes) : 0;
+
+        if (!hasId (id, nameChunkId))
+        {
+            position += chunkHeaderBytes + size + (size & 1);
+            continue;
+        }
+
+        const auto remaining = stream.getTotalLength() - (position + chunkHeaderBytes);
+
+        // A name chunk that claims more than the file holds, or more than a string can take,
+        // is damaged; reading it would only produce garbage.
+        if (remaining < size || size >= std::numeric_limits<int>::max())
+            return {NameSearch::Outcome::damaged, {}};
+
+        juce::MemoryBlock masked ((size_t) size);
+
+        if (size > 0 && stream.read (masked.getData(), (int) size) != (int) size)
+            return {NameSearch::Outcome::damaged, {}};
+
+        return {NameSearch::Outcome::found, decodeName (masked)};
+    }
+
+    return {};
+}
+
+bool riffSizeMatchesFile (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+
+    if (!stream.openedOk())
+        return false;
+
+    char header[8]{};
+
+    if (stream.read (header, 8) != 8 || !hasId (header, "RIFF"))
+        return false;
+
+    const auto riffSize = (int64_t) juce::ByteOrder::littleEndianInt (header + 4);
+    return riffSize + chunkHeaderBytes == file.getSize();
+}
+} // namespace ExportWavLayout

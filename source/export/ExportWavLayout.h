@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+/** The layout of an exported WAV file: the framework's 24-bit PCM WAV followed by one
+    "qnln" chunk that carries the track's original name, masked byte by byte. Everything
+    here works on bytes and streams only, so it can be checked without a processor. */
+namespace ExportWavLayout
+{
+/** Every name byte is XORed with this. It only hides the name from a casual look inside the
+    file; changing it makes earlier exports unreadable. */
+constexpr uint8_t nameMask = 0xa5;
+
+constexpr const char* nameChunkId = "qnln";
+
+/** Bytes in front of the audio data in the framework's WAV writer output: "RIFF"/"WAVE",
+    a padding chunk reserved for a 64-bit header, "fmt " and the data chunk's header. The
+    writer keeps this size fixed, whatever the channel layout. */
+constexpr uint64_t writerHeaderBytes = 104;
+
+constexpr int bytesPerSample = 3;
+
+/** The largest file whose RIFF size field (the file size minus 8) fits 32 bits. */
+constexpr uint64_t largestRiffFileSize = 0xffffffffull + 8;
+
+/** The chunk appended to an exported file: id, 32-bit little-endian byte count of the
+    name, the masked UTF-8 bytes (no terminator) and a zero pad byte when the count is odd. */
+juce::MemoryBlock makeNameChunk (const juce::String& originalName);
+
+/** The size of an exported file of this audio with a name chunk of the given size. */
+uint64_t exportedFileSize (int numChannels, int numSamples, size_t nameChunkBytes);
+
+/** Whether a file of this size can be described by 32-bit RIFF sizes. */
+bool fitsRiffSizes (uint64_t fileSize);
+
+/** What the chunk walk found. `absent` means the caller should look elsewhere (the file is
+    no RIFF/WAVE, or has no name chunk before its end); `damaged` means a name chunk was
+    found but cannot be read, which ends the search. */
+struct NameSearch
+{
+    enum class Outcome
+    {
+        found,
+        damaged,
+        absent
+    };
+
+    Outcome outcome = Outcome::absent;
+    juce::String name;
+};
+
+/** Walks the chunks of a RIFF/WAVE stream by the stream's real length (asked again on every
+    step, not taken from the RIFF size), honouring the pad byte of odd-sized chunks, and
+    decodes the first "qnln" chunk. */
+NameSearch findStoredName (juce::InputStream& stream);
+
+/** Whether the file begins with a RIFF header whose size field matches the file's length,
+    which is how a complete write can be told from one cut short. */
+bool riffSizeMatchesFile (const juce::File& file);
+} // namespace ExportWavLayout

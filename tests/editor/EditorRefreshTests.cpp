@@ -1,0 +1,426 @@
+#include "EditorWindow.h"
+
+#include "editor/Palette.h"
+#include "support/AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::String playHelp = "Play: You can change the playback behavior in the Main Menu.";
+const juce::String stopHelp = "Stop: Stops playback. Double-click to go back to the start.";
+const juce::String selectionHelp = "Track Selection: Selects which track is played.";
+const juce::String emptyTrackHelp = "Track: Click to add an audio file, or drag one into the box.";
+
+void fillTrack (QuenlarAudioProcessor& processor, int slot, int samples, const juce::String& name = "track.wav")
+{
+    fillSlot (processor, slot, makeSine (2, samples, 48000.0, 440.0, 0.5f), name);
+}
+
+juce::KeyPress space (juce::ModifierKeys modifiers = {})
+{
+    return juce::KeyPress (juce::KeyPress::spaceKey, modifiers, ' ');
+}
+} // namespace
+
+//==============================================================================
+TEST (Refresh, TheFirstLoadedTrackIsSelectedWithinOneTick)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    window.tick();
+    EXPECT_EQ (processor.targetSlot.load(), -1);
+
+    fillTrack (processor, 1, 4800);
+    fillTrack (processor, 2, 4800);
+    window.tick();
+
+    EXPECT_EQ (processor.targetSlot.load(), 1);
+    EXPECT_EQ (processor.currentSlot.load(), 1);
+    EXPECT_TRUE (window.lane (1).selected);
+    EXPECT_FALSE (window.lane (0).selected);
+}
+
+TEST (Refresh, RowsShowTheirSlotsThroughTheRowOrder)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+    editor.setTrackCount (3);
+    fillTrack (processor, 0, 4800, "short.wav");
+    fillTrack (processor, 2, 9600, "long.wav");
+    processor.slots[0].loudness = -14.2;
+    processor.trackGain[2].store (0.5f);
+    processor.outputGain.store (0.8f);
+    processor.hideWaveforms = false;
+    editor.rowOrder = {2, 1, 0, 3, 4, 5, 6, 7, 8, 9};
+    window.tick();
+
+    const auto& top = window.lane (0);
+    EXPECT_TRUE (top.hasTrack);
+    EXPECT_EQ (top.trackName, "long.wav");
+    EXPECT_EQ (top.letter, "A");
+    EXPECT_EQ (top.waveform, &processor.slots[2].waveform);
+    EXPECT_FLOAT_EQ (top.waveformGain, 0.4f);
+    EXPECT_FALSE (top.hideWaveform);
+    EXPECT_EQ (top.trackLength, 9600);
+    EXPECT_EQ (top.viewLength, 9600);
+
+    const auto& bottom = window.lane (2);
+    EXPECT_EQ (bottom.trackName, "short.wav");
+    EXPECT_EQ (bottom.letter, "C");
+    EXPECT_DOUBLE_EQ (bottom.loudness, -14.2);
+    EXPECT_EQ (bottom.trackLength, 4800);
+    EXPECT_EQ (bottom.viewLength, 9600);
+    EXPECT_TRUE (bottom.selected);
+
+    EXPECT_FALSE (window.lane (1).hasTrack);
+    EXPECT_EQ (window.lane (1).viewLength, 9600);
+
+    // A match in force hides the loudness of the rows.
+    processor.matchApplied.store (true);
+    window.tick();
+    EXPECT_DOUBLE_EQ (window.lane (2).loudness, -120.0);
+}
+
+TEST (Refresh, WithOneTrackTheTogglesAreOffAndTheTransportPairHidden)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+    fillTrack (processor, 0, 4800);
+    fillTrack (processor, 1, 4800);
+    processor.matchApplied.store (true);
+    window.tick();
+    EXPECT_TRUE (editor.previousButton.isVisible());
+    EXPECT_FALSE (editor.matchButton.forceOff);
+
+    // Remove one track while the match stays flagged: the toggles still draw off.
+    {
+        const juce::ScopedLock lock (processor.audioLock);
+        processor.slots[1].clear();
+    }
+
+    processor.matchApplied.store (true);
+    processor.blindMode = true;
+    window.tick();
+
+    EXPECT_FALSE (editor.previousButton.isVisible());
+    EXPECT_FALSE (editor.nextButton.isVisible());
+
+    for (auto* button : {&editor.matchButton, &editor.blindButton, &editor.shuffleButton})
+        EXPECT_TRUE (button->forceOff);
+
+    EXPECT_TRUE (editor.matchButton.getToggleState());
+    const auto image = window.snapshot ("refresh-one-track-toggles-off");
+    EXPECT_EQ (pixelAt (image, editor.matchButton.getBounds().getCentre()), lightPalette[Palette::background]);
+    EXPECT_EQ (pixelAt (image, editor.blindButton.getBounds().getCentre()), lightPalette[Palette::background]);
+    EXPECT_EQ (pixelAt (image, editor.shuffleButton.getBounds().getCentre()), lightPalette[Palette::background]);
+}
+
+TEST (Refresh, ShuffleOffColourFollowsThePaletteAndTheTrackCount)
+{
+    struct Case
+    {
+        bool light;
+        int tracks;
+        juce::Colour offColour;
+    };
+
+    const Case cases[] = {{true, 0, juce::Colours::transparentBlack},
+                          {true, 1, juce::Colours::transparentBlack},
+                          {true, 2, lightPalette[Palette::shuffleFill]},
+                          {false, 0, darkPalette[Palette::toggleOff]},
+                          {false, 2, darkPalette[Palette::toggleOff]}};
+
+    for (const auto& c : cases)
+    {
+        EditorWindow window ({c.light, 1.0f});
+
+        for (int slot = 0; slot < c.tracks; ++slot)
+            fillTrack (window.processor(), slot, 4800);
+
+        window.tick();
+        EXPECT_EQ (window.editor().shuffleButton.offColour, c.offColour) << c.light << " " << c.tracks;
+    }
+}
+
+TEST (Refresh, PlayButtonFollowsPlaying)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    fillTrack (processor, 0, 48000);
+    processor.startPlayback();
+    window.tick();
+    EXPECT_TRUE (window.editor().playButton.getToggleState());
+
+    const auto image = window.snapshot ("refresh-playing");
+    const auto& play = window.editor().playButton;
+    EXPECT_EQ (pixelAt (image, play.getBounds().getCentre().translated (-3, 0)), lightPalette[Palette::accent]);
+
+    processor.stopPlayback();
+    window.tick();
+    EXPECT_FALSE (play.getToggleState());
+}
+
+//==============================================================================
+TEST (Keyboard, SpaceTogglesPlayback)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+    fillTrack (processor, 0, 48000);
+
+    EXPECT_TRUE (editor.keyPressed (space(), &editor));
+    EXPECT_TRUE (processor.playing.load());
+    EXPECT_TRUE (editor.keyPressed (space(), &editor));
+    EXPECT_FALSE (processor.playing.load());
+}
+
+TEST (Keyboard, ModifiedSpaceAndOtherKeysArePassedOn)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+    fillTrack (processor, 0, 48000);
+
+    for (const auto modifiers : {juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier})
+        EXPECT_FALSE (editor.keyPressed (space (juce::ModifierKeys (modifiers)), &editor)) << modifiers;
+
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('p', {}, 'p'), &editor));
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey), &editor));
+    EXPECT_FALSE (processor.playing.load());
+}
+
+TEST (Keyboard, SpaceReachesTheEditorThroughItsKeyListener)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+    fillTrack (processor, 0, 48000);
+
+    // The window hands a key to the focused component, which offers it to its key listeners.
+    EXPECT_TRUE (editor.getWantsKeyboardFocus());
+    editor.grabKeyboardFocus();
+    ASSERT_NE (editor.getPeer(), nullptr);
+    EXPECT_TRUE (editor.getPeer()->handleKeyPress (space()));
+    EXPECT_TRUE (processor.playing.load());
+}
+
+//==============================================================================
+TEST (StatusBox, AJobEndingWithinOneTickStaysUpForNineTicks)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+
+    processor.analysisStatus.store (1);
+    window.tick();
+    EXPECT_TRUE (editor.statusOverlay.isVisible());
+    EXPECT_EQ (editor.statusHoldTicks, 9);
+
+    processor.analysisStatus.store (2);
+
+    for (int tick = 1; tick <= 10; ++tick)
+    {
+        window.tick();
+        EXPECT_EQ (editor.statusOverlay.isVisible(), tick <= 9) << tick;
+    }
+}
+
+TEST (StatusBox, IdleOrUnknownStatusHidesTheBoxAtOnce)
+{
+    for (const int status : {0, 7})
+    {
+        EditorWindow window;
+        window.processor().analysisStatus.store (1);
+        window.tick();
+        window.processor().analysisStatus.store (status);
+        window.tick();
+        EXPECT_FALSE (window.editor().statusOverlay.isVisible()) << status;
+    }
+}
+
+TEST (StatusBox, ARefusedJobIsAlsoHeld)
+{
+    EditorWindow window;
+    auto& editor = window.editor();
+    editor.statusHoldTicks = 9;
+    editor.statusOverlay.setVisible (true);
+    window.processor().analysisStatus.store (3);
+    window.tick (9);
+    EXPECT_TRUE (editor.statusOverlay.isVisible());
+    window.tick();
+    EXPECT_FALSE (editor.statusOverlay.isVisible());
+}
+
+//==============================================================================
+TEST (InfoView, ShowsAHelpTextAfterThirtyTicksOfRest)
+{
+    EditorWindow window;
+    auto& editor = window.editor();
+    window.moveMouseTo (window.centreOf (editor.playButton));
+
+    window.tick (30);
+    EXPECT_TRUE (editor.infoOverlay.helpText.isEmpty());
+    window.tick();
+    EXPECT_EQ (editor.infoOverlay.helpText, playHelp);
+    window.snapshot ("refresh-help-text");
+
+    // Moving on hides it at once; the new text needs its own rest.
+    window.moveMouseTo (window.centreOf (editor.stopButton));
+    window.tick();
+    EXPECT_TRUE (editor.infoOverlay.helpText.isEmpty());
+    window.tick (29);
+    EXPECT_TRUE (editor.infoOverlay.helpText.isEmpty());
+    window.tick();
+    EXPECT_EQ (editor.infoOverlay.helpText, stopHelp);
+
+    // Off the controls, on the window itself, there is no text.
+    window.moveMouseTo ({300, 20});
+    window.tick();
+    EXPECT_TRUE (editor.infoOverlay.helpText.isEmpty());
+}
+
+TEST (InfoView, RowsGiveTheirOwnTexts)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    fillTrack (processor, 1, 4800);
+    window.tick();
+
+    struct Case
+    {
+        int row;
+        int x;
+        juce::String text;
+    };
+
+    // Row A is empty, row B holds a track.
+    const Case cases[] = {{0, 200, emptyTrackHelp}, {0, 40, selectionHelp}, {0, 10, selectionHelp}, {1, 200, selectionHelp}, {1, 10, selectionHelp}};
+
+    for (const auto& c : cases)
+    {
+        auto& lane = window.lane (c.row);
+        window.moveMouseTo (lane, {c.x, lane.getHeight() / 2});
+        window.tick (31);
+        EXPECT_EQ (window.editor().infoOverlay.helpText, c.text) << c.row << " " << c.x;
+    }
+}
+
+TEST (InfoView, HiddenInfoShowsNothingAndClearsAShownText)
+{
+    EditorWindow window;
+    auto& editor = window.editor();
+    window.moveMouseTo (window.centreOf (editor.matchButton));
+    window.tick (31);
+    ASSERT_TRUE (editor.infoOverlay.helpText.startsWith ("Match LUFS:"));
+
+    window.processor().hideInfo = true;
+    window.tick();
+    EXPECT_TRUE (editor.infoOverlay.helpText.isEmpty());
+    window.tick (40);
+    EXPECT_TRUE (editor.infoOverlay.helpText.isEmpty());
+    EXPECT_EQ (editor.infoHoverTicks, 0);
+}
+
+//==============================================================================
+TEST (UpdateNotice, TheFirstTickStartsTheCheckOnce)
+{
+    EditorWindow window;
+    EXPECT_FALSE (window.processor().updateCheckStarted.load());
+    window.tick();
+    EXPECT_TRUE (window.processor().updateCheckStarted.load());
+}
+
+TEST (UpdateNotice, OpensOncePerWindowAndWaitsForThePanels)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+    processor.updateAvailable.store (true);
+    editor.exportPanel.setVisible (true);
+    window.tick();
+    EXPECT_FALSE (editor.updatePanel.isVisible());
+
+    editor.exportPanel.setVisible (false);
+    window.tick();
+    EXPECT_TRUE (editor.updatePanel.isVisible());
+    EXPECT_TRUE (editor.updateNoticeShown);
+    EXPECT_EQ (editor.updatePanel.downloadButton.onColour, juce::Colour (0xffb95d26));
+
+    editor.updatePanel.setVisible (false);
+    window.tick();
+    EXPECT_FALSE (editor.updatePanel.isVisible());
+
+    // Closing the panel marks the version as seen.
+    processor.latestVersion = "9.9.9";
+    editor.updatePanel.onClose();
+    EXPECT_FALSE (processor.updateAvailable.load());
+    EXPECT_EQ (processor.updateSeen, "9.9.9");
+}
+
+//==============================================================================
+TEST (PlayheadBindings, NoLineWithoutTracks)
+{
+    EditorWindow window;
+    EXPECT_EQ (window.editor().playheadOverlay.getPlayheadX(), -1);
+}
+
+TEST (PlayheadBindings, StandsAtTheCueWhenStoppedAndFollowsThePositionWhilePlaying)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+    fillTrack (processor, 0, 9000);
+    auto& overlay = editor.playheadOverlay;
+
+    EXPECT_EQ (overlay.getPlayheadX(), editor.waveformX);
+
+    processor.setCuePosition (3000);
+    EXPECT_EQ (overlay.getPlayheadX(), editor.waveformX + 150);
+
+    processor.startPlayback();
+    processor.position.store (6000);
+    EXPECT_EQ (overlay.getPlayheadX(), editor.waveformX + 300);
+
+    processor.position.store (20000);
+    EXPECT_EQ (overlay.getPlayheadX(), editor.waveformX + 450);
+}
+
+TEST (PlayheadBindings, SeekingClampsToTheTimeline)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+    fillTrack (processor, 0, 9000);
+    auto& overlay = editor.playheadOverlay;
+
+    overlay.onSeek (editor.waveformX + 225);
+    EXPECT_EQ (processor.cuePosition.load(), 4500);
+    EXPECT_TRUE (processor.cueSet.load());
+
+    overlay.onSeek (editor.waveformX + 5000);
+    EXPECT_EQ (processor.cuePosition.load(), 9000);
+    overlay.onSeek (0);
+    EXPECT_EQ (processor.cuePosition.load(), 0);
+}
+
+TEST (PlayheadBindings, TheLineSpansTheRowsThatHoldTracks)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+    editor.setTrackCount (4);
+    auto& overlay = editor.playheadOverlay;
+
+    window.tick();
+    EXPECT_EQ (overlay.getTopY(), window.lane (0).getY());
+    EXPECT_EQ (overlay.getBottomY(), window.lane (3).getBottom());
+
+    fillTrack (processor, 1, 4800);
+    fillTrack (processor, 3, 4800);
+    window.tick();
+    EXPECT_EQ (overlay.getTopY(), window.lane (1).getY());
+    EXPECT_EQ (overlay.getBottomY(), window.lane (3).getBottom());
+}

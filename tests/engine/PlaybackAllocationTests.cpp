@@ -1,0 +1,60 @@
+#include "AllocationCounter.h"
+#include "support/AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST (AllocationCounter, SeesAnAllocationOnItsThread)
+{
+    const ScopedAllocationCount counter;
+    auto values = std::make_unique<std::vector<int>> (100);
+    EXPECT_GE (counter.count(), 1u);
+}
+
+TEST (Playback, RendersWithoutAllocating)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, makeNoise (2, 48000, 0.5f, 1));
+    fillSlot (*processor, 1, makeNoise (1, 30000, 0.5f, 2));
+    fillSlot (*processor, 4, makeNoise (2, 2000, 0.5f, 3));
+
+    std::vector<juce::AudioBuffer<float>> blocks;
+
+    for (const auto size : {512, 100, 384, 1})
+        blocks.emplace_back (2, size);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    std::size_t allocations = 0;
+    int blocksRendered = 0, endings = 0;
+
+    // Steady playback, crossfades within and across blocks, redirected crossfades, an empty
+    // and an out-of-range selection, and the end of a short track.
+    const int selections[]{0, 1, 1, 4, 0, 7, 0, 1, 12, 4, 4, 0, 4, 4};
+
+    for (const auto selection : selections)
+    {
+        processor->targetSlot.store (selection);
+
+        for (auto& block : blocks)
+        {
+            if (!processor->playing.load())
+                processor->startPlayback();
+
+            {
+                const ScopedAllocationCount counter;
+                processor->processBlock (block, midi);
+                allocations += counter.count();
+            }
+
+            ++blocksRendered;
+
+            if (!processor->playing.load())
+                ++endings;
+        }
+    }
+
+    EXPECT_EQ (allocations, 0u) << "over " << blocksRendered << " blocks";
+    EXPECT_GT (endings, 0) << "the walk should have reached the end of the short track";
+}

@@ -1,0 +1,449 @@
+#include "support/AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+/** One block rendered by the processor, as the host would ask for it. */
+juce::AudioBuffer<float> render (QuenlarAudioProcessor& processor, int samples, int channels = 2)
+{
+    juce::AudioBuffer<float> block (channels, samples);
+
+    // Garbage in the host's buffer must not survive the block.
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::fill (block.getWritePointer (c), 123.0f, samples);
+
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    return block;
+}
+
+/** A track whose every sample is the same value, one value per channel. */
+juce::AudioBuffer<float> constant (int samples, float left, float right)
+{
+    juce::AudioBuffer<float> audio (2, samples);
+    juce::FloatVectorOperations::fill (audio.getWritePointer (0), left, samples);
+    juce::FloatVectorOperations::fill (audio.getWritePointer (1), right, samples);
+    return audio;
+}
+
+juce::AudioBuffer<float> constantMono (int samples, float value)
+{
+    juce::AudioBuffer<float> audio (1, samples);
+    juce::FloatVectorOperations::fill (audio.getWritePointer (0), value, samples);
+    return audio;
+}
+
+bool isSilent (const juce::AudioBuffer<float>& block)
+{
+    for (int c = 0; c < block.getNumChannels(); ++c)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            if (!juce::exactlyEqual (block.getSample (c, i), 0.0f))
+                return false;
+
+    return true;
+}
+} // namespace
+
+TEST (Playback, StoppedBlocksAreSilentAndKeepThePosition)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, makeRamp (2, 1000));
+    processor->targetSlot.store (0);
+    processor->currentSlot.store (0);
+    processor->position.store (100);
+
+    const auto block = render (*processor, 256);
+    EXPECT_TRUE (isSilent (block));
+    EXPECT_EQ (processor->position.load(), 100);
+}
+
+TEST (Playback, ABusyLockGivesASilentBlockThatDoesNotAdvance)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, makeRamp (2, 10000));
+    processor->startPlayback();
+
+    juce::WaitableEvent locked, release;
+    std::thread holder ([&]
+                        {
+                            const juce::ScopedLock lock (processor->audioLock);
+                            locked.signal();
+                            release.wait(); });
+    locked.wait();
+
+    const auto block = render (*processor, 256);
+    release.signal();
+    holder.join();
+
+    EXPECT_TRUE (isSilent (block));
+    EXPECT_EQ (processor->position.load(), 0);
+    EXPECT_TRUE (processor->playing.load());
+
+    EXPECT_FALSE (isSilent (render (*processor, 256)));
+    EXPECT_EQ (processor->position.load(), 256);
+}
+
+TEST (Playback, StereoTracksKeepTheirSidesAndMonoFeedsBoth)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    const auto stereo = makeRamp (2, 1000);
+    const auto mono = makeRamp (1, 1000);
+    fillSlot (*processor, 0, stereo);
+    fillSlot (*processor, 1, mono);
+
+    processor->startPlayback();
+    processor->position.store (200);
+    auto block = render (*processor, 100);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        ASSERT_EQ (block.getSample (0, i), stereo.getSample (0, 200 + i)) << i;
+        ASSERT_EQ (block.getSample (1, i), stereo.getSample (1, 200 + i)) << i;
+    }
+
+    processor->targetSlot.store (1);
+    processor->currentSlot.store (1);
+    block = render (*processor, 100);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        ASSERT_EQ (block.getSample (0, i), mono.getSample (0, 300 + i)) << i;
+        ASSERT_EQ (block.getSample (1, i), mono.getSample (0, 300 + i)) << i;
+    }
+
+    EXPECT_EQ (processor->position.load(), 400);
+}
+
+TEST (Playback, ExtraOutputChannelsRepeatTheTracksLastChannel)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    const auto stereo = makeRamp (2, 1000);
+    fillSlot (*processor, 0, stereo);
+    processor->startPlayback();
+
+    const auto block = render (*processor, 64, 4);
+
+    for (int i = 0; i < 64; ++i)
+        for (int channel = 1; channel < 4; ++channel)
+            ASSERT_EQ (block.getSample (channel, i), stereo.getSample (1, i));
+}
+
+TEST (Playback, GainsScaleEverySample)
+{
+    struct Case
+    {
+        float trackGain, outputGain;
+    };
+
+    const Case cases[]{{1.0f, 0.5f}, {0.25f, 1.0f}, {0.5f, 0.5f}, {0.0f, 1.0f}, {1.0f, 0.0f}};
+    const auto track = makeRamp (2, 5000);
+
+    for (const auto& c : cases)
+    {
+        auto processor = makePreparedProcessor (48000.0);
+        fillSlot (*processor, 0, track);
+        processor->trackGain[0].store (c.trackGain);
+        processor->outputGain.store (c.outputGain);
+        processor->startPlayback();
+
+        const auto block = render (*processor, 512);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (block.getSample (channel, i), c.trackGain * track.getSample (channel, i) * c.outputGain)
+                    << c.trackGain << " " << c.outputGain << " " << i;
+    }
+}
+
+TEST (Playback, OutputGainOfOneHalfHalvesEverySample)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, makeNoise (2, 2048, 0.9f));
+    processor->startPlayback();
+    const auto full = render (*processor, 1024);
+
+    processor->position.store (0);
+    processor->outputGain.store (0.5f);
+    const auto half = render (*processor, 1024);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_EQ (half.getSample (channel, i), full.getSample (channel, i) * 0.5f);
+}
+
+TEST (Playback, CrossfadeTakesExactly384SamplesAt48k)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, constant (4000, 1.0f, 0.0f));
+    fillSlot (*processor, 1, constant (4000, 0.0f, 1.0f));
+    processor->startPlayback();
+    render (*processor, 100);
+
+    processor->targetSlot.store (1);
+    const auto block = render (*processor, 512);
+
+    // Left carries the outgoing weight, right the incoming one.
+    EXPECT_EQ (block.getSample (0, 0), 1.0f);
+    EXPECT_EQ (block.getSample (1, 0), 0.0f);
+    EXPECT_EQ (block.getSample (0, 383), 1.0f - 383.0f / 384.0f);
+    EXPECT_EQ (block.getSample (1, 383), 383.0f / 384.0f);
+
+    for (int i = 0; i < 384; ++i)
+        ASSERT_EQ (block.getSample (1, i), (float) i / 384.0f) << i;
+
+    for (int i = 384; i < 512; ++i)
+    {
+        ASSERT_EQ (block.getSample (0, i), 0.0f) << i;
+        ASSERT_EQ (block.getSample (1, i), 1.0f) << i;
+    }
+
+    EXPECT_EQ (processor->currentSlot.load(), 1);
+    EXPECT_EQ (processor->fadePosition, -1);
+}
+
+TEST (Playback, CrossfadeSpansTwoBlocks)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, constant (4000, 1.0f, 0.0f));
+    fillSlot (*processor, 1, constant (4000, 0.0f, 1.0f));
+    processor->startPlayback();
+
+    processor->targetSlot.store (1);
+    const auto first = render (*processor, 256);
+    EXPECT_EQ (processor->currentSlot.load(), 0);
+    EXPECT_EQ (processor->fadePosition, 256);
+
+    const auto second = render (*processor, 256);
+    EXPECT_EQ (processor->currentSlot.load(), 1);
+
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (first.getSample (1, i), (float) i / 384.0f) << i;
+
+    for (int i = 0; i < 128; ++i)
+        ASSERT_EQ (second.getSample (1, i), (float) (256 + i) / 384.0f) << i;
+
+    for (int i = 128; i < 256; ++i)
+        ASSERT_EQ (second.getSample (1, i), 1.0f) << i;
+}
+
+TEST (Playback, ANewSelectionDuringACrossfadeRedirectsIt)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, constantMono (4000, 1.0f));
+    fillSlot (*processor, 1, constantMono (4000, 2.0f));
+    fillSlot (*processor, 2, constantMono (4000, 4.0f));
+    processor->startPlayback();
+
+    processor->targetSlot.store (1);
+    const auto first = render (*processor, 100);
+    processor->targetSlot.store (2);
+    const auto second = render (*processor, 400);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto g = (float) i / 384.0f;
+        ASSERT_EQ (first.getSample (0, i), 1.0f * (1.0f - g) + 2.0f * g) << i;
+    }
+
+    // The same crossfade goes on, now towards the newest track, and ends on time.
+    for (int i = 0; i < 284; ++i)
+    {
+        const auto g = (float) (100 + i) / 384.0f;
+        ASSERT_EQ (second.getSample (0, i), 1.0f * (1.0f - g) + 4.0f * g) << i;
+    }
+
+    for (int i = 284; i < 400; ++i)
+        ASSERT_EQ (second.getSample (0, i), 4.0f) << i;
+
+    EXPECT_EQ (processor->currentSlot.load(), 2);
+}
+
+TEST (Playback, ASelectionWhileStoppedFadesInAtTheNextStart)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, constant (4000, 1.0f, 0.0f));
+    fillSlot (*processor, 3, constant (4000, 0.0f, 1.0f));
+    processor->startPlayback();
+    render (*processor, 256);
+    processor->stopPlayback();
+
+    processor->targetSlot.store (3);
+    EXPECT_TRUE (isSilent (render (*processor, 256)));
+    EXPECT_EQ (processor->currentSlot.load(), 0);
+
+    processor->startPlayback();
+    const auto block = render (*processor, 512);
+    EXPECT_EQ (block.getSample (0, 0), 1.0f);
+    EXPECT_EQ (block.getSample (1, 0), 0.0f);
+    EXPECT_EQ (block.getSample (1, 200), 200.0f / 384.0f);
+    EXPECT_EQ (block.getSample (1, 400), 1.0f);
+    EXPECT_EQ (processor->currentSlot.load(), 3);
+}
+
+TEST (Playback, FromSilenceTheSelectedTrackFadesIn)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 2, constantMono (4000, 1.0f));
+    processor->playing.store (true);
+    processor->targetSlot.store (2);
+
+    const auto block = render (*processor, 512);
+
+    for (int i = 0; i < 384; ++i)
+        ASSERT_EQ (block.getSample (0, i), (float) i / 384.0f) << i;
+
+    EXPECT_EQ (block.getSample (0, 384), 1.0f);
+    EXPECT_EQ (processor->currentSlot.load(), 2);
+}
+
+TEST (Playback, TheTrackEndsInsideTheLastBlock)
+{
+    for (const auto cue : {false, true})
+    {
+        SCOPED_TRACE (cue ? "with a cue" : "without a cue");
+        auto processor = makePreparedProcessor (48000.0);
+        const auto track = makeRamp (2, 1000);
+        fillSlot (*processor, 0, track);
+        processor->startPlayback();
+
+        if (cue)
+        {
+            processor->cuePosition.store (123);
+            processor->cueSet.store (true);
+        }
+
+        for (int block = 0; block < 3; ++block)
+        {
+            render (*processor, 256);
+            EXPECT_TRUE (processor->playing.load());
+            EXPECT_EQ (processor->position.load(), 256 * (block + 1));
+        }
+
+        const auto last = render (*processor, 256);
+
+        for (int i = 0; i < 232; ++i)
+            ASSERT_EQ (last.getSample (1, i), track.getSample (1, 768 + i)) << i;
+
+        for (int i = 232; i < 256; ++i)
+        {
+            ASSERT_EQ (last.getSample (0, i), 0.0f) << i;
+            ASSERT_EQ (last.getSample (1, i), 0.0f) << i;
+        }
+
+        EXPECT_FALSE (processor->playing.load());
+        EXPECT_EQ (processor->position.load(), cue ? 123 : 0);
+        EXPECT_EQ (processor->resumePosition.load(), 0);
+    }
+}
+
+TEST (Playback, TheIncomingTrackDecidesTheEnd)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, makeRamp (2, 1000));
+    fillSlot (*processor, 1, makeRamp (2, 500));
+    processor->startPlayback();
+    processor->position.store (600);
+
+    processor->targetSlot.store (1);
+    render (*processor, 64);
+
+    EXPECT_FALSE (processor->playing.load());
+    EXPECT_EQ (processor->position.load(), 0);
+    EXPECT_EQ (processor->fadePosition, 64);
+}
+
+TEST (Playback, AnEmptyOrOutOfRangeSelectionIsSilentAndKeepsRunning)
+{
+    for (const auto selection : {5, 10, 42, -7})
+    {
+        SCOPED_TRACE (selection);
+        auto processor = makePreparedProcessor (48000.0);
+        fillSlot (*processor, 0, makeRamp (2, 300));
+        processor->playing.store (true);
+        processor->targetSlot.store (selection);
+        processor->currentSlot.store (selection);
+        processor->position.store (1000);
+
+        EXPECT_TRUE (isSilent (render (*processor, 256)));
+        EXPECT_TRUE (processor->playing.load());
+        EXPECT_EQ (processor->position.load(), 1256);
+    }
+}
+
+TEST (Playback, AnEmptyBufferDoesNothing)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, makeRamp (2, 300));
+    processor->startPlayback();
+
+    render (*processor, 0);
+    EXPECT_EQ (processor->position.load(), 0);
+
+    juce::AudioBuffer<float> noChannels (0, 256);
+    juce::MidiBuffer midi;
+    processor->processBlock (noChannels, midi);
+    EXPECT_EQ (processor->position.load(), 0);
+}
+
+TEST (Playback, MidiHasNoEffect)
+{
+    auto withMidi = makePreparedProcessor (48000.0);
+    auto without = makePreparedProcessor (48000.0);
+
+    for (auto* processor : {withMidi.get(), without.get()})
+    {
+        fillSlot (*processor, 0, makeNoise (2, 4096));
+        processor->startPlayback();
+    }
+
+    juce::AudioBuffer<float> a (2, 512), b (2, 512);
+    juce::MidiBuffer notes, none;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    notes.addEvent (juce::MidiMessage::allNotesOff (1), 100);
+    notes.addEvent (juce::MidiMessage::controllerEvent (1, 7, 0), 200);
+
+    withMidi->processBlock (a, notes);
+    without->processBlock (b, none);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (a.getSample (channel, i), b.getSample (channel, i));
+
+    EXPECT_EQ (notes.getNumEvents(), 3);
+}
+
+TEST (Playback, ACrossfadeLongerThanTheNewLengthFinishesAtOnce)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, constant (48000, 1.0f, 0.0f));
+    fillSlot (*processor, 1, constant (48000, 0.0f, 1.0f));
+    processor->startPlayback();
+    processor->targetSlot.store (1);
+    render (*processor, 370);
+    ASSERT_EQ (processor->fadePosition, 370);
+
+    // At 44.1 kHz a crossfade lasts 353 samples, fewer than this one has already run.
+    processor->prepareToPlay (44100.0, 512);
+    processor->startPlayback();
+    const auto block = render (*processor, 64);
+
+    // The tracks were converted to the new rate, so their first samples carry the
+    // interpolator's start; further in they are the constants again.
+    EXPECT_EQ (processor->currentSlot.load(), 1);
+    EXPECT_EQ (processor->fadePosition, -1);
+    EXPECT_NEAR (block.getSample (0, 32), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (block.getSample (1, 32), 1.0f, 1.0e-6f);
+}
+
+TEST (Playback, DenormalSamplesComeOutAsSilence)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, constantMono (1000, 1.0e-40f));
+    processor->startPlayback();
+
+    const auto block = render (*processor, 256);
+    EXPECT_TRUE (isSilent (block));
+}

@@ -1,0 +1,202 @@
+#include "engine/QuenlarAudioProcessor.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::File preferencesIn (const TemporaryHome& home)
+{
+    return home.folder().getChildFile ("Music").getChildFile ("Tolvane").getChildFile ("Quenlar").getChildFile ("Preferences.xml");
+}
+
+void writePreferences (const TemporaryHome& home, const juce::String& text)
+{
+    const auto file = preferencesIn (home);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
+}
+
+juce::String fileBytes (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes.toString();
+}
+
+const char* const initialFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                "\r\n"
+                                "<PREFERENCES uiLightMode=\"1\" uiHideInfo=\"0\" uiShowWaveforms=\"0\" uiZoom=\"1.0\"\r\n"
+                                "             uiNullMode=\"0\" updateSeen=\"\"/>\r\n";
+} // namespace
+
+TEST (Preferences, LiveInTheMusicFolder)
+{
+    const TemporaryHome home;
+    const QuenlarAudioProcessor processor;
+    EXPECT_EQ (processor.getPreferencesFile(), preferencesIn (home));
+}
+
+TEST (Preferences, WithoutAFileTheInitialValuesHold)
+{
+    const TemporaryHome home;
+    const QuenlarAudioProcessor processor;
+    EXPECT_TRUE (processor.lightMode);
+    EXPECT_FALSE (processor.hideInfo);
+    EXPECT_TRUE (processor.hideWaveforms);
+    EXPECT_EQ (processor.zoom, 1.0f);
+    EXPECT_TRUE (processor.updateSeen.isEmpty());
+    EXPECT_FALSE (preferencesIn (home).exists());
+}
+
+TEST (Preferences, TheInitialValuesAreWrittenByteForByte)
+{
+    const TemporaryHome home;
+    QuenlarAudioProcessor processor;
+    processor.savePreferences();
+    EXPECT_EQ (fileBytes (preferencesIn (home)), juce::String (initialFile));
+}
+
+TEST (Preferences, EveryFieldIsWrittenInItsOwnForm)
+{
+    const TemporaryHome home;
+    QuenlarAudioProcessor processor;
+    processor.lightMode = false;
+    processor.hideInfo = true;
+    processor.hideWaveforms = false;
+    processor.zoom = 1.25f;
+    processor.updateSeen = "1.2.0";
+    processor.savePreferences();
+
+    EXPECT_EQ (fileBytes (preferencesIn (home)),
+               juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                             "\r\n"
+                             "<PREFERENCES uiLightMode=\"0\" uiHideInfo=\"1\" uiShowWaveforms=\"1\" uiZoom=\"1.25\"\r\n"
+                             "             uiNullMode=\"0\" updateSeen=\"1.2.0\"/>\r\n"));
+}
+
+TEST (Preferences, DarkModeCreatesTheFolders)
+{
+    const TemporaryHome home;
+    ASSERT_FALSE (home.folder().getChildFile ("Music").exists());
+
+    QuenlarAudioProcessor processor;
+    processor.lightMode = false;
+    processor.savePreferences();
+
+    const auto text = fileBytes (preferencesIn (home));
+    EXPECT_TRUE (text.contains ("uiLightMode=\"0\"")) << text;
+    EXPECT_TRUE (text.contains ("uiShowWaveforms=\"0\"")) << text;
+}
+
+TEST (Preferences, ZoomIsWrittenAsTheFrameworkWritesNumbers)
+{
+    struct Case
+    {
+        float zoom;
+        const char* written;
+    };
+
+    const Case cases[]{{0.75f, "0.75"}, {1.0f, "1.0"}, {1.25f, "1.25"}, {1.5f, "1.5"}, {2.0f, "2.0"}};
+
+    for (const auto& c : cases)
+    {
+        const TemporaryHome home;
+        QuenlarAudioProcessor processor;
+        processor.zoom = c.zoom;
+        processor.savePreferences();
+
+        const auto text = fileBytes (preferencesIn (home));
+        EXPECT_TRUE (text.contains ("uiZoom=\"" + juce::String (c.written) + "\"")) << text;
+
+        const QuenlarAudioProcessor reader;
+        EXPECT_EQ (reader.zoom, c.zoom);
+    }
+}
+
+TEST (Preferences, FilesAreReadAsTheFrameworkReadsThem)
+{
+    struct Expected
+    {
+        bool lightMode, hideInfo, hideWaveforms;
+        float zoom;
+        const char* updateSeen;
+    };
+
+    struct Case
+    {
+        const char* file;
+        Expected expected;
+    };
+
+    const Expected initial{true, false, true, 1.0f, ""};
+
+    const Case cases[]{
+        {"<PREFERENCES uiLightMode=\"0\" uiShowWaveforms=\"true\" uiZoom=\"1.5\"/>", {false, false, false, 1.5f, ""}},
+        {"<SETTINGS uiLightMode=\"0\" uiZoom=\"2.0\"/>", initial},
+        {"<PREFERENCES uiLightMode=\"0\" uiZoom=\"2.0\">", initial},
+        {"<PREFERENCES uiLightMode=\"0 uiZoom=2.0/>", initial},
+        {"not xml at all", initial},
+        {"", initial},
+        {"<PREFERENCES uiZoom=\"abc\"/>", {true, false, true, 0.0f, ""}},
+        {"<PREFERENCES uiNullMode=\"1\"/>", initial},
+        {"<PREFERENCES updateSeen=\"1.0.7\" uiHideInfo=\"yes\"/>", {true, true, true, 1.0f, "1.0.7"}},
+        {"<PREFERENCES uiLightMode=\" T\" uiHideInfo=\"2\" uiShowWaveforms=\"Y\"/>", {true, false, false, 1.0f, ""}},
+        {"<PREFERENCES uiLightMode=\"no\" uiHideInfo=\"\" uiShowWaveforms=\"false\"/>", {false, false, true, 1.0f, ""}},
+        {"<PREFERENCES uiZoom=\"7.5\"/>", {true, false, true, 7.5f, ""}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const TemporaryHome home;
+        writePreferences (home, c.file);
+
+        const QuenlarAudioProcessor processor;
+        EXPECT_EQ (processor.lightMode, c.expected.lightMode);
+        EXPECT_EQ (processor.hideInfo, c.expected.hideInfo);
+        EXPECT_EQ (processor.hideWaveforms, c.expected.hideWaveforms);
+        EXPECT_EQ (processor.zoom, c.expected.zoom);
+        EXPECT_EQ (processor.updateSeen, juce::String (c.expected.updateSeen));
+    }
+}
+
+TEST (Preferences, AnUnusableZoomStillGivesAUsableWindow)
+{
+    for (const auto* zoom : {"abc", "0", "-1", "100", "nan", "0.4"})
+    {
+        SCOPED_TRACE (zoom);
+        const TemporaryHome home;
+        writePreferences (home, "<PREFERENCES uiZoom=\"" + juce::String (zoom) + "\"/>");
+
+        const QuenlarAudioProcessor processor;
+        EXPECT_EQ (processor.getWindowZoom(), 1.0f);
+    }
+}
+
+TEST (Preferences, AFolderInPlaceOfTheFileIsIgnored)
+{
+    const TemporaryHome home;
+    ASSERT_TRUE (preferencesIn (home).createDirectory().wasOk());
+    ASSERT_TRUE (preferencesIn (home).getChildFile ("keep").create().wasOk());
+
+    QuenlarAudioProcessor processor;
+    EXPECT_TRUE (processor.lightMode);
+    EXPECT_EQ (processor.zoom, 1.0f);
+
+    // Saving cannot replace the folder; the running instance keeps its value.
+    processor.lightMode = false;
+    processor.savePreferences();
+    EXPECT_TRUE (preferencesIn (home).isDirectory());
+    EXPECT_FALSE (processor.lightMode);
+}
+
+TEST (Preferences, NullModeIsAlwaysWrittenOff)
+{
+    const TemporaryHome home;
+    writePreferences (home, "<PREFERENCES uiLightMode=\"1\" uiNullMode=\"1\"/>");
+
+    QuenlarAudioProcessor processor;
+    processor.savePreferences();
+    EXPECT_EQ (fileBytes (preferencesIn (home)), juce::String (initialFile));
+}

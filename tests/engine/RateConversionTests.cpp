@@ -1,0 +1,267 @@
+#include "engine/RateConversion.h"
+#include "engine/Waveform.h"
+#include "support/AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+/** What a fresh Lagrange interpolator makes of one channel, as the conversion must do it. */
+std::vector<float> referenceConversion (const juce::AudioBuffer<float>& source, int channel, double ratio, int length)
+{
+    std::vector<float> result ((size_t) length, 0.0f);
+    juce::LagrangeInterpolator interpolator;
+    interpolator.process (ratio, source.getReadPointer (channel), result.data(), length, source.getNumSamples(), 0);
+    return result;
+}
+} // namespace
+
+TEST (RateConversion, LengthIsCopiedOrRoundedUp)
+{
+    struct Case
+    {
+        int length;
+        double fileRate, hostRate;
+        int64_t expected;
+    };
+
+    const Case cases[]{
+        {1000, 44100.0, 48000.0, 1089},
+        {44100, 44100.0, 48000.0, 48000},
+        {300, 44100.0, 48000.0, 327},
+        {1000, 48000.0, 44100.0, 919},
+        {1000, 48000.5, 48000.0, 1000},
+        {1000, 48000.0, 48000.99, 1000},
+        {1000, 48000.0, 48001.0, 1001},
+        {1000, 96000.0, 48000.0, 500},
+        {1, 192000.0, 8000.0, 1},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (RateConversion::convertedLength (c.length, c.fileRate, c.hostRate), c.expected)
+            << c.length << " at " << c.fileRate << " into " << c.hostRate;
+}
+
+TEST (RateConversion, LengthsBeyondABufferAreReportedAsSuch)
+{
+    const auto longest = std::numeric_limits<int>::max();
+    EXPECT_FALSE (RateConversion::fitsBuffer (RateConversion::convertedLength (longest, 8000.0, 192000.0)));
+    EXPECT_FALSE (RateConversion::fitsBuffer (RateConversion::convertedLength (1000, 1.0e-300, 48000.0)));
+    EXPECT_TRUE (RateConversion::fitsBuffer (RateConversion::convertedLength (longest, 48000.0, 48000.0)));
+    EXPECT_FALSE (RateConversion::fitsBuffer (0));
+    EXPECT_FALSE (RateConversion::fitsBuffer ((int64_t) longest + 1));
+}
+
+TEST (RateConversion, EachChannelStartsFromAFreshInterpolator)
+{
+    auto source = makeNoise (2, 4410, 0.5f, 7);
+    juce::AudioBuffer<float> converted;
+    ASSERT_TRUE (RateConversion::convert (source, 44100.0, 48000.0, converted));
+
+    ASSERT_EQ (converted.getNumChannels(), 2);
+    ASSERT_EQ (converted.getNumSamples(), 4800);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto expected = referenceConversion (source, channel, 44100.0 / 48000.0, 4800);
+
+        for (int i = 0; i < 4800; ++i)
+            ASSERT_EQ (converted.getSample (channel, i), expected[(size_t) i]) << channel << " " << i;
+    }
+}
+
+TEST (RateConversion, IdenticalChannelsStayIdentical)
+{
+    const auto source = makeSine (2, 44100, 44100.0, 997.0);
+    juce::AudioBuffer<float> converted;
+    ASSERT_TRUE (RateConversion::convert (source, 44100.0, 32000.0, converted));
+
+    for (int i = 0; i < converted.getNumSamples(); ++i)
+        ASSERT_EQ (converted.getSample (0, i), converted.getSample (1, i)) << i;
+}
+
+TEST (RateConversion, CloseRatesCopyExactly)
+{
+    const auto source = makeNoise (2, 999, 0.9f, 3);
+
+    for (const auto& rates : {std::pair{48000.5, 48000.0}, std::pair{44100.0, 44100.0}, std::pair{48000.0, 48000.9}})
+    {
+        juce::AudioBuffer<float> converted;
+        ASSERT_TRUE (RateConversion::convert (source, rates.first, rates.second, converted));
+        ASSERT_EQ (converted.getNumSamples(), 999);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 999; ++i)
+                ASSERT_EQ (converted.getSample (channel, i), source.getSample (channel, i));
+    }
+}
+
+TEST (RateConversion, AConversionTooLongForABufferLeavesNothing)
+{
+    const auto source = makeNoise (1, 100);
+    auto converted = makeNoise (1, 50);
+    EXPECT_FALSE (RateConversion::convert (source, 1.0e-300, 48000.0, converted));
+    EXPECT_EQ (converted.getNumSamples(), 0);
+    EXPECT_EQ (converted.getNumChannels(), 0);
+}
+
+TEST (Waveform, BinsHoldThePeakOfEveryChannel)
+{
+    juce::AudioBuffer<float> audio (2, 1024);
+    audio.clear();
+
+    // Bin k covers samples 2k and 2k + 1; its peak sits in one channel or the other.
+    for (int bin = 0; bin < 512; ++bin)
+        audio.setSample (bin % 2, 2 * bin + 1, (bin % 3 == 0 ? -1.0f : 1.0f) * (float) bin / 512.0f);
+
+    const auto peaks = Waveform::computePeaks (audio);
+    ASSERT_EQ (peaks.size(), 512u);
+
+    for (int bin = 0; bin < 512; ++bin)
+        EXPECT_EQ (peaks[(size_t) bin], (float) bin / 512.0f) << bin;
+}
+
+TEST (Waveform, UnevenLengthsSplitAsTruncatedQuotients)
+{
+    const auto length = 1500;
+    auto audio = makeNoise (1, length, 1.0f, 11);
+    const auto peaks = Waveform::computePeaks (audio);
+
+    for (int bin = 0; bin < 512; ++bin)
+    {
+        auto expected = 0.0f;
+
+        for (int i = bin * length / 512; i < (bin + 1) * length / 512; ++i)
+            expected = std::max (expected, std::abs (audio.getSample (0, i)));
+
+        EXPECT_EQ (peaks[(size_t) bin], expected) << bin;
+    }
+}
+
+TEST (Waveform, AnEmptyBufferGivesSilentBins)
+{
+    const auto peaks = Waveform::computePeaks (juce::AudioBuffer<float>());
+    ASSERT_EQ (peaks.size(), 512u);
+
+    for (const auto peak : peaks)
+        EXPECT_EQ (peak, 0.0f);
+}
+
+//==============================================================================
+TEST (HostRate, ConvertToHostRateCopiesAFileWithinOneHertz)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    const auto audio = makeNoise (2, 777);
+    fillSlot (*processor, 0, audio);
+
+    auto& slot = processor->slots[0];
+    slot.fileSampleRate = 48000.5;
+    slot.playAudio.setSize (1, 3);
+    processor->convertToHostRate (slot);
+
+    ASSERT_EQ (slot.playAudio.getNumChannels(), 2);
+    ASSERT_EQ (slot.playAudio.getNumSamples(), 777);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 777; ++i)
+            ASSERT_EQ (slot.playAudio.getSample (channel, i), audio.getSample (channel, i));
+}
+
+TEST (HostRate, ConvertToHostRateIgnoresEmptySlotsAndMissingRates)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    TrackSlot empty;
+    processor->convertToHostRate (empty);
+    EXPECT_EQ (empty.playAudio.getNumSamples(), 0);
+
+    fillSlot (*processor, 1, makeNoise (1, 10));
+    auto& slot = processor->slots[1];
+    slot.fileSampleRate = 0.0;
+    processor->convertToHostRate (slot);
+    EXPECT_EQ (slot.playAudio.getNumSamples(), 10);
+    EXPECT_TRUE (slot.loaded);
+}
+
+TEST (HostRate, SetsTheCrossfadeLengthOnEveryCall)
+{
+    struct Case
+    {
+        double rate;
+        int fadeLength;
+    };
+
+    const Case cases[]{{48000.0, 384}, {44100.0, 353}, {96000.0, 768}, {48000.5, 384}, {22050.0, 176}};
+    QuenlarAudioProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        processor.prepareToPlay (c.rate, 512);
+        EXPECT_EQ (processor.hostSampleRate, c.rate);
+        EXPECT_EQ (processor.fadeLength, c.fadeLength) << c.rate;
+    }
+}
+
+TEST (HostRate, ARateChangeConvertsEveryTrackAgainFromTheFile)
+{
+    auto processor = makePreparedProcessor (44100.0);
+    fillSlot (*processor, 0, makeNoise (2, 4410, 0.5f, 1));
+    fillSlot (*processor, 7, makeNoise (1, 441, 0.5f, 2));
+    processor->trackGain[0].store (0.25f);
+    processor->slots[0].loudness = -17.0;
+    processor->matchReady.store (true);
+    processor->matchApplied.store (true);
+    processor->analysisStatus.store (2);
+    processor->startPlayback();
+
+    processor->prepareToPlay (48000.0, 256);
+
+    EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), 4800);
+    EXPECT_EQ (processor->slots[7].playAudio.getNumSamples(), 480);
+    EXPECT_EQ (processor->slots[0].fileAudio.getNumSamples(), 4410);
+    EXPECT_FALSE (processor->matchReady.load());
+    EXPECT_FALSE (processor->matchApplied.load());
+    EXPECT_FALSE (processor->playing.load());
+    EXPECT_EQ (processor->analysisStatus.load(), 0);
+    EXPECT_EQ (processor->trackGain[0].load(), 0.25f);
+    EXPECT_EQ (processor->slots[0].loudness, -17.0);
+
+    // Back at the first rate, the file's own samples come back unchanged.
+    processor->prepareToPlay (44100.0, 256);
+    EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), 4410);
+
+    for (int i = 0; i < 4410; ++i)
+        ASSERT_EQ (processor->slots[0].playAudio.getSample (1, i), processor->slots[0].fileAudio.getSample (1, i));
+}
+
+TEST (HostRate, ASmallRateChangeOnlyUpdatesTheRate)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, makeNoise (2, 480));
+    processor->matchReady.store (true);
+    processor->startPlayback();
+
+    processor->prepareToPlay (48000.5, 512);
+
+    EXPECT_EQ (processor->hostSampleRate, 48000.5);
+    EXPECT_EQ (processor->fadeLength, 384);
+    EXPECT_TRUE (processor->matchReady.load());
+    EXPECT_TRUE (processor->playing.load());
+    EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), 480);
+}
+
+TEST (HostRate, ANonPositiveRateChangesNothing)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, makeNoise (2, 480));
+    processor->startPlayback();
+
+    for (const auto rate : {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN()})
+    {
+        processor->prepareToPlay (rate, 512);
+        EXPECT_EQ (processor->hostSampleRate, 48000.0);
+        EXPECT_EQ (processor->fadeLength, 384);
+        EXPECT_TRUE (processor->playing.load());
+    }
+}
