@@ -5,6 +5,7 @@
 #include "editor/Palette.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
+#include "support/TestEnvironment.h"
 #include "update/SiteAddress.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,13 @@ struct MenuWindow
 
     QuenlarAudioProcessor& processor() { return window.processor(); }
     QuenlarAudioProcessorEditor& editor() { return window.editor(); }
+
+    /** The saved attribute, or "none" when the file or the attribute is missing. */
+    juce::String saved (const juce::String& attribute) const
+    {
+        const auto root = preferences.saved();
+        return root != nullptr ? root->getStringAttribute (attribute, "none") : juce::String ("none");
+    }
 
     /** Chooses an item with an action of its own, by its text, as the menu would. */
     void choose (const juce::String& text)
@@ -42,6 +50,7 @@ struct MenuWindow
         FAIL() << "no item " << text;
     }
 
+    PreferencesFileGuard preferences;
     EditorWindow window;
 };
 
@@ -75,6 +84,7 @@ TEST (MainMenuCommands, PlayFromStartTogglesWithoutBeingSaved)
     EXPECT_EQ (processor.playFromStart, !before);
     window.choose ("Play from Start");
     EXPECT_EQ (processor.playFromStart, before);
+    EXPECT_FALSE (window.preferences.file().exists()) << "not a saved preference";
 }
 
 TEST (MainMenuCommands, HideInfoViewEmptiesTheShownHelpText)
@@ -87,9 +97,11 @@ TEST (MainMenuCommands, HideInfoViewEmptiesTheShownHelpText)
     window.choose ("Hide Info View");
     EXPECT_TRUE (processor.hideInfo);
     EXPECT_TRUE (info.helpText.isEmpty());
+    EXPECT_EQ (window.saved ("uiHideInfo"), "1");
 
     window.choose ("Hide Info View");
     EXPECT_FALSE (processor.hideInfo);
+    EXPECT_EQ (window.saved ("uiHideInfo"), "0");
 }
 
 TEST (MainMenuCommands, HideWaveformsReachesTheLanesOnTheNextTick)
@@ -99,6 +111,7 @@ TEST (MainMenuCommands, HideWaveformsReachesTheLanesOnTheNextTick)
 
     window.choose ("Hide Waveforms");
     EXPECT_EQ (window.processor().hideWaveforms, !before);
+    EXPECT_EQ (window.saved ("uiShowWaveforms"), before ? "1" : "0");
     window.window.tick();
     EXPECT_EQ (window.window.lane (0).hideWaveform, !before);
 }
@@ -110,12 +123,13 @@ TEST (MainMenuCommands, WindowSizesSetTheZoomAndResize)
         const char* item;
         float zoom;
         int width, height;
+        const char* saved;
     } cases[] = {
-        {"125%", 1.25f, 924, 300},
-        {"150%", 1.5f, 1108, 360},
-        {"75%", 0.75f, 554, 180},
-        {"200%", 2.0f, 1478, 480},
-        {"100%", 1.0f, 739, 240},
+        {"125%", 1.25f, 924, 300, "1.25"},
+        {"150%", 1.5f, 1108, 360, "1.5"},
+        {"75%", 0.75f, 554, 180, "0.75"},
+        {"200%", 2.0f, 1478, 480, "2.0"},
+        {"100%", 1.0f, 739, 240, "1.0"},
     };
 
     MenuWindow window;
@@ -127,6 +141,7 @@ TEST (MainMenuCommands, WindowSizesSetTheZoomAndResize)
         EXPECT_EQ (window.editor().getWidth(), c.width) << c.item;
         EXPECT_EQ (window.editor().getHeight(), c.height) << c.item;
         EXPECT_EQ (window.editor().getHeight(), window.editor().preferredHeight()) << c.item;
+        EXPECT_EQ (window.saved ("uiZoom"), c.saved) << c.item;
     }
 }
 
@@ -139,6 +154,7 @@ TEST (MainMenuCommands, ColourModeSwitchesThePaletteAndTheControls)
     editor.handleMainMenuResult (MainMenuItem::colourMode);
     EXPECT_FALSE (window.processor().lightMode);
     EXPECT_TRUE (isDarkPaletteCurrent());
+    EXPECT_EQ (window.saved ("uiLightMode"), "0");
     EXPECT_EQ (editor.titleButton.textColour, darkPalette[Palette::titleText]);
     EXPECT_EQ (editor.look.findColour (juce::PopupMenu::backgroundColourId), darkPalette[Palette::background]);
     window.window.tick();
@@ -155,6 +171,7 @@ TEST (MainMenuCommands, ColourModeSwitchesThePaletteAndTheControls)
     editor.handleMainMenuResult (MainMenuItem::colourMode);
     EXPECT_TRUE (window.processor().lightMode);
     EXPECT_FALSE (isDarkPaletteCurrent());
+    EXPECT_EQ (window.saved ("uiLightMode"), "1");
 }
 
 TEST (MainMenuCommands, ExportOpensOnlyInBlindModeAndRaisesALowWindow)
@@ -262,6 +279,7 @@ TEST (MainMenuCommands, ResetReturnsToTwoEmptyLanes)
 
     editor.handleMainMenuResult (MainMenuItem::reset);
 
+    EXPECT_FALSE (window.preferences.file().exists()) << "Reset touches no preference";
     EXPECT_EQ (processor.getNumLoadedTracks(), 0);
     EXPECT_FALSE (processor.playing.load());
     EXPECT_FALSE (processor.blindMode);
@@ -286,6 +304,7 @@ TEST (MainMenuCommands, ResetReturnsToTwoEmptyLanes)
 
 TEST (MainMenuCommands, ResetKeepsTheZoom)
 {
+    const PreferencesFileGuard preferences;
     EditorWindow::Options options;
     options.zoom = 1.5f;
     EditorWindow window (options);
@@ -297,4 +316,44 @@ TEST (MainMenuCommands, ResetKeepsTheZoom)
     EXPECT_EQ (window.editor().getWidth(), 1108);
     EXPECT_EQ (window.editor().getHeight(), 360);
     EXPECT_FLOAT_EQ (window.processor().zoom, 1.5f);
+}
+
+TEST (MainMenuCommands, ExportThroughThePanelWritesTheFilesAndCloses)
+{
+    auto& desktop = FakeDesktop::get();
+    const auto openedBefore = desktop.opened().size();
+    const TemporaryFolder temporary;
+    const auto target = temporary.file ("blind set");
+
+    MenuWindow window;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+    fillTracks (processor, {0, 1, 2});
+    editor.setTrackCount (3);
+    window.window.click (window.window.centreOf (editor.blindButton));
+    ASSERT_TRUE (processor.blindMode);
+
+    editor.handleMainMenuResult (MainMenuItem::exportFiles);
+    ASSERT_TRUE (editor.exportPanel.isVisible());
+    editor.exportPanel.nameField.setText ("Mix", juce::sendNotification);
+    pumpMessages (10);
+    EXPECT_EQ (processor.exportName, "Mix");
+
+    desktop.answerNextChooserWith (target);
+    clickButton (editor.exportPanel.exportButton);
+    ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
+                                         { return !editor.exportPanel.isVisible(); }));
+
+    EXPECT_EQ (editor.getHeight(), editor.preferredHeight());
+
+    for (int row = 0; row < 3; ++row)
+    {
+        const auto file = target.getChildFile ("Mix_" + juce::String::charToString ((juce::juce_wchar) ('A' + row)) + ".wav");
+        ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        EXPECT_EQ (processor.readStoredName (file), "track" + juce::String (editor.rowOrder[(size_t) row]) + ".wav");
+    }
+
+    EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFiles), 3);
+    ASSERT_TRUE (desktop.waitUntilOpened (openedBefore + 1));
+    EXPECT_EQ (desktop.opened()[openedBefore], target.getFullPathName());
 }
