@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 // Any bytes at all may be handed to the reveal, so the chunk walk must end, stay inside
 // the bytes and never report a name it did not find.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
