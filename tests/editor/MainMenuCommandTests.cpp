@@ -61,11 +61,23 @@ void fillTracks (QuenlarAudioProcessor& processor, std::initializer_list<int> sl
 }
 } // namespace
 
-TEST (MainMenuCommands, TitleOpensTheMenuAndADismissedMenuDoesNothing)
+TEST (MainMenuCommands, TitleOpensTheMenuInTheWindowsLookAndADismissedMenuDoesNothing)
 {
     MenuWindow window;
+    auto& desktop = juce::Desktop::getInstance();
+    const auto before = desktop.getNumComponents();
+
     window.window.click (window.window.centreOf (window.editor().titleButton));
+    ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
+                                         { return desktop.getNumComponents() > before; }));
+
+    auto* menuWindow = desktop.getComponent (desktop.getNumComponents() - 1);
+    ASSERT_NE (menuWindow, nullptr);
+    EXPECT_EQ (&menuWindow->getLookAndFeel(), &window.editor().look);
     pumpMessages (50);
+    const auto image = renderComponent (*menuWindow);
+    saveForInspection (image, "main-menu");
+    EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, image.getHeight() - 2), lightPalette[Palette::background]);
 
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     pumpMessages (50);
