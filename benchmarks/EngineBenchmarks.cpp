@@ -296,4 +296,4 @@ void LoadTrackAgainstDecodeAndLibebur128 (benchmark::State& state)
 } // namespace
 
 BENCHMARK (PlaybackBlockAgainstPlainCopy)->UseManualTime()->Unit (benchmark::kMicrosecond);
-BENCHMARK (LoadTrackAgainstDecodeAndLibebur128)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (LoadTrackAgainstDecodeAndLibebur128)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (2);

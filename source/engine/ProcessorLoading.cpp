@@ -128,7 +128,8 @@ void QuenlarAudioProcessor::convertToHostRate (TrackSlot& slot)
 
 void QuenlarAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    if (!(sampleRate > 0.0))
+    // Neither a crossfade length nor a conversion can be made from an infinite rate.
+    if (!(sampleRate > 0.0) || !std::isfinite (sampleRate))
         return;
 
     const auto oldRate = hostSampleRate;

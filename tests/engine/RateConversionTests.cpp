@@ -251,13 +251,13 @@ TEST (HostRate, ASmallRateChangeOnlyUpdatesTheRate)
     EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), 480);
 }
 
-TEST (HostRate, ANonPositiveRateChangesNothing)
+TEST (HostRate, ARateThatIsNotAPositiveNumberChangesNothing)
 {
     auto processor = makePreparedProcessor (48000.0);
     fillSlot (*processor, 0, makeNoise (2, 480));
     processor->startPlayback();
 
-    for (const auto rate : {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN()})
+    for (const auto rate : {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
     {
         processor->prepareToPlay (rate, 512);
         EXPECT_EQ (processor->hostSampleRate, 48000.0);
