@@ -104,7 +104,9 @@ double measureTruePeak (const juce::AudioBuffer<float>& audio, double sampleRate
         {
             const auto* samples = audio.getReadPointer (c);
 
-            for (int start = 0; start < numSamples; start += chunkLength)
+            // Stepping by count, not chunkLength, keeps the index in range at the very end
+            // of the longest buffers.
+            for (int start = 0, chunk = 0; start < numSamples; ++chunk)
             {
                 const auto count = std::min (chunkLength, numSamples - start);
                 const auto windowStart = std::max (0, start - history);
@@ -113,8 +115,10 @@ double measureTruePeak (const juce::AudioBuffer<float>& audio, double sampleRate
                 if (bound > (double) peak)
                     peak = std::max (peak, interpolatedPeakOfChunk (samples, start, count, phaseStep));
 
-                if ((start / chunkLength) % 2048 == 2047 && stopRequested (shouldStop))
+                if (chunk % 2048 == 2047 && stopRequested (shouldStop))
                     return unmeasurable;
+
+                start += count;
             }
         }
     }

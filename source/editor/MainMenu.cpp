@@ -107,7 +107,10 @@ juce::PopupMenu buildMainMenuFor (QuenlarAudioProcessorEditor& editor)
             window->setWindowZoom (factor);
     };
 
-    return buildMainMenu (editor.processor, actions);
+    // A menu draws with the global look unless given one; its submenu follows it.
+    auto menu = buildMainMenu (editor.processor, actions);
+    menu.setLookAndFeel (&editor.look);
+    return menu;
 }
 
 //==============================================================================

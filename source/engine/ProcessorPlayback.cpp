@@ -38,18 +38,42 @@ Source sourceFor (const std::array<TrackSlot, QuenlarAudioProcessor::numSlots>& 
 
 /** One gain per sample is read before the samples of a chunk are scaled, so that the
     scaling itself runs as a plain loop the compiler can vectorise. */
-constexpr int gainChunkLength = 64;
+constexpr int gainChunkLength = 128;
 
-/** Adds one track alone to output samples [first, end) of the block. Outside the track's
-    own samples it is silent, so only its samples are visited. */
-void addSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int64_t blockStart,
-                     int first, int end, float outputGain) noexcept
+/** Fills gains[0..count) with one read of the gain each. Unrolled by hand, because the
+    compiler keeps every atomic read and would otherwise spend a loop step on each. */
+void readGains (const std::atomic<float>& gain, float* gains, int count) noexcept
 {
-    if (source.isSilent())
-        return;
+    int k = 0;
 
-    const auto from = (int) std::clamp<int64_t> (-blockStart, first, end);
-    const auto to = (int) std::clamp<int64_t> (source.length - blockStart, from, end);
+    for (; k + 4 <= count; k += 4)
+    {
+        gains[k] = gain.load();
+        gains[k + 1] = gain.load();
+        gains[k + 2] = gain.load();
+        gains[k + 3] = gain.load();
+    }
+
+    for (; k < count; ++k)
+        gains[k] = gain.load();
+}
+
+/** Renders one track alone into output samples [first, end) of the block, overwriting them.
+    Outside the track's own samples it is silent, so only its samples are read. Each written
+    value is 0 + gain * sample * outputGain, exactly what adding to a cleared buffer gives. */
+void renderSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int64_t blockStart,
+                        int first, int end, float outputGain) noexcept
+{
+    const auto numChannels = output.getNumChannels();
+    const auto from = source.isSilent() ? end : (int) std::clamp<int64_t> (-blockStart, first, end);
+    const auto to = source.isSilent() ? end : (int) std::clamp<int64_t> (source.length - blockStart, from, end);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        output.clear (channel, first, from - first);
+        output.clear (channel, to, end - to);
+    }
+
     float gains[gainChunkLength];
 
     for (int chunkStart = from; chunkStart < to; chunkStart += gainChunkLength)
@@ -57,16 +81,15 @@ void addSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int
         const auto count = std::min (gainChunkLength, to - chunkStart);
 
         // Read afresh for every sample, so that a gain change lands within the block.
-        for (int k = 0; k < count; ++k)
-            gains[k] = source.gain->load();
+        readGains (*source.gain, gains, count);
 
-        for (int channel = 0; channel < output.getNumChannels(); ++channel)
+        for (int channel = 0; channel < numChannels; ++channel)
         {
             const auto* in = source.channels[std::min (channel, source.numChannels - 1)] + blockStart + chunkStart;
             auto* out = output.getWritePointer (channel, chunkStart);
 
             for (int k = 0; k < count; ++k)
-                out[k] += gains[k] * in[k] * outputGain;
+                out[k] = 0.0f + gains[k] * in[k] * outputGain;
         }
     }
 }
@@ -75,20 +98,19 @@ void addSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int
 void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
 
     // A slot being replaced costs a silent block that does not advance the timeline; the
     // audio thread never waits.
     const juce::ScopedTryLock lock (audioLock);
-
-    if (!lock.isLocked())
-        return;
-
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
 
-    if (numChannels <= 0 || numSamples <= 0 || !playing.load())
+    // A rendered block writes every sample itself, so only a silent one is cleared.
+    if (!lock.isLocked() || numChannels <= 0 || numSamples <= 0 || !playing.load())
+    {
+        buffer.clear();
         return;
+    }
 
     const auto outputGainNow = outputGain.load();
     const auto target = targetSlot.load();
@@ -125,7 +147,7 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             for (int channel = 0; channel < numChannels; ++channel)
             {
                 const auto value = outgoingGain * outgoing.sampleAt (channel, p) * h + incomingGain * incoming.sampleAt (channel, p) * g;
-                buffer.getWritePointer (channel)[i] += value * outputGainNow;
+                buffer.getWritePointer (channel)[i] = 0.0f + value * outputGainNow;
             }
 
             if (++fadePosition == fadeLength)
@@ -137,7 +159,7 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
     }
 
-    addSteadyTrack (buffer, sourceFor (slots, trackGain, sounding), blockStart, i, numSamples, outputGainNow);
+    renderSteadyTrack (buffer, sourceFor (slots, trackGain, sounding), blockStart, i, numSamples, outputGainNow);
 
     // While a crossfade still runs, the incoming track decides where the timeline ends.
     const auto deciding = fadePosition < 0 ? currentSlot.load() : target;

@@ -45,7 +45,7 @@ juce::File fileForRow (const juce::File& folder, const juce::String& prefix, int
 
 float exportGain (const QuenlarAudioProcessor& processor, int slot)
 {
-    if (!processor.matchApplied.load())
+    if (! processor.matchApplied.load())
         return 1.0f;
 
     return processor.trackGain[(size_t) slot].load() * processor.outputGainCeiling.load();
@@ -93,20 +93,21 @@ int exportToFolder (QuenlarAudioProcessor& processor,
 
     if (processor.getFirstLoadedSlot() >= 0)
     {
-        if (!folder.isDirectory())
+        if (! folder.isDirectory())
             (void) folder.createDirectory();
 
         for (int row = 0; row < numRows; ++row)
         {
             const auto slot = RowOrder::slotForRow (rowOrder, row);
 
-            if (!isLoadedSlot (processor, slot))
+            if (! isLoadedSlot (processor, slot))
                 continue;
 
             // One track's buffer at a time, released before the next.
+            const auto audio = BlindExport::exportBuffer (processor, slot);
             const auto file = BlindExport::fileForRow (folder, prefix, row);
 
-            if (processor.writeExportWav (BlindExport::exportBuffer (processor, slot), file, processor.slots[(size_t) slot].name))
+            if (processor.writeExportWav (audio, file, processor.slots[(size_t) slot].name))
                 ++written;
         }
     }

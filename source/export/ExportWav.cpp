@@ -15,27 +15,31 @@ constexpr int maxExportChannels = 255;
 
 bool canDescribe (int numChannels, double sampleRate)
 {
+    if (numChannels < 1 || numChannels > maxExportChannels || ! (sampleRate > 0.0))
+        return false;
+
     const auto bytesPerSecond = sampleRate * numChannels * ExportWavLayout::bytesPerSample;
-    return numChannels >= 1 && numChannels <= maxExportChannels && sampleRate > 0.0 && bytesPerSecond <= (double) std::numeric_limits<int>::max();
+    return bytesPerSecond <= (double) std::numeric_limits<int>::max();
 }
 
 bool writeAudio (const juce::AudioBuffer<float>& audio, const juce::File& file, double sampleRate)
 {
     auto stream = std::make_unique<juce::FileOutputStream> (file, audioStreamBufferBytes);
 
-    if (!stream->openedOk())
+    if (! stream->openedOk())
         return false;
 
+    const auto channels = audio.getNumChannels();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), exportBitsPerSample, {}, 0));
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, exportBitsPerSample, {}, 0));
 
     if (writer == nullptr)
         return false;
 
     stream.release(); // the writer owns it now
 
-    const auto written = writer->writeFromFloatArrays (audio.getArrayOfReadPointers(), audio.getNumChannels(), audio.getNumSamples());
+    const auto written = writer->writeFromFloatArrays (audio.getArrayOfReadPointers(), channels, audio.getNumSamples());
     writer.reset(); // completes the header and closes the file
 
     // The writer buffers its output and cannot report a failure of its final flush, so a
@@ -54,12 +58,14 @@ AppendResult appendNameChunk (const juce::File& file, int64_t audioFileSize, con
 {
     juce::FileOutputStream stream (file); // opens at the end of the existing file
 
-    if (!stream.openedOk())
+    if (! stream.openedOk())
         return AppendResult::notOpened;
 
     const auto riffSize = (uint32_t) ((uint64_t) audioFileSize + chunk.getSize() - 8);
-    const auto written = stream.setPosition (audioFileSize) && stream.write (chunk.getData(), chunk.getSize()) && stream.setPosition (4) && stream.writeInt ((int) riffSize);
+    auto written = stream.setPosition (audioFileSize) && stream.write (chunk.getData(), chunk.getSize());
+    written = written && stream.setPosition (4) && stream.writeInt ((int) riffSize);
     stream.flush();
+
     return written && stream.getStatus().wasOk() ? AppendResult::written : AppendResult::failed;
 }
 
@@ -71,14 +77,16 @@ void restoreAudioOnly (const juce::File& file, int64_t audioFileSize)
     {
         juce::FileOutputStream stream (file);
 
-        if (stream.openedOk() && stream.setPosition (audioFileSize) && stream.truncate().wasOk() && stream.setPosition (4))
+        const auto truncated = stream.openedOk() && stream.setPosition (audioFileSize) && stream.truncate().wasOk();
+
+        if (truncated && stream.setPosition (4))
         {
             stream.writeInt ((int) (uint32_t) (audioFileSize - 8));
             stream.flush();
         }
     }
 
-    if (file.getSize() != audioFileSize || !ExportWavLayout::riffSizeMatchesFile (file))
+    if (file.getSize() != audioFileSize || ! ExportWavLayout::riffSizeMatchesFile (file))
         file.deleteFile();
 }
 } // namespace
@@ -87,19 +95,20 @@ bool QuenlarAudioProcessor::writeExportWav (const juce::AudioBuffer<float>& audi
                                             const juce::File& file,
                                             const juce::String& originalName)
 {
-    if (!canDescribe (audio.getNumChannels(), hostSampleRate))
+    if (! canDescribe (audio.getNumChannels(), hostSampleRate))
         return false;
 
     const auto chunk = ExportWavLayout::makeNameChunk (originalName);
+    const auto fileSize = ExportWavLayout::exportedFileSize (audio.getNumChannels(), audio.getNumSamples(), chunk.getSize());
 
     // Refused before anything is touched: past 4 GiB the RIFF sizes would wrap, and the
     // framework would switch to a 64-bit header that the name chunk cannot follow.
-    if (!ExportWavLayout::fitsRiffSizes (ExportWavLayout::exportedFileSize (audio.getNumChannels(), audio.getNumSamples(), chunk.getSize())))
+    if (! ExportWavLayout::fitsRiffSizes (fileSize))
         return false;
 
     file.deleteFile();
 
-    if (!writeAudio (audio, file, hostSampleRate))
+    if (! writeAudio (audio, file, hostSampleRate))
         return false;
 
     const auto audioFileSize = file.getSize();
@@ -110,9 +119,10 @@ bool QuenlarAudioProcessor::writeExportWav (const juce::AudioBuffer<float>& audi
 
     // Checked on the closed file: the stream reports neither a short write nor a failed
     // flush of its buffer reliably.
-    const auto complete = result == AppendResult::written && file.getSize() == audioFileSize + (int64_t) chunk.getSize() && ExportWavLayout::riffSizeMatchesFile (file);
+    const auto lengthIsRight = file.getSize() == (int64_t) fileSize;
+    const auto complete = result == AppendResult::written && lengthIsRight && ExportWavLayout::riffSizeMatchesFile (file);
 
-    if (!complete)
+    if (! complete)
         restoreAudioOnly (file, audioFileSize);
 
     return complete;

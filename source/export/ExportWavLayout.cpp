@@ -51,7 +51,8 @@ juce::MemoryBlock makeNameChunk (const juce::String& originalName)
 
 uint64_t exportedFileSize (int numChannels, int numSamples, size_t nameChunkBytes)
 {
-    const auto dataBytes = (uint64_t) juce::jmax (0, numChannels) * (uint64_t) juce::jmax (0, numSamples) * bytesPerSample;
+    const auto frames = (uint64_t) juce::jmax (0, numSamples);
+    const auto dataBytes = (uint64_t) juce::jmax (0, numChannels) * frames * bytesPerSample;
     return writerHeaderBytes + dataBytes + (dataBytes & 1) + nameChunkBytes;
 }
 
@@ -64,14 +65,17 @@ NameSearch findStoredName (juce::InputStream& stream)
 {
     char header[riffHeaderBytes]{};
 
-    if (stream.read (header, (int) riffHeaderBytes) != (int) riffHeaderBytes || !hasId (header, "RIFF") || !hasId (header + 8, "WAVE"))
+    if (stream.read (header, (int) riffHeaderBytes) != (int) riffHeaderBytes)
+        return {};
+
+    if (! hasId (header, "RIFF") || ! hasId (header + 8, "WAVE"))
         return {};
 
     int64_t position = riffHeaderBytes;
 
     while (stream.getTotalLength() >= position + chunkHeaderBytes)
     {
-        if (!stream.setPosition (position))
+        if (! stream.setPosition (position))
             return {};
 
         char id[4]{};
@@ -82,7 +86,7 @@ NameSearch findStoredName (juce::InputStream& stream)
         uint8_t sizeBytes[4]{};
         const auto size = stream.read (sizeBytes, 4) == 4 ? (int64_t) juce::ByteOrder::littleEndianInt (sizeBytes) : 0;
 
-        if (!hasId (id, nameChunkId))
+        if (! hasId (id, nameChunkId))
         {
             position += chunkHeaderBytes + size + (size & 1);
             continue;
@@ -110,12 +114,12 @@ bool riffSizeMatchesFile (const juce::File& file)
 {
     juce::FileInputStream stream (file);
 
-    if (!stream.openedOk())
+    if (! stream.openedOk())
         return false;
 
     char header[8]{};
 
-    if (stream.read (header, 8) != 8 || !hasId (header, "RIFF"))
+    if (stream.read (header, 8) != 8 || ! hasId (header, "RIFF"))
         return false;
 
     const auto riffSize = (int64_t) juce::ByteOrder::littleEndianInt (header + 4);

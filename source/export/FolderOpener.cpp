@@ -22,7 +22,7 @@ void forgetFinishedOpeners()
 {
     auto& openers = startedOpeners();
     openers.erase (std::remove_if (openers.begin(), openers.end(), [] (const auto& opener)
-                                   { return !opener->isRunning(); }),
+                                   { return ! opener->isRunning(); }),
                    openers.end());
 }
 } // namespace
@@ -30,7 +30,7 @@ void forgetFinishedOpeners()
 
 bool openFolderInFileBrowser (const juce::File& folder)
 {
-    if (folder.getFullPathName().isEmpty() || !folder.isDirectory())
+    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
         return false;
 
 #if JUCE_LINUX || JUCE_BSD
@@ -42,7 +42,7 @@ bool openFolderInFileBrowser (const juce::File& folder)
 
     auto opener = std::make_unique<juce::ChildProcess>();
 
-    if (!opener->start (juce::StringArray{desktopOpener, folder.getFullPathName()}, 0))
+    if (! opener->start (juce::StringArray{desktopOpener, folder.getFullPathName()}, 0))
         return false;
 
     startedOpeners().push_back (std::move (opener));

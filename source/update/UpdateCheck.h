@@ -14,9 +14,10 @@ void startUpdateCheck (QuenlarAudioProcessor& processor);
 void startUpdateCheckAgainst (QuenlarAudioProcessor& processor, const juce::URL& siteAddress);
 
 /** Reads the published version text from an address: the trimmed response when the request
-    succeeded with a 2xx status and the text is 1 to 16 characters long, else empty. At most
-    a small fixed number of bytes is read, so a hostile or broken server cannot make it
-    hold more. Blocks; never call it on the message thread. */
+    succeeded with a 2xx status and the text is 1 to 16 characters long, else empty. Up to
+    five redirects are followed, none of them away from HTTPS. At most a small fixed number
+    of bytes is read, so a hostile or broken server cannot make it hold more. Blocks; never
+    call it on the message thread. */
 juce::String fetchVersionText (const juce::URL& versionAddress);
 
 /** Compares a fetched version text with the plug-in's own and the dismissed one, and

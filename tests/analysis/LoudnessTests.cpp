@@ -156,3 +156,16 @@ TEST (Loudness, StopRequestAbandonsTheMeasurement)
                                           { return false; }),
                measureIntegratedLoudness (audio, 48000.0));
 }
+
+TEST (Loudness, SamplesThatAreNotNumbersNeverGiveALevelThatIsNotANumber)
+{
+    // A damaged float file can hold such samples; the match must still get usable levels.
+    for (const auto bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        auto audio = makeGatedProgramme (2, 48000.0);
+        audio.setSample (0, 100000, bad);
+
+        EXPECT_TRUE (std::isfinite (measureIntegratedLoudness (audio, 48000.0))) << bad;
+        EXPECT_TRUE (std::isfinite (measureTruePeak (audio, 48000.0))) << bad;
+    }
+}

@@ -189,3 +189,42 @@ TEST (RevealPanel, CloseButtonCallsOnClose)
     EXPECT_EQ (open.panel.closeButton.getButtonText(), "x");
     EXPECT_FLOAT_EQ (open.panel.closeButton.textHeight, 22.0f);
 }
+
+TEST (RevealPanel, DroppingAnExportedFileShowsItsOriginalName)
+{
+    OpenRevealPanel open;
+    auto& panel = open.panel;
+
+    const auto first = open.folder.file ("A.wav");
+    const auto second = open.folder.file ("B.wav");
+    ASSERT_TRUE (open.processor->writeExportWav (makeRamp (2, 480), first, "Take 3 (final).flac"));
+    ASSERT_TRUE (open.processor->writeExportWav (makeRamp (2, 480), second, "Other.wav"));
+
+    panel.filesDropped ({first.getFullPathName(), second.getFullPathName(), textFile (open.folder, "c.txt").getFullPathName()}, 300, 150);
+    EXPECT_EQ (panel.revealedName, "Take 3 (final).flac");
+    saveForInspection (renderComponent (panel), "reveal-panel-name");
+
+    // The next file needs the result cleared first.
+    panel.filesDropped ({second.getFullPathName()}, 300, 150);
+    EXPECT_EQ (panel.revealedName, "Take 3 (final).flac");
+
+    panel.mouseDown (mouseEventAt (panel, panel.clearArea.getCentre()));
+    panel.filesDropped ({second.getFullPathName()}, 300, 150);
+    EXPECT_EQ (panel.revealedName, "Other.wav");
+}
+
+TEST (RevealPanel, ChoosingAnExportedFileShowsItsOriginalName)
+{
+    auto& desktop = FakeDesktop::get();
+    OpenRevealPanel open;
+    auto& panel = open.panel;
+
+    const auto exported = open.folder.file ("Mix_C.wav");
+    ASSERT_TRUE (open.processor->writeExportWav (makeRamp (1, 480), exported, "Vocals.aiff"));
+
+    desktop.answerNextChooserWith (exported);
+    panel.mouseDown (mouseEventAt (panel, panel.dropArea.getCentre()));
+    ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
+                                         { return panel.revealedName.isNotEmpty(); }));
+    EXPECT_EQ (panel.revealedName, "Vocals.aiff");
+}

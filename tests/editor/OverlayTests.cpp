@@ -2,6 +2,8 @@
 #include "editor/InfoOverlay.h"
 #include "editor/Palette.h"
 #include "editor/PlayheadOverlay.h"
+#include "editor/StatusOverlay.h"
+#include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 
 #include <gtest/gtest.h>
@@ -232,5 +234,75 @@ TEST (InfoOverlay, LetsEveryClickThrough)
     bool self = true, children = true;
     info.getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self);
+    EXPECT_FALSE (children);
+}
+
+TEST (StatusOverlay, DrawsTheInvertedBoxOnlyWhileThereIsAStatus)
+{
+    const PaletteGuard guard;
+    auto processor = makePreparedProcessor();
+    StatusOverlay overlay (*processor);
+
+    const struct
+    {
+        int status;
+        double loudness;
+        bool box;
+    } cases[] = {{0, -14.2, false}, {1, -120.0, true}, {2, -14.2, true}, {2, -120.0, true}, {3, -120.0, true}, {7, -14.2, false}};
+
+    for (const auto light : {true, false})
+    {
+        selectPalette (light);
+        const auto& palette = light ? lightPalette : darkPalette;
+
+        for (const auto& c : cases)
+        {
+            processor->analysisStatus = c.status;
+            processor->matchedLoudness = c.loudness;
+
+            for (const auto& size : {juce::Point<int> (739, 240), juce::Point<int> (1478, 480), juce::Point<int> (554, 180)})
+            {
+                overlay.setBounds (0, 0, size.x, size.y);
+                const auto image = renderComponent (overlay);
+                const juce::Rectangle<int> box ((size.x - 180) / 2, (size.y - 48) / 2, 180, 48);
+
+                if (!c.box)
+                {
+                    EXPECT_TRUE (isTransparent (image)) << c.status;
+                    continue;
+                }
+
+                EXPECT_EQ (image.getPixelAt (box.getX(), box.getY()), palette[Palette::text]) << c.status;
+                EXPECT_EQ (image.getPixelAt (box.getRight() - 1, box.getBottom() - 1), palette[Palette::text]) << c.status;
+                EXPECT_EQ (image.getPixelAt (box.getX() - 1, box.getY()).getAlpha(), 0) << c.status;
+                EXPECT_EQ (image.getPixelAt (box.getRight(), box.getBottom() - 1).getAlpha(), 0) << c.status;
+                EXPECT_EQ (image.getPixelAt (box.getX(), box.getY() - 1).getAlpha(), 0) << c.status;
+                EXPECT_EQ (image.getPixelAt (box.getX(), box.getBottom()).getAlpha(), 0) << c.status;
+
+                // The text is drawn in the background colour inside the box.
+                bool inverted = false;
+
+                for (int y = box.getY(); y < box.getBottom() && !inverted; ++y)
+                    for (int x = box.getX(); x < box.getRight() && !inverted; ++x)
+                        inverted = image.getPixelAt (x, y) == palette[Palette::background];
+
+                EXPECT_TRUE (inverted) << c.status;
+            }
+        }
+    }
+
+    processor->analysisStatus = 2;
+    processor->matchedLoudness = -14.2;
+    overlay.setBounds (0, 0, 739, 240);
+    saveForInspection (renderComponent (overlay), "status-matched");
+}
+
+TEST (StatusOverlay, TakesClicksForItselfOnly)
+{
+    auto processor = makePreparedProcessor();
+    StatusOverlay overlay (*processor);
+    bool self = false, children = true;
+    overlay.getInterceptsMouseClicks (self, children);
+    EXPECT_TRUE (self);
     EXPECT_FALSE (children);
 }

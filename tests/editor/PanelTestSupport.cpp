@@ -1,6 +1,7 @@
 #include "PanelTestSupport.h"
 
 #include "editor/Palette.h"
+#include "engine/QuenlarAudioProcessor.h"
 #include "support/ComponentTesting.h"
 
 #include <cstdlib>
@@ -42,4 +43,20 @@ void clickButton (juce::Button& button)
 {
     button.triggerClick();
     pumpMessages (20);
+}
+
+PreferencesFileGuard::PreferencesFileGuard()
+    : preferences (QuenlarAudioProcessor().getPreferencesFile())
+{
+    preferences.deleteFile();
+}
+
+PreferencesFileGuard::~PreferencesFileGuard()
+{
+    preferences.deleteFile();
+}
+
+std::unique_ptr<juce::XmlElement> PreferencesFileGuard::saved() const
+{
+    return preferences.existsAsFile() ? juce::parseXML (preferences) : nullptr;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 /** Restores the light palette after a test that switches it. */
 struct PaletteGuard
 {
@@ -16,3 +18,20 @@ bool hasInk (const juce::Image& image, juce::Rectangle<int> area, juce::Colour b
 
 /** Clicks a button the way the framework does for a real click, and lets the click arrive. */
 void clickButton (juce::Button& button);
+
+/** Removes the preferences file when made and again when gone, so that a test that saves
+    preferences neither sees nor leaves any. */
+class PreferencesFileGuard
+{
+public:
+    PreferencesFileGuard();
+    ~PreferencesFileGuard();
+
+    juce::File file() const { return preferences; }
+
+    /** The saved root element, or null when nothing was saved. */
+    std::unique_ptr<juce::XmlElement> saved() const;
+
+private:
+    juce::File preferences;
+};

@@ -153,12 +153,13 @@ TEST (Loading, RefusalsLeaveThePreviousTrackPlaying)
     const auto garbageFlac = folder.file ("garbage.flac");
     const auto garbageMp3 = folder.file ("garbage.mp3");
     const auto garbageOgg = folder.file ("garbage.ogg");
+    const auto garbageAiff = folder.file ("garbage.aiff");
     juce::String text;
 
     for (int i = 0; i < 400; ++i)
         text << "this is not audio, just words in a file. ";
 
-    for (const auto& file : {garbageWav, garbageFlac, garbageMp3, garbageOgg})
+    for (const auto& file : {garbageWav, garbageFlac, garbageMp3, garbageOgg, garbageAiff})
         ASSERT_TRUE (file.replaceWithText (text));
 
     juce::MemoryBlock wavBytes;
@@ -187,6 +188,7 @@ TEST (Loading, RefusalsLeaveThePreviousTrackPlaying)
         {"garbage with a .flac name", 2, garbageFlac},
         {"garbage with a .mp3 name", 2, garbageMp3},
         {"garbage with a .ogg name", 2, garbageOgg},
+        {"garbage with a .aiff name", 2, garbageAiff},
         {"a file cut inside its header", 2, cutInHeader},
         {"an empty file", 2, empty},
         {"a folder", 2, folderWithExtension},

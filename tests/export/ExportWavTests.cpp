@@ -205,7 +205,9 @@ TEST_F (ExportWav, FilesWithoutANameChunkFallBackToTheirTitle)
     // which then leaves the answer to the format's own reader and its title.
     const auto titledBytes = bytesOf (titledWav);
     const auto jumped = temporary.file ("jumped.wav");
-    replaceFile (jumped, withRiffSize (stringAt (titledBytes, 0, titledBytes.getSize()) + "junk" + RiffBytes::littleEndian (0x7fff0000u) + std::string (4, '\0') + "qnln" + RiffBytes::littleEndian (6) + RiffBytes::masked ("Hidden")));
+    const auto damagedChunk = "junk" + RiffBytes::littleEndian (0x7fff0000u) + std::string (4, '\0');
+    const auto hiddenName = "qnln" + RiffBytes::littleEndian (6) + RiffBytes::masked ("Hidden");
+    replaceFile (jumped, withRiffSize (stringAt (titledBytes, 0, titledBytes.getSize()) + damagedChunk + hiddenName));
 
     const auto aiff = temporary.file ("track.aiff");
     {
@@ -311,10 +313,15 @@ TEST_F (ExportWav, ANameChunkCutShortByAFullDiskIsAFailure)
 
 TEST_F (ExportWav, AudioCutShortByAFullDiskIsAFailure)
 {
-    const auto audio = makeNoise (2, 20000);
-    const auto file = temporary.file ("A.wav");
-    const auto audioSize = ExportWavLayout::exportedFileSize (2, 20000, 0);
+    // Short audio stays in the writer's buffer until the file is closed, so only that last
+    // flush meets the full disk; longer audio meets it while it is being written.
+    for (const auto samples : {5000, 20000})
+    {
+        SCOPED_TRACE (samples);
+        const auto file = temporary.file ("A.wav");
+        const auto audioSize = ExportWavLayout::exportedFileSize (2, samples, 0);
 
-    const FileSizeLimit limit (audioSize - 1000);
-    EXPECT_FALSE (processor->writeExportWav (audio, file, "Original Take.wav"));
+        const FileSizeLimit limit (audioSize - 100);
+        EXPECT_FALSE (processor->writeExportWav (makeNoise (2, samples), file, "Original Take.wav"));
+    }
 }

@@ -57,11 +57,11 @@ LocalHttpServer::Reply LocalHttpServer::Reply::text (int status, const juce::Str
     return reply;
 }
 
-LocalHttpServer::Reply LocalHttpServer::Reply::redirectTo (const juce::URL& address)
+LocalHttpServer::Reply LocalHttpServer::Reply::redirectTo (const juce::String& location)
 {
     Reply reply;
     reply.status = 302;
-    reply.location = address.toString (false);
+    reply.location = location;
     return reply;
 }
 
@@ -72,8 +72,9 @@ LocalHttpServer::Reply LocalHttpServer::Reply::filler (int64_t bytes)
     return reply;
 }
 
-LocalHttpServer::LocalHttpServer (Reply replyToSend)
-    : reply (std::move (replyToSend))
+LocalHttpServer::LocalHttpServer (Reply defaultReply, std::map<juce::String, Reply> repliesByPath)
+    : fallbackReply (std::move (defaultReply))
+    , replies (std::move (repliesByPath))
 {
     listener = bindLoopback (port);
 
@@ -103,6 +104,12 @@ juce::String LocalHttpServer::firstRequestLine() const
 {
     const juce::ScopedLock scope (lock);
     return requestLine;
+}
+
+juce::StringArray LocalHttpServer::requestedPaths() const
+{
+    const juce::ScopedLock scope (lock);
+    return paths;
 }
 
 int LocalHttpServer::unusedPort()
@@ -150,12 +157,20 @@ void LocalHttpServer::answer (int connection)
         request.append (chunk, (size_t) count);
     }
 
+    const auto line = request.toString().upToFirstOccurrenceOf ("\r\n", false, false);
+    const auto path = line.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
+
     {
         const juce::ScopedLock scope (lock);
 
         if (requestLine.isEmpty())
-            requestLine = request.toString().upToFirstOccurrenceOf ("\r\n", false, false);
+            requestLine = line;
+
+        paths.add (path);
     }
+
+    const auto found = replies.find (path);
+    const auto& reply = found != replies.end() ? found->second : fallbackReply;
 
     ++requests;
 

@@ -3,11 +3,13 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
-/** A tiny HTTP/1.0 server on 127.0.0.1 at a free port, answering every request with the
-    same status and body, for exercising the real request path without a network. It
-    records the request lines it received and how many body bytes it managed to send. */
+/** A tiny HTTP/1.0 server on 127.0.0.1 at a free port, for exercising the real request path
+    without a network. It answers a request for a path it was given a reply for with that
+    reply, and every other request with its default reply. It records the request lines it
+    received and how many body bytes it managed to send. */
 class LocalHttpServer
 {
 public:
@@ -19,11 +21,11 @@ public:
         int64_t repeatedBodyBytes = 0; // when > 0, the body is this many bytes of 'x' instead
 
         static Reply text (int status, const juce::String& body);
-        static Reply redirectTo (const juce::URL& address);
+        static Reply redirectTo (const juce::String& location);
         static Reply filler (int64_t bytes);
     };
 
-    explicit LocalHttpServer (Reply replyToSend);
+    explicit LocalHttpServer (Reply defaultReply, std::map<juce::String, Reply> repliesByPath = {});
     ~LocalHttpServer();
 
     /** The server's base address, e.g. http://127.0.0.1:40123 */
@@ -35,6 +37,7 @@ public:
 
     int numRequests() const { return requests.load(); }
     juce::String firstRequestLine() const;
+    juce::StringArray requestedPaths() const;
     int64_t bodyBytesSent() const { return sent.load(); }
 
     /** A port on 127.0.0.1 where nothing listens (bound once, then closed). */
@@ -44,7 +47,8 @@ private:
     void serve();
     void answer (int connection);
 
-    Reply reply;
+    Reply fallbackReply;
+    std::map<juce::String, Reply> replies;
     int listener = -1;
     int port = 0;
     std::atomic<bool> stopping{false};
@@ -53,5 +57,6 @@ private:
     std::atomic<int64_t> sent{0};
     juce::CriticalSection lock;
     juce::String requestLine;
+    juce::StringArray paths;
     std::thread thread;
 };

@@ -117,7 +117,7 @@ TEST (UpdateCheck, StopsReadingAnOversizedResponse)
 TEST (UpdateCheck, FollowsARedirect)
 {
     const LocalHttpServer target (LocalHttpServer::Reply::text (200, "1.2.0"));
-    const LocalHttpServer redirect (LocalHttpServer::Reply::redirectTo (versionAddressOf (target)));
+    const LocalHttpServer redirect (LocalHttpServer::Reply::redirectTo (versionAddressOf (target).toString (false)));
 
     EXPECT_EQ (fetchVersionText (versionAddressOf (redirect)), "1.2.0");
     EXPECT_EQ (target.numRequests(), 1);
@@ -178,4 +178,47 @@ TEST (UpdateCheck, UnreachableSiteChangesNothing)
     EXPECT_TRUE (processor->updateCheckStarted.load());
     EXPECT_TRUE (processor->latestVersion.isEmpty());
     EXPECT_FALSE (processor->updateAvailable.load());
+}
+
+TEST (UpdateCheck, FollowsARootRelativeRedirectOnTheSameServer)
+{
+    const LocalHttpServer server (LocalHttpServer::Reply::redirectTo ("/current/version.txt"),
+                                  {{"/current/version.txt", LocalHttpServer::Reply::text (200, "1.3")}});
+
+    EXPECT_EQ (fetchVersionText (versionAddressOf (server)), "1.3");
+    EXPECT_EQ (server.requestedPaths(), juce::StringArray ({"/version.txt", "/current/version.txt"}));
+}
+
+TEST (UpdateCheck, RedirectsEndAfterFiveHops)
+{
+    // Hop n redirects to hop n + 1; the sixth redirect is not followed.
+    std::map<juce::String, LocalHttpServer::Reply> hops;
+
+    for (int hop = 2; hop <= 6; ++hop)
+        hops["/hop" + juce::String (hop)] = LocalHttpServer::Reply::redirectTo ("/hop" + juce::String (hop + 1));
+
+    hops["/hop6"] = LocalHttpServer::Reply::text (200, "1.0.9");
+    const LocalHttpServer fiveHops (LocalHttpServer::Reply::redirectTo ("/hop2"), hops);
+    EXPECT_EQ (fetchVersionText (versionAddressOf (fiveHops)), "1.0.9") << "five redirects are followed";
+
+    hops["/hop6"] = LocalHttpServer::Reply::redirectTo ("/hop7");
+    hops["/hop7"] = LocalHttpServer::Reply::text (200, "1.0.9");
+    const LocalHttpServer sixHops (LocalHttpServer::Reply::redirectTo ("/hop2"), hops);
+    EXPECT_EQ (fetchVersionText (versionAddressOf (sixHops)), juce::String());
+    EXPECT_EQ (sixHops.numRequests(), 6);
+}
+
+TEST (UpdateCheck, RefusesRedirectsThatLeaveTheScheme)
+{
+    const LocalHttpServer target (LocalHttpServer::Reply::text (200, "1.2.0"));
+    const auto port = juce::String (target.baseAddress().getPort());
+
+    for (const auto& location : juce::StringArray {"ftp://127.0.0.1:" + port + "/version.txt", "file:///etc/hostname", "version.txt", ""})
+    {
+        const LocalHttpServer redirect (LocalHttpServer::Reply::redirectTo (location));
+        EXPECT_EQ (fetchVersionText (versionAddressOf (redirect)), juce::String()) << location;
+        EXPECT_EQ (redirect.numRequests(), 1) << location;
+    }
+
+    EXPECT_EQ (target.numRequests(), 0);
 }
