@@ -8,7 +8,6 @@ namespace
 const juce::Colour refusalGrey{0xff9a9a9a};
 constexpr int refusalFlashPaints = 4;
 constexpr int shuffleFlashPaints = 4;
-constexpr int statusHoldAfterJob = 9;
 constexpr int loudnessMatchJob = 0;
 } // namespace
 

@@ -136,7 +136,7 @@ void QuenlarAudioProcessorEditor::refreshStatusBox()
     if (status == 1)
     {
         statusOverlay.setVisible (true);
-        statusHoldTicks = 9;
+        statusHoldTicks = statusHoldAfterJob;
     }
     else if ((status == 2 || status == 3) && statusHoldTicks > 0)
     {

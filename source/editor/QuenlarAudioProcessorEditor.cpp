@@ -29,10 +29,9 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     , decodePanel (processorToUse)
     , updatePanel (processorToUse)
 {
-    // The status box swallows clicks while it shows; the playhead narrows its own by hit test;
-    // the info view must never stand between the pointer and a control.
+    // The status box swallows clicks while it shows; the info view must never stand between
+    // the pointer and a control.
     statusOverlay.setInterceptsMouseClicks (true, false);
-    playheadOverlay.setInterceptsMouseClicks (true, true);
     infoOverlay.setInterceptsMouseClicks (false, false);
     infoOverlay.helpText = {};
     infoOverlay.textHeight = 16.0f;

@@ -135,6 +135,9 @@ public:
     double levelDragStartValue = 0.0;
     bool levelDragMoved = false;
     int statusHoldTicks = 0;
+
+    /** Ticks the status box stays up after a job ends, so that even a quick result is seen. */
+    static constexpr int statusHoldAfterJob = 9;
     int heightBeforeExport = 0;
     juce::String pendingInfoText;
     int infoHoverTicks = 0;

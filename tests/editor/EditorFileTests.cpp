@@ -57,7 +57,14 @@ bool writeFlacFile (const juce::File& file)
         return false;
 
     stream.release();
-    const auto audio = makeSine (2, 9600, 48000.0, 330.0, 0.3f);
+    // Only positive samples: the framework's FLAC reader shifts negative samples left, which
+    // the undefined-behaviour checks of the sanitizer runs reject.
+    auto audio = makeSine (2, 9600, 48000.0, 330.0, 0.3f);
+
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (c, i, audio.getSample (c, i) + 0.4f);
+
     return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 } // namespace
