@@ -126,12 +126,14 @@ juce::String fetchVersionText (const juce::URL& versionAddress)
 
         if (statusCode >= 300 && statusCode <= 399)
         {
-            const auto next = redirectTarget (address, headers.getValue ("Location", {}));
+            auto next = redirectTarget (address, headers.getValue ("Location", {}));
 
             if (!next.has_value())
                 return {};
 
-            address = *next;
+            // Moved, not copied: the framework's copy of an address without post data
+            // copies from a null buffer.
+            address = std::move (*next);
             continue;
         }
 

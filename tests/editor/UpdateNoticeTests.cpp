@@ -24,8 +24,9 @@ struct NoticeWindow
     juce::String lastMenuItem()
     {
         juce::String text;
+        const auto menu = buildMainMenuFor (window.editor());
 
-        for (juce::PopupMenu::MenuItemIterator it (buildMainMenuFor (window.editor()), false); it.next();)
+        for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
             text = it.getItem().text;
 
         return text;
