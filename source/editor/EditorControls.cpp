@@ -20,7 +20,7 @@ void QuenlarAudioProcessorEditor::addTrackClicked()
         const auto lastSlot = slotForRow (rows - 1);
         const auto lastRowHoldsTrack = lastSlot >= 0 && lastSlot < QuenlarAudioProcessor::numSlots && processor.slots[(size_t) lastSlot].loaded;
 
-        if (rows > 2 && !lastRowHoldsTrack)
+        if (rows > 2 && ! lastRowHoldsTrack)
         {
             lanes.pop_back();
             setSize (getWidth(), preferredHeight());
@@ -77,7 +77,7 @@ void QuenlarAudioProcessorEditor::blindClicked()
     if (processor.getNumLoadedTracks() < 2)
         return;
 
-    processor.blindMode = !processor.blindMode;
+    processor.blindMode = ! processor.blindMode;
 
     // Switching off keeps the shuffled rows, now with their names shown.
     if (processor.blindMode)

@@ -61,7 +61,7 @@ void QuenlarAudioProcessorEditor::loadFilesIntoEmptyRows (const juce::Array<juce
     int emptyRows = 0;
 
     for (int row = 0; row < (int) lanes.size(); ++row)
-        if (!isLoadedSlot (processor, slotForRow (row)))
+        if (! isLoadedSlot (processor, slotForRow (row)))
             ++emptyRows;
 
     for (int extra = files.size() - emptyRows; extra > 0 && (int) lanes.size() < maximumRows; --extra)

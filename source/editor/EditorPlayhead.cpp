@@ -26,7 +26,7 @@ int QuenlarAudioProcessorEditor::playheadX() const
 
     int64_t at = processor.position.load();
 
-    if (!processor.playing.load() && processor.cueSet.load())
+    if (! processor.playing.load() && processor.cueSet.load())
         at = processor.cuePosition.load();
 
     const auto fraction = juce::jlimit (0.0, 1.0, (double) at / (double) length);

@@ -16,10 +16,10 @@ void QuenlarAudioProcessorEditor::timerCallback()
 {
     // The first tick of the first window of this processor starts the version check. The
     // check claims the processor's once-only flag itself, so the tick must not claim it first.
-    if (!processor.updateCheckStarted.load())
+    if (! processor.updateCheckStarted.load())
         startUpdateCheck (processor);
 
-    if (processor.updateAvailable.load() && !updateNoticeShown && !exportPanel.isVisible() && !decodePanel.isVisible())
+    if (processor.updateAvailable.load() && ! updateNoticeShown && ! exportPanel.isVisible() && ! decodePanel.isVisible())
     {
         updateNoticeShown = true;
         showUpdatePanel();
@@ -110,9 +110,9 @@ void QuenlarAudioProcessorEditor::refreshButtons()
     // With fewer than two tracks the toggles mean nothing, whatever state they were left in.
     for (auto* button : {&matchButton, &blindButton, &shuffleButton})
     {
-        if (button->forceOff != !enoughTracks)
+        if (button->forceOff != ! enoughTracks)
         {
-            button->forceOff = !enoughTracks;
+            button->forceOff = ! enoughTracks;
             button->repaint();
         }
     }

@@ -47,7 +47,7 @@ void LaneComponent::mouseDown (const juce::MouseEvent& event)
 
     const auto point = event.getPosition();
 
-    if (hasTrack && !hidden && removeArea.contains (point))
+    if (hasTrack && ! hidden && removeArea.contains (point))
     {
         if (onRemoveClicked)
             onRemoveClicked (row);
@@ -117,7 +117,7 @@ void LaneComponent::filesDropped (const juce::StringArray& files, int, int)
     for (const auto& path : files)
     {
         // A bare name is no path; it would otherwise resolve against the working folder.
-        if (!juce::File::isAbsolutePath (path) || !hasAudioExtension (path))
+        if (! juce::File::isAbsolutePath (path) || ! hasAudioExtension (path))
             continue;
 
         const juce::File file (path);
@@ -190,7 +190,7 @@ void LaneComponent::paint (juce::Graphics& g)
     if (hasTrack && hidden && hideWaveform)
         g.fillRect (area);
 
-    const auto drawsWaveform = hasTrack && hidden && !hideWaveform && waveform != nullptr && !waveform->empty() && viewLength > 0 && trackLength > 0;
+    const auto drawsWaveform = hasTrack && hidden && ! hideWaveform && waveform != nullptr && ! waveform->empty() && viewLength > 0 && trackLength > 0;
 
     if (drawsWaveform)
     {
@@ -218,14 +218,14 @@ void LaneComponent::paint (juce::Graphics& g)
     else
     {
         const auto rightMargin = loudness > unmeasured ? 160 : 40;
-        const auto name = !hasTrack ? juce::String ("+") : (hidden ? juce::String() : trackName);
+        const auto name = ! hasTrack ? juce::String ("+") : (hidden ? juce::String() : trackName);
         g.setColour (palette[Palette::text]);
         g.setFont (interfaceFont (18.0f));
         g.drawText (name, areaX + 10, 0, std::max (0, std::max (0, areaW - 20) - rightMargin), h,
                     juce::Justification::centredLeft, true);
     }
 
-    if (hasTrack && !hidden)
+    if (hasTrack && ! hidden)
     {
         g.setColour (palette[Palette::text]);
         g.setFont (interfaceFont (16.0f));

@@ -296,11 +296,11 @@ void QuenlarAudioProcessorEditor::paint (juce::Graphics& g)
         g.drawText ("LUFS", matchButton.getX() - labelGap - labelWidth, scaled (132), labelWidth, scaled (29),
                     juce::Justification::centredRight, false);
 
-        if (!levelField.isVisible())
+        if (! levelField.isVisible())
             g.drawText (juce::String (displayedLevel(), 2), levelArea, juce::Justification::centred, true);
     }
 
-    if (addTrackButton.isVisible() && !trackCountField.isVisible())
+    if (addTrackButton.isVisible() && ! trackCountField.isVisible())
     {
         const auto& area = addTrackTextArea;
         g.drawText ("+", area.getX() + area.getWidth() / 4, area.getY(), area.getWidth() - area.getWidth() / 4,
@@ -322,13 +322,13 @@ void QuenlarAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
-    if (addTrackButton.isVisible() && !trackCountField.isVisible() && addTrackTextArea.contains (point))
+    if (addTrackButton.isVisible() && ! trackCountField.isVisible() && addTrackTextArea.contains (point))
         openTextField (trackCountField, addTrackTextArea, juce::String ((int) lanes.size()));
 }
 
 void QuenlarAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
 {
-    if (!levelDragging)
+    if (! levelDragging)
         return;
 
     const auto y = event.getPosition().y;
@@ -344,7 +344,7 @@ void QuenlarAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
 
 void QuenlarAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 {
-    if (levelDragging && !levelDragMoved && processor.matchApplied.load())
+    if (levelDragging && ! levelDragMoved && processor.matchApplied.load())
         openTextField (levelField, levelArea, {});
 
     levelDragging = false;
@@ -370,7 +370,7 @@ void QuenlarAudioProcessorEditor::hideTextField (juce::TextEditor& field)
 void QuenlarAudioProcessorEditor::commitLevel()
 {
     // Hiding a focused field loses its focus, which commits a second time: only the first counts.
-    if (!levelField.isVisible())
+    if (! levelField.isVisible())
         return;
 
     const auto text = levelField.getText().trim();
@@ -383,7 +383,7 @@ void QuenlarAudioProcessorEditor::commitLevel()
 
 void QuenlarAudioProcessorEditor::commitTrackCount()
 {
-    if (!trackCountField.isVisible())
+    if (! trackCountField.isVisible())
         return;
 
     const auto text = trackCountField.getText().removeCharacters (" \t\r\n");

@@ -73,7 +73,9 @@ TEST (EndToEnd, LoadMatchBlindShuffleStepSeekPlayAndReset)
     EXPECT_TRUE (editor.statusOverlay.isVisible());
     EXPECT_TRUE (analysisStatusText (2, processor.matchedLoudness.load()).startsWith ("Matched -"));
     EXPECT_TRUE (processor.matchApplied.load());
-    picture ("matched");
+    const auto statusImage = picture ("matched");
+    EXPECT_EQ (pixelAt (statusImage, {(editor.getWidth() - 180) / 2 + 1, (editor.getHeight() - 48) / 2 + 1}),
+               lightPalette[Palette::text]);
     window.tick (10);
     EXPECT_FALSE (editor.statusOverlay.isVisible());
     EXPECT_TRUE (editor.matchButton.getToggleState());

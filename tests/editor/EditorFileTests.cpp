@@ -47,7 +47,7 @@ bool writeFlacFile (const juce::File& file)
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
 
-    if (!stream->openedOk())
+    if (! stream->openedOk())
         return false;
 
     juce::FlacAudioFormat flac;

@@ -504,3 +504,29 @@ TEST (Playhead, ControlsAboveTheRowsKeepTheirClicksWhenTheLineSharesTheirX)
     EXPECT_FALSE (editor.playheadOverlay.hitTest (stop.x, stop.y));
     EXPECT_TRUE (editor.playheadOverlay.hitTest (stop.x, window.lane (0).getY()));
 }
+
+TEST (StatusBox, IsAnInvertedBoxOfTheSameSizeAtEveryZoom)
+{
+    for (const float zoom : {1.0f, 2.0f})
+    {
+        EditorWindow window ({true, zoom});
+        auto& processor = window.processor();
+        auto& editor = window.editor();
+        processor.matchedLoudness.store (-14.2);
+        processor.analysisStatus.store (1);
+        window.tick();
+        processor.analysisStatus.store (2);
+        window.tick();
+        ASSERT_TRUE (editor.statusOverlay.isVisible());
+
+        const auto image = window.snapshot ("status-box-zoom-" + juce::String (zoom, 0));
+        const auto left = (editor.getWidth() - 180) / 2;
+        const auto top = (editor.getHeight() - 48) / 2;
+        const auto fill = lightPalette[Palette::text];
+
+        // One pixel inside the box's edges there is no text, only the fill.
+        EXPECT_EQ (countPixels (image, {left - 5, top + 1, 190, 1}, fill, 0), 180) << zoom;
+        EXPECT_EQ (countPixels (image, {left + 1, top - 5, 1, 58}, fill, 0), 48) << zoom;
+        EXPECT_GT (countPixels (image, {left, top, 180, 48}, lightPalette[Palette::background], 40), 20) << zoom;
+    }
+}
