@@ -134,6 +134,8 @@ TEST (UpdateNotice, ASecondWindowStartsNoSecondCheck)
     EditorWindow window;
     auto& processor = window.processor();
 
+    // The test window marks its processor as checked; this one checks for real, once.
+    processor.updateCheckStarted = false;
     startUpdateCheckAgainst (processor, server.baseAddress());
     window.tick();
     ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
