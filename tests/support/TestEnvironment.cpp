@@ -6,8 +6,11 @@ namespace
 {
 juce::File makeTemporaryFolder (const juce::String& prefix)
 {
+    // A random part keeps a folder's name from being reused by a later test while a process
+    // started by an earlier one may still write into it.
+    const auto name = prefix + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile (prefix, {}, false);
+                      .getNonexistentChildFile (name, {}, false);
     folder.createDirectory();
     return folder;
 }
