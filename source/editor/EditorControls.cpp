@@ -205,22 +205,7 @@ void QuenlarAudioProcessorEditor::applyColours()
 
 void QuenlarAudioProcessorEditor::showUpdatePanel()
 {
-    const auto& palette = *currentPalette;
-
-    auto& close = updatePanel.closeButton;
-    close.onColour = palette[Palette::panelButtonOn];
-    close.offColour = juce::Colours::transparentBlack;
-    close.outlineColour = juce::Colours::transparentBlack;
-    close.textColour = palette[Palette::text];
-
-    // The download button keeps the light accent under both palettes.
-    auto& download = updatePanel.downloadButton;
-    download.onColour = juce::Colour (0xffb95d26);
-    download.offColour = juce::Colours::transparentBlack;
-    download.outlineColour = palette[Palette::text];
-    download.textColour = palette[Palette::text];
-    download.hoverTextColour = palette[Palette::background];
-
+    updatePanel.refreshColours();
     updatePanel.setVisible (true);
     updatePanel.toFront (true);
 }
