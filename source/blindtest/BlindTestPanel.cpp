@@ -79,6 +79,7 @@ void BlindTestPanel::open()
 {
     session.reset();
     answerRows.clear();
+    startReport.clear();
     saveReport.clear();
     savedLog = juce::File();
     showPage (Page::start);
@@ -110,8 +111,14 @@ bool BlindTestPanel::start (BlindTestKind kind)
 
     const auto rows = shuffleRows (random);
 
+    // A track in a slot that no row shows (the window can have fewer rows than tracks) could
+    // be heard under no letter.
     if (rows.letters.size() != names.size())
+    {
+        startReport = "Every loaded track needs a row of its own: add rows until all tracks show.";
+        repaint();
         return false;
+    }
 
     session = std::make_unique<BlindTestSession> (kind, names, rows.letters);
     answerRows.clear();
@@ -369,6 +376,11 @@ void BlindTestPanel::paint (juce::Graphics& g)
                     juce::Justification::centredTop, false);
         g.drawText ("Name the track behind each letter", identificationButton.getBounds().translated (-20, 34).withWidth (200),
                     juce::Justification::centredTop, false);
+
+        if (startReport.isNotEmpty())
+            g.drawFittedText (startReport, juce::Rectangle<int> (40, 262, std::max (0, width - 80), 32),
+                              juce::Justification::centredTop, 2);
+
         return;
     }
 

@@ -111,6 +111,8 @@ public:
     SimpleButton saveLogButton{"Save Log"};
     std::vector<std::unique_ptr<BlindTestAnswerRow>> answerRows;
     BlindTestResultsView resultsView;
+    /** Why a test could not start, shown on the start page. */
+    juce::String startReport;
     juce::String saveReport;
     juce::File savedLog;
     std::unique_ptr<juce::FileChooser> chooser;

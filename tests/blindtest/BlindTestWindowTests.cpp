@@ -320,10 +320,54 @@ TEST (BlindTestWindow, IdentificationTestCountsCorrectMatches)
     const auto log = saveLogOf (panel, folder.folder());
     EXPECT_TRUE (BlindTestLog::verify (log));
     EXPECT_TRUE (log.contains ("Correct matches: 7 of 9\n"));
+    window.snapshot ("blind-test-log-saved");
     EXPECT_TRUE (log.contains ("  " + BlindTestResultsView::verdictLine (results) + "\n"));
 
     const auto& second = rounds[1].order;
     EXPECT_TRUE (log.contains ("    A: named track " + juce::String (second[1] + 1) + " (" + trackNames[second[1]] + "), wrong, was track " + juce::String (second[0] + 1) + " (" + trackNames[second[0]] + ")\n"));
+}
+
+TEST (BlindTestWindow, ATrackWithoutARowStopsTheTestFromStartingWithAReason)
+{
+    EditorWindow window;
+    const TemporaryFolder folder;
+    auto& editor = window.editor();
+    auto& panel = editor.blindTestPanel;
+    loadThreeTracks (window, folder);
+
+    // A track in a slot beyond the three rows could be heard under no letter.
+    fillSlot (window.processor(), 5, makeSine (1, 4800, 48000.0, 880.0), "hidden.wav");
+    window.tick();
+
+    editor.handleMainMenuResult (MainMenuItem::blindTest);
+    clickButton (panel.preferenceButton);
+    EXPECT_FALSE (panel.isTestRunning());
+    EXPECT_EQ (panel.session, nullptr);
+    EXPECT_TRUE (panel.startReport.contains ("needs a row of its own")) << panel.startReport;
+    window.snapshot ("blind-test-refused");
+}
+
+TEST (BlindTestWindow, IdentificationBoxOpensTheListOfTracks)
+{
+    EditorWindow window;
+    const TemporaryFolder folder;
+    auto& editor = window.editor();
+    auto& panel = editor.blindTestPanel;
+    loadThreeTracks (window, folder);
+
+    editor.handleMainMenuResult (MainMenuItem::blindTest);
+    clickButton (panel.identificationButton);
+    ASSERT_TRUE (panel.isTestRunning());
+
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    const auto before = modal.getNumModalComponents();
+    clickButton (panel.answerRows[0]->trackButton);
+    EXPECT_GT (modal.getNumModalComponents(), before) << "the list of tracks is open";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages (50);
+    EXPECT_EQ (modal.getNumModalComponents(), before);
+    EXPECT_FALSE (panel.session->isCurrentRoundComplete()) << "a dismissed list names nothing";
 }
 
 TEST (BlindTestWindow, AbandonedTestLeavesNoTraceAndAnOpenRoundIsNotCounted)
@@ -345,9 +389,15 @@ TEST (BlindTestWindow, AbandonedTestLeavesNoTraceAndAnOpenRoundIsNotCounted)
     EXPECT_EQ (panel.session, nullptr);
     EXPECT_EQ (editor.getHeight(), heightBefore);
 
-    // A kept round and an unfinished one: finishing counts only the first.
+    // A kept round and an unfinished one: finishing counts only the first. The strip takes
+    // the dark palette like the rest of the window.
+    const PaletteGuard palette;
+    editor.handleMainMenuResult (MainMenuItem::colourMode);
     editor.handleMainMenuResult (MainMenuItem::blindTest);
     clickButton (panel.preferenceButton);
+    EXPECT_EQ (panel.abandonButton.outlineColour, darkPalette[Palette::text]);
+    window.tick();
+    window.snapshot ("blind-test-round-dark");
 
     for (int letter = 0; letter < 3; ++letter)
         clickButton (*panel.answerRows[(size_t) letter]->ratingButtons[2]);
