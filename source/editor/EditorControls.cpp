@@ -74,7 +74,8 @@ void QuenlarAudioProcessorEditor::matchClicked()
 
 void QuenlarAudioProcessorEditor::blindClicked()
 {
-    if (processor.getNumLoadedTracks() < 2)
+    // A running blind test keeps the names hidden and the rows as its round has them.
+    if (processor.getNumLoadedTracks() < 2 || blindTestPanel.isTestRunning())
         return;
 
     processor.blindMode = ! processor.blindMode;
@@ -89,7 +90,7 @@ void QuenlarAudioProcessorEditor::blindClicked()
 
 void QuenlarAudioProcessorEditor::shuffleClicked()
 {
-    if (processor.getNumLoadedTracks() < 2)
+    if (processor.getNumLoadedTracks() < 2 || blindTestPanel.isTestRunning())
         return;
 
     shuffleButton.flashColour = (*currentPalette)[Palette::accent];
@@ -198,6 +199,7 @@ void QuenlarAudioProcessorEditor::applyColours()
     trackCountField.setColour (juce::TextEditor::highlightColourId, text.withAlpha ((juce::uint8) 51));
 
     exportPanel.refreshColours();
+    blindTestPanel.refreshColours();
 
     for (auto& lane : lanes)
         lane->repaint();

@@ -47,6 +47,10 @@ int QuenlarAudioProcessorEditor::slotForRow (int row) const
 //==============================================================================
 void QuenlarAudioProcessorEditor::loadFileIntoRow (int row, const juce::File& file)
 {
+    // The tracks of a running blind test stay as they are until it ends.
+    if (blindTestPanel.isTestRunning())
+        return;
+
     const auto slot = slotForRow (row);
 
     if (slot < 0 || slot >= QuenlarAudioProcessor::numSlots)
@@ -58,6 +62,9 @@ void QuenlarAudioProcessorEditor::loadFileIntoRow (int row, const juce::File& fi
 
 void QuenlarAudioProcessorEditor::loadFilesIntoEmptyRows (const juce::Array<juce::File>& files)
 {
+    if (blindTestPanel.isTestRunning())
+        return;
+
     int emptyRows = 0;
 
     for (int row = 0; row < (int) lanes.size(); ++row)
@@ -86,6 +93,9 @@ void QuenlarAudioProcessorEditor::loadFilesIntoEmptyRows (const juce::Array<juce
 
 void QuenlarAudioProcessorEditor::removeTrackOfRow (int row)
 {
+    if (blindTestPanel.isTestRunning())
+        return;
+
     processor.removeTrack (slotForRow (row));
 }
 

@@ -58,6 +58,10 @@ void QuenlarAudioProcessorEditor::refreshLanes()
     const auto outputGain = processor.outputGain.load();
     const auto selectedSlot = processor.targetSlot.load();
 
+    // During a blind test nothing on a row may tell the tracks apart: no name, no loudness,
+    // no waveform (its shape and length give a track away).
+    const auto testRunning = blindTestPanel.isTestRunning();
+
     for (size_t row = 0; row < lanes.size(); ++row)
     {
         auto& lane = *lanes[row];
@@ -68,13 +72,13 @@ void QuenlarAudioProcessorEditor::refreshLanes()
 
         const auto& slot = processor.slots[(size_t) slotIndex];
         lane.hasTrack = slot.loaded;
-        lane.hidden = processor.blindMode;
+        lane.hidden = processor.blindMode || testRunning;
         lane.trackName = slot.name;
         lane.letter = juce::String::charToString ((juce::juce_wchar) ('A' + (int) row));
-        lane.loudness = matchApplied ? -120.0 : slot.loudness;
+        lane.loudness = matchApplied || testRunning ? -120.0 : slot.loudness;
         lane.waveform = &slot.waveform;
         lane.waveformGain = outputGain * processor.trackGain[(size_t) slotIndex].load();
-        lane.hideWaveform = processor.hideWaveforms;
+        lane.hideWaveform = processor.hideWaveforms || testRunning;
         lane.viewLength = longest;
         lane.trackLength = slot.playAudio.getNumSamples();
         lane.selected = slotIndex == selectedSlot;

@@ -33,6 +33,7 @@ juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const Mai
     menu.addItem (MainMenuItem::reset, "Reset");
     menu.addItem (MainMenuItem::exportFiles, "Export", processor.blindMode);
     menu.addItem (MainMenuItem::revealExportedFiles, "Reveal Exported Files");
+    menu.addItem (MainMenuItem::blindTest, "Blind Test", processor.getNumLoadedTracks() >= 2);
     menu.addItem ("Play from Start", true, processor.playFromStart, [actions]
                   { runIfBound (actions.togglePlayFromStart); });
     // The item names the mode it switches to.
@@ -171,6 +172,10 @@ void QuenlarAudioProcessorEditor::handleMainMenuResult (int itemId)
             processor.savePreferences();
             return;
 
+        case MainMenuItem::blindTest:
+            openBlindTest();
+            return;
+
         case MainMenuItem::reset:
             resetEverything();
             return;
@@ -183,6 +188,9 @@ void QuenlarAudioProcessorEditor::handleMainMenuResult (int itemId)
 
 void QuenlarAudioProcessorEditor::resetEverything()
 {
+    if (blindTestPanel.isVisible())
+        blindTestPanel.abandon();
+
     // Playback, every slot, the gains, blind mode, cue, selection and the export name.
     processor.resetSession();
 

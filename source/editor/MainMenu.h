@@ -18,7 +18,8 @@ enum
     revealExportedFiles = 3,
     updateOrSite = 4,
     colourMode = 5,
-    reset = 6
+    reset = 6,
+    blindTest = 7
 };
 }
 

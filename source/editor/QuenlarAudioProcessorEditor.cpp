@@ -28,6 +28,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     , exportPanel (processorToUse)
     , decodePanel (processorToUse)
     , updatePanel (processorToUse)
+    , blindTestPanel (processorToUse)
 {
     // The status box swallows clicks while it shows; the info view must never stand between
     // the pointer and a control.
@@ -111,6 +112,14 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
         processor.updateAvailable.store (false);
         processor.savePreferences();
     };
+
+    addChildComponent (blindTestPanel);
+    blindTestPanel.shuffleRows = [this] (juce::Random& random)
+    { return shuffleRowsForBlindTest (random); };
+    blindTestPanel.onLayoutChange = [this]
+    { fitBlindTestPanel(); };
+    blindTestPanel.onClose = [this]
+    { closeBlindTest(); };
 
     addChildComponent (levelField);
     addChildComponent (trackCountField);
@@ -261,6 +270,8 @@ void QuenlarAudioProcessorEditor::resized()
     for (juce::Component* cover : {(juce::Component*) &statusOverlay, (juce::Component*) &exportPanel,
                                    (juce::Component*) &decodePanel, (juce::Component*) &updatePanel})
         cover->setBounds (0, 0, width, height);
+
+    fitBlindTestPanel();
 }
 
 //==============================================================================

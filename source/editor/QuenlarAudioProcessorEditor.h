@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blindtest/BlindTestPanel.h"
 #include "editor/ExportPanel.h"
 #include "editor/InfoOverlay.h"
 #include "editor/LaneComponent.h"
@@ -99,6 +100,16 @@ public:
     void resetEverything();
     void setWindowZoom (float factor);
 
+    // The blind test (EditorBlindTest.cpp)
+    void openBlindTest();
+    void closeBlindTest();
+    /** Sizes the window for the panel's page and places the panel: over the whole window, or
+        as a strip below the rows. */
+    void fitBlindTestPanel();
+    /** Shuffles the rows as Shuffle does and tells the panel the letters and slots of the
+        occupied rows. */
+    BlindTestPanel::Rows shuffleRowsForBlindTest (juce::Random& random);
+
     /** A canvas length in pixels at the current width: the integer part of
         length * width / 1478, in single precision. */
     int scaled (float canvasUnits) const;
@@ -121,6 +132,8 @@ public:
     ExportPanel exportPanel;
     DecodePanel decodePanel;
     UpdatePanel updatePanel;
+    BlindTestPanel blindTestPanel;
+    int heightBeforeBlindTest = 0;
     bool updateNoticeShown = false;
     PlayheadOverlay playheadOverlay;
     InfoOverlay infoOverlay;

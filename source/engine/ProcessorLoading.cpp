@@ -89,6 +89,7 @@ bool QuenlarAudioProcessor::loadTrack (int slot, const juce::File& file)
             incoming.fileAudio = std::move (decoded.audio);
             incoming.fileSampleRate = decoded.sampleRate;
             incoming.name = file.getFileName();
+            incoming.file = file;
             incoming.loaded = true;
 
             convertToHostRate (incoming);

@@ -62,8 +62,14 @@ void shuffleRows (std::vector<int>& rowOrder, const QuenlarAudioProcessor& proce
 
 void reshuffleKeepingRow (std::vector<int>& rowOrder, QuenlarAudioProcessor& processor)
 {
+    juce::Random random;
+    reshuffleKeepingRow (rowOrder, processor, random);
+}
+
+void reshuffleKeepingRow (std::vector<int>& rowOrder, QuenlarAudioProcessor& processor, juce::Random& random)
+{
     const auto row = rowForSlot (rowOrder, processor.targetSlot.load());
-    shuffleRows (rowOrder, processor);
+    shuffleRows (rowOrder, processor, random);
 
     if (row >= 0 && row < numRows)
     {

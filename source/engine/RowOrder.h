@@ -25,6 +25,7 @@ void shuffleRows (std::vector<int>& rowOrder, const QuenlarAudioProcessor& proce
 
 /** Shuffles, then selects the track that now sits in the selected row, so the selected
     letter stays while the track behind it changes. */
+void reshuffleKeepingRow (std::vector<int>& rowOrder, QuenlarAudioProcessor& processor, juce::Random& random);
 void reshuffleKeepingRow (std::vector<int>& rowOrder, QuenlarAudioProcessor& processor);
 
 /** Selects the loaded track of the next (+1) or previous (-1) loaded row, wrapping around. */

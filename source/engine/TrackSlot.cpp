@@ -15,6 +15,7 @@ void TrackSlot::clear()
     release (playAudio);
     fileSampleRate = 0.0;
     name = {};
+    file = juce::File();
     loaded = false;
     loudness = unmeasured;
     truePeak = unmeasured;

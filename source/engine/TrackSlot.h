@@ -14,6 +14,9 @@ struct TrackSlot
     double fileSampleRate = 0.0;
     juce::AudioBuffer<float> playAudio;
     juce::String name;
+    /** The file the track was loaded from, so that a record of a listening test can say
+        exactly which bytes were heard. */
+    juce::File file;
     bool loaded = false;
     std::vector<float> waveform;
     double loudness = unmeasured;

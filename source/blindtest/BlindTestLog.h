@@ -1,0 +1,53 @@
+#pragma once
+
+#include "blindtest/BlindTestResults.h"
+#include "blindtest/BlindTestSession.h"
+
+#include <vector>
+
+/** The result log: a UTF-8 text a person can read, whose last line holds the SHA-256 of every
+    byte above it, so that an accidental edit shows. Lines end with a bare line feed on every
+    platform, so that the digest does not depend on where the log was written. */
+namespace BlindTestLog
+{
+/** What the log says about one original track's file. */
+struct TrackFile
+{
+    juce::String name;
+    /** Size in bytes, -1 when the file could not be read. */
+    juce::int64 size = -1;
+    /** SHA-256 of the file's bytes in lower-case hex; empty when the file could not be read. */
+    juce::String sha256;
+    /** The gain the track played at, linear. */
+    float gain = 1.0f;
+};
+
+/** The setting of a test that is not in its rounds. */
+struct Setting
+{
+    juce::Time started;
+    double hostSampleRate = 0.0;
+    bool loudnessMatched = false;
+    std::vector<TrackFile> tracks;
+};
+
+/** Reads a file's size and digest; a file that has gone leaves both unknown. */
+TrackFile describeFile (const juce::File& file, const juce::String& name, float gain);
+
+/** The SHA-256 of the text's UTF-8 bytes, in lower-case hex. */
+juce::String sha256Of (const juce::String& text);
+
+/** The whole log, ending with its digest line. */
+juce::String compose (const Setting& setting, const BlindTestSession& session, const BlindTestResults& results);
+
+/** True when the last line is a digest line and matches the text above it. */
+bool verify (const juce::String& log);
+
+/** The log's file name for the time the test started, such as
+    "Quenlar blind test 2026-12-13 14-03-05.txt". */
+juce::String fileNameFor (juce::Time started);
+
+/** Writes the log into the folder, never over an existing file; returns the file written, or
+    a non-existent file when writing failed. */
+juce::File save (const juce::String& log, const juce::File& folder, juce::Time started);
+} // namespace BlindTestLog

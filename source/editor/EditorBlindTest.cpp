@@ -1,0 +1,67 @@
+#include "editor/QuenlarAudioProcessorEditor.h"
+
+#include "engine/RowOrder.h"
+
+void QuenlarAudioProcessorEditor::openBlindTest()
+{
+    if (processor.getNumLoadedTracks() < 2 || blindTestPanel.isVisible())
+        return;
+
+    heightBeforeBlindTest = getHeight();
+    blindTestPanel.refreshColours();
+    blindTestPanel.open();
+    blindTestPanel.setVisible (true);
+    fitBlindTestPanel();
+}
+
+void QuenlarAudioProcessorEditor::closeBlindTest()
+{
+    blindTestPanel.setVisible (false);
+
+    if (heightBeforeBlindTest > 0)
+    {
+        setSize (getWidth(), heightBeforeBlindTest);
+        heightBeforeBlindTest = 0;
+    }
+}
+
+void QuenlarAudioProcessorEditor::fitBlindTestPanel()
+{
+    if (! blindTestPanel.isVisible())
+        return;
+
+    // The strip starts where the add-track row would be, which stays out of reach during a
+    // test: the tracks must not change while rounds are answered.
+    const auto stripTop = lanes.empty() ? 0 : lanes.back()->getBottom() + scaled (22);
+    const auto top = blindTestPanel.coversWindow() ? 0 : stripTop;
+    const auto wanted = blindTestPanel.coversWindow() ? std::max (heightBeforeBlindTest, blindTestPanel.wantedHeight())
+                                                      : stripTop + blindTestPanel.wantedHeight();
+
+    // A new height lays the window out again, which comes back here with the height in place;
+    // a host that refuses the size still gets the panel placed in the window it has.
+    if (getHeight() != wanted)
+        setSize (getWidth(), wanted);
+
+    blindTestPanel.setBounds (0, top, getWidth(), std::max (0, getHeight() - top));
+    blindTestPanel.toFront (false);
+}
+
+BlindTestPanel::Rows QuenlarAudioProcessorEditor::shuffleRowsForBlindTest (juce::Random& random)
+{
+    RowOrder::reshuffleKeepingRow (rowOrder, processor, random);
+
+    BlindTestPanel::Rows rows;
+
+    for (int row = 0; row < (int) lanes.size(); ++row)
+    {
+        const auto track = processor.describeTrack (slotForRow (row));
+
+        if (track.loaded)
+        {
+            rows.letters.add (juce::String::charToString ((juce::juce_wchar) ('A' + row)));
+            rows.slots.push_back (slotForRow (row));
+        }
+    }
+
+    return rows;
+}
