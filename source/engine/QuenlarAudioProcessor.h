@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+class UpdateCheck;
+
 /** The plug-in's processor. It owns everything that must outlive the window: the ten track
     slots, the transport, the gains, the analysis state, the window preferences and the state
     of the update check. The editor polls its fields and changes them through the operations
@@ -148,6 +150,7 @@ public:
     juce::String updateSeen;
     std::atomic<bool> updateAvailable { false };
     std::atomic<bool> updateCheckStarted { false };
+    std::unique_ptr<UpdateCheck> updateCheck; // message thread
 
     /** Guards the slots' audio buffers while they change; the audio thread only try-locks it. */
     juce::CriticalSection audioLock;
