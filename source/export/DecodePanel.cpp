@@ -3,6 +3,7 @@
 #include "editor/InterfaceFont.h"
 #include "editor/Palette.h"
 #include "editor/PanelStyle.h"
+#include "engine/NoThrow.h"
 #include "export/Reveal.h"
 
 namespace
@@ -126,7 +127,12 @@ void DecodePanel::chooseFile()
 
 void DecodePanel::reveal (const juce::File& file)
 {
-    const auto name = revealedNameFor (processor, file);
+    juce::String name;
+
+    if (! runWithoutThrowing ([this, &file, &name]
+                              { name = revealedNameFor (processor, file); }))
+        name = "The file could not be read";
+
     revealedName = name.isNotEmpty() ? name : noStoredName;
     repaint();
 }
