@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TrackSlot.h"
+#include "export/ExportAudio.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -98,9 +99,15 @@ public:
 
     //==============================================================================
     // Exported files
-    [[nodiscard]] bool writeExportWav (const juce::AudioBuffer<float>& audio,
-                                       const juce::File& file,
-                                       const juce::String& originalName);
+    /** Writes one exported file; the name is stored zero-padded to nameFieldBytes (see
+        ExportWavLayout::makeNameChunk). Throws nothing. */
+    [[nodiscard]] ExportWavResult writeExportWav (const ExportAudio& audio,
+                                                  const juce::File& file,
+                                                  const juce::String& originalName,
+                                                  size_t nameFieldBytes = 0);
+    [[nodiscard]] ExportWavResult writeExportWav (const juce::AudioBuffer<float>& audio,
+                                                  const juce::File& file,
+                                                  const juce::String& originalName);
     juce::String readStoredName (const juce::File& file);
 
     //==============================================================================
