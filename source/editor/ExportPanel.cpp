@@ -57,7 +57,11 @@ ExportPanel::ExportPanel (QuenlarAudioProcessor& processorToUse)
     exportButton.textHeight = 20.0f;
     exportButton.highlightOnHover = true;
     exportButton.onClick = [this]
-    { chooseFolderAndExport(); };
+    {
+        // A chooser that cannot open leaves the panel as it was.
+        [[maybe_unused]] const auto opened = runWithoutThrowing ([this]
+                                                                 { chooseFolderAndExport(); });
+    };
 
     closeButton.textHeight = 22.0f;
     closeButton.onClick = [this]

@@ -82,7 +82,11 @@ void DecodePanel::mouseDown (const juce::MouseEvent& event)
     }
 
     if (dropArea.contains (position))
-        chooseFile();
+    {
+        // A chooser that cannot open leaves the box as it was.
+        [[maybe_unused]] const auto opened = runWithoutThrowing ([this]
+                                                                 { chooseFile(); });
+    }
 }
 
 void DecodePanel::visibilityChanged()
