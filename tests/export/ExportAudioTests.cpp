@@ -106,15 +106,14 @@ TEST (ExportAudio, WidensLengthensAndScalesWithoutACopy)
 
 TEST (ExportAudio, EverySixteenAndTwentyFourBitCodeComesBackExactly)
 {
-    // Channel 0 holds every 24-bit code once; channel 1 every 16-bit code, then silence.
-    juce::AudioBuffer<float> all (2, codes24);
-    all.clear();
+    // One channel: every 24-bit code once, then every 16-bit code once.
+    juce::AudioBuffer<float> all (1, codes24 + codes16);
 
     for (int i = 0; i < codes24; ++i)
         all.setSample (0, i, (float) (i - codes24 / 2) / 8388608.0f);
 
     for (int i = 0; i < codes16; ++i)
-        all.setSample (1, i, (float) (i - codes16 / 2) / 32768.0f);
+        all.setSample (0, codes24 + i, (float) (i - codes16 / 2) / 32768.0f);
 
     const TemporaryFolder temporary;
     const auto processor = makePreparedProcessor (48000.0);
@@ -123,21 +122,16 @@ TEST (ExportAudio, EverySixteenAndTwentyFourBitCodeComesBackExactly)
     ASSERT_TRUE (result);
     EXPECT_EQ (result.clippedSamples, 0);
 
-    const auto written24 = codesIn (file, 0);
-    ASSERT_EQ (written24.size(), (size_t) codes24);
-    int wrong24 = 0;
+    const auto written = codesIn (file, 0);
+    ASSERT_EQ (written.size(), (size_t) (codes24 + codes16));
+    int wrong24 = 0, wrong16 = 0;
 
     for (int i = 0; i < codes24; ++i)
-        wrong24 += written24[(size_t) i] != i - codes24 / 2 ? 1 : 0;
-
-    EXPECT_EQ (wrong24, 0);
-
-    const auto written16 = codesIn (file, 1);
-    ASSERT_EQ (written16.size(), (size_t) codes24);
-    int wrong16 = 0;
+        wrong24 += written[(size_t) i] != i - codes24 / 2 ? 1 : 0;
 
     for (int i = 0; i < codes16; ++i)
-        wrong16 += written16[(size_t) i] != (i - codes16 / 2) * 256 ? 1 : 0;
+        wrong16 += written[(size_t) (codes24 + i)] != (i - codes16 / 2) * 256 ? 1 : 0;
 
+    EXPECT_EQ (wrong24, 0);
     EXPECT_EQ (wrong16, 0);
 }
