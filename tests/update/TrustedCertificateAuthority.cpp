@@ -36,7 +36,16 @@ extern "C" CURLcode curl_easy_setopt (CURL* handle, CURLoption option, ...)
         return CURLE_FAILED_INIT;
 
     va_list arguments;
+
+    // The prototype is libcurl's, enum before the ellipsis included, and so is this use of it.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
     va_start (arguments, option);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     CURLcode result;
 
     // The option's number says the type of its argument, as in libcurl's own headers.
