@@ -14,9 +14,10 @@ packages=(
     libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libflac-dev libvorbis-dev libogg-dev libjpeg-dev libpng-dev zlib1g-dev
     # tests and benchmarks: GoogleTest, Google Benchmark, the loudness reference library,
-    # a virtual display, an MP3 encoder for test files, and npm for the font package
+    # a virtual display, an MP3 encoder for test files, openssl for the test HTTPS server's
+    # certificate, and npm for the font package
     googletest libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev xvfb xauth lame
-    ca-certificates curl
+    openssl ca-certificates curl
 )
 
 as_root() {

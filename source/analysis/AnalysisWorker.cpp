@@ -3,6 +3,7 @@
 #include "analysis/Loudness.h"
 #include "analysis/MatchGains.h"
 #include "analysis/TruePeak.h"
+#include "engine/NoThrow.h"
 
 static_assert (QuenlarAudioProcessor::numSlots == MatchGains::numSlots);
 
@@ -50,6 +51,14 @@ QuenlarAudioProcessor::AnalysisWorker::AnalysisWorker (QuenlarAudioProcessor& ow
 }
 
 void QuenlarAudioProcessor::AnalysisWorker::run()
+{
+    // A measurement that cannot finish leaves nothing matched and the status idle.
+    if (! runWithoutThrowing ([this]
+                              { measureAndPublish(); }))
+        owner->analysisStatus.store (0);
+}
+
+void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
 {
     auto& processor = *owner;
     const StopRequest shouldStop = [this]

@@ -11,6 +11,9 @@ public:
 
     void run() override;
 
+    /** The measurement and the publishing of its gains; may throw (out of memory). */
+    void measureAndPublish();
+
     QuenlarAudioProcessor* owner;
     int job;
 };

@@ -1,6 +1,7 @@
 #include "editor/QuenlarAudioProcessorEditor.h"
 
 #include "editor/Palette.h"
+#include "engine/NoThrow.h"
 
 #include "update/UpdateCheck.h"
 
@@ -13,6 +14,13 @@ const char* const emptyTrackHelp = "Track: Click to add an audio file, or drag o
 } // namespace
 
 void QuenlarAudioProcessorEditor::timerCallback()
+{
+    // A tick that cannot finish is skipped; the next one tries again.
+    [[maybe_unused]] const auto refreshed = runWithoutThrowing ([this]
+                                                                { refreshOnTick(); });
+}
+
+void QuenlarAudioProcessorEditor::refreshOnTick()
 {
     // The first tick of the first window of this processor starts the version check. The
     // check claims the processor's once-only flag itself, so the tick must not claim it first.

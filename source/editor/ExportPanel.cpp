@@ -3,6 +3,7 @@
 #include "editor/InterfaceFont.h"
 #include "editor/Palette.h"
 #include "editor/PanelStyle.h"
+#include "engine/NoThrow.h"
 #include "engine/QuenlarAudioProcessor.h"
 #include "export/BlindExport.h"
 
@@ -56,7 +57,11 @@ ExportPanel::ExportPanel (QuenlarAudioProcessor& processorToUse)
     exportButton.textHeight = 20.0f;
     exportButton.highlightOnHover = true;
     exportButton.onClick = [this]
-    { chooseFolderAndExport(); };
+    {
+        // A chooser that cannot open leaves the panel as it was.
+        [[maybe_unused]] const auto opened = runWithoutThrowing ([this]
+                                                                 { chooseFolderAndExport(); });
+    };
 
     closeButton.textHeight = 22.0f;
     closeButton.onClick = [this]
@@ -84,6 +89,20 @@ void ExportPanel::paint (juce::Graphics& g)
     g.drawFittedText (explanation,
                       juce::Rectangle<int> (40, std::min (64, height - 12), std::max (0, width - 80), std::max (0, height - 76)),
                       juce::Justification::centredTop, 6);
+
+    if (resultText.isNotEmpty())
+    {
+        g.setFont (interfaceFont (16.0f));
+        g.drawFittedText (resultText, juce::Rectangle<int> (20, 270, std::max (0, width - 40), std::max (0, height - 272)),
+                          juce::Justification::centredTop, 4);
+    }
+}
+
+void ExportPanel::visibilityChanged()
+{
+    // Every opening starts without the outcome of the previous export.
+    if (! isVisible())
+        resultText.clear();
 }
 
 void ExportPanel::resized()
@@ -138,5 +157,13 @@ void ExportPanel::exportInto (const juce::File& folder)
     if (folder == juce::File())
         return;
 
-    [[maybe_unused]] const auto written = exportToFolder (processor, folder, rowOrder, nameField.getText(), onClose);
+    resultText.clear();
+
+    const auto finished = runWithoutThrowing ([this, &folder]
+                                              { resultText = exportToFolder (processor, folder, rowOrder, nameField.getText(), onClose).describe(); });
+
+    if (! finished)
+        resultText = "The export could not be completed.";
+
+    repaint();
 }

@@ -31,6 +31,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
 
     /** Copies the current palette into the panel's controls; called at every opening. */
     void refreshColours();
@@ -39,7 +40,8 @@ public:
     void chooseFolderAndExport();
 
     /** The chooser's completion: exports into the folder and closes the panel, or does
-        nothing for the empty folder of a cancelled chooser. */
+        nothing for the empty folder of a cancelled chooser. An export that failed or clipped
+        keeps the panel open with its outcome in resultText. */
     void exportInto (const juce::File& folder);
 
     QuenlarAudioProcessor& processor;
@@ -49,4 +51,5 @@ public:
     SimpleButton exportButton{"Export"};
     SimpleButton closeButton{"x"};
     std::unique_ptr<juce::FileChooser> chooser;
+    juce::String resultText;
 };

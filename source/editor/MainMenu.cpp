@@ -3,6 +3,7 @@
 #include "editor/Palette.h"
 #include "editor/PanelStyle.h"
 #include "editor/QuenlarAudioProcessorEditor.h"
+#include "engine/NoThrow.h"
 #include "update/SiteAddress.h"
 
 #include <cmath>
@@ -22,7 +23,9 @@ int windowWidthFor (float factor)
 void runIfBound (const std::function<void()>& action)
 {
     if (action)
-        action();
+    {
+        [[maybe_unused]] const auto finished = runWithoutThrowing (action);
+    }
 }
 } // namespace
 
@@ -51,7 +54,8 @@ juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const Mai
         sizes.addItem (juce::String (juce::roundToInt (factor * 100.0f)) + "%", true, ticked, [actions, factor]
                        {
                            if (actions.setWindowSize)
-                               actions.setWindowSize (factor); });
+                               runIfBound ([&actions, factor]
+                                           { actions.setWindowSize (factor); }); });
     }
 
     menu.addSubMenu ("Window Size", sizes, true);
@@ -122,8 +126,11 @@ void QuenlarAudioProcessorEditor::showMainMenu()
     buildMainMenuFor (*this).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&titleButton),
                                             [window] (int itemId)
                                             {
-                                                if (window != nullptr)
-                                                    window->handleMainMenuResult (itemId);
+                                                if (window == nullptr)
+                                                    return;
+
+                                                [[maybe_unused]] const auto handled = runWithoutThrowing ([&window, itemId]
+                                                                                                          { window->handleMainMenuResult (itemId); });
                                             });
 }
 

@@ -41,6 +41,9 @@ public:
 
     /** One refresh tick: copies the processor's state into the window. */
     void timerCallback() override;
+
+    /** One refresh of the window from the processor's state; may throw (out of memory). */
+    void refreshOnTick();
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     using juce::Component::keyPressed;
 

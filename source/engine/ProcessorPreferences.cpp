@@ -11,6 +11,34 @@ const juce::Identifier showWaveformsAttribute ("uiShowWaveforms");
 const juce::Identifier zoomAttribute ("uiZoom");
 const juce::Identifier nullModeAttribute ("uiNullMode");
 const juce::Identifier updateSeenAttribute ("updateSeen");
+
+// The file holds one short element; anything near this size was not written by us.
+constexpr int64_t maxPreferencesBytes = 64 * 1024;
+
+/** The preferences element, or null for a file that is too large, unreadable or carries a
+    document type declaration. Such a declaration could name other files (or network paths)
+    for the parser to pull in as entities, and the file we write never has one, so it is
+    refused outright; the text is parsed on its own, with no source to resolve names against. */
+std::unique_ptr<juce::XmlElement> readPreferencesElement (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk() || stream.getTotalLength() > maxPreferencesBytes)
+        return nullptr;
+
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock (bytes, (ssize_t) maxPreferencesBytes + 1);
+
+    if ((int64_t) bytes.getSize() > maxPreferencesBytes)
+        return nullptr;
+
+    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+
+    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+        return nullptr;
+
+    return juce::XmlDocument (text).getDocumentElement();
+}
 } // namespace
 
 juce::File QuenlarAudioProcessor::getPreferencesFile() const
@@ -28,7 +56,7 @@ void QuenlarAudioProcessor::loadPreferences()
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return;
 
-    const auto root = juce::parseXML (file);
+    const auto root = readPreferencesElement (file);
 
     if (root == nullptr || !root->hasTagName (rootTag))
         return;

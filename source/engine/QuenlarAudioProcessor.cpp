@@ -2,6 +2,7 @@
 
 #include "analysis/AnalysisWorker.h"
 #include "editor/QuenlarAudioProcessorEditor.h"
+#include "update/UpdateCheck.h"
 
 QuenlarAudioProcessor::QuenlarAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -24,6 +25,9 @@ QuenlarAudioProcessor::~QuenlarAudioProcessor()
     // The worker reads the slots, so it must be gone before anything else is released.
     stopAnalysis();
     analysisWorker.reset();
+
+    // No request may outlive the processor: the module it runs in may be unloaded next.
+    updateCheck.reset();
     masterReference.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TrackSlot.h"
+#include "export/ExportAudio.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+
+class UpdateCheck;
 
 /** The plug-in's processor. It owns everything that must outlive the window: the ten track
     slots, the transport, the gains, the analysis state, the window preferences and the state
@@ -108,9 +111,15 @@ public:
 
     //==============================================================================
     // Exported files
-    [[nodiscard]] bool writeExportWav (const juce::AudioBuffer<float>& audio,
-                                       const juce::File& file,
-                                       const juce::String& originalName);
+    /** Writes one exported file; the name is stored zero-padded to nameFieldBytes (see
+        ExportWavLayout::makeNameChunk). Throws nothing. */
+    [[nodiscard]] ExportWavResult writeExportWav (const ExportAudio& audio,
+                                                  const juce::File& file,
+                                                  const juce::String& originalName,
+                                                  size_t nameFieldBytes = 0);
+    [[nodiscard]] ExportWavResult writeExportWav (const juce::AudioBuffer<float>& audio,
+                                                  const juce::File& file,
+                                                  const juce::String& originalName);
     juce::String readStoredName (const juce::File& file);
 
     //==============================================================================
@@ -160,6 +169,7 @@ public:
     juce::String updateSeen;
     std::atomic<bool> updateAvailable { false };
     std::atomic<bool> updateCheckStarted { false };
+    std::unique_ptr<UpdateCheck> updateCheck; // message thread
 
     /** Guards the slots' audio buffers while they change; the audio thread only try-locks it. */
     juce::CriticalSection audioLock;

@@ -2,6 +2,7 @@
 
 #include "engine/QuenlarAudioProcessor.h"
 #include "engine/RowOrder.h"
+#include "export/ExportWavLayout.h"
 #include "export/FolderOpener.h"
 
 namespace
@@ -22,6 +23,17 @@ int widestLoadedTrack (const QuenlarAudioProcessor& processor)
             channels = juce::jmax (channels, slot.playAudio.getNumChannels());
 
     return channels;
+}
+
+size_t longestLoadedName (const QuenlarAudioProcessor& processor)
+{
+    size_t longest = 0;
+
+    for (const auto& slot : processor.slots)
+        if (slot.loaded)
+            longest = juce::jmax (longest, slot.name.getNumBytesAsUTF8());
+
+    return longest;
 }
 } // namespace
 
@@ -51,45 +63,38 @@ float exportGain (const QuenlarAudioProcessor& processor, int slot)
     return processor.trackGain[(size_t) slot].load() * processor.outputGainCeiling.load();
 }
 
-juce::AudioBuffer<float> exportBuffer (const QuenlarAudioProcessor& processor, int slot)
+ExportAudio exportAudio (const QuenlarAudioProcessor& processor, int slot)
 {
-    const auto& source = processor.slots[(size_t) slot].playAudio;
-    const auto channels = widestLoadedTrack (processor);
-    const auto length = (int) processor.getPlayLength();
-    const auto gain = exportGain (processor, slot);
-
-    juce::AudioBuffer<float> buffer (channels, length);
-    buffer.clear();
-
-    if (source.getNumChannels() == 0)
-        return buffer;
-
-    const auto samples = juce::jmin (length, source.getNumSamples());
-
-    for (int channel = 0; channel < channels; ++channel)
-    {
-        const auto* from = source.getReadPointer (juce::jmin (channel, source.getNumChannels() - 1));
-        auto* to = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < samples; ++i)
-            to[i] = gain * from[i];
-    }
-
-    return buffer;
+    return {&processor.slots[(size_t) slot].playAudio, widestLoadedTrack (processor), processor.getPlayLength(), exportGain (processor, slot)};
 }
 } // namespace BlindExport
 
-int exportToFolder (QuenlarAudioProcessor& processor,
-                    const juce::File& folder,
-                    const std::vector<int>& rowOrder,
-                    const juce::String& typedName,
-                    const std::function<void()>& onClose)
+juce::String ExportOutcome::describe() const
 {
+    juce::StringArray lines;
+
+    for (const auto& name : failedFiles)
+        lines.add (name + " could not be written.");
+
+    for (const auto& clipped : clippedFiles)
+        lines.add (clipped.fileName + ": " + juce::String (clipped.samples) + (clipped.samples == 1 ? " sample" : " samples") + " above full scale clipped.");
+
+    return lines.joinIntoString ("\n");
+}
+
+ExportOutcome exportToFolder (QuenlarAudioProcessor& processor,
+                              const juce::File& folder,
+                              const std::vector<int>& rowOrder,
+                              const juce::String& typedName,
+                              const std::function<void()>& onClose)
+{
+    ExportOutcome outcome;
+
     if (folder.getFullPathName().isEmpty())
-        return 0;
+        return outcome;
 
     const auto prefix = BlindExport::fileNamePrefix (typedName);
-    int written = 0;
+    const auto nameFieldBytes = ExportWavLayout::paddedNameBytes (longestLoadedName (processor));
 
     if (processor.getFirstLoadedSlot() >= 0)
     {
@@ -103,20 +108,27 @@ int exportToFolder (QuenlarAudioProcessor& processor,
             if (! isLoadedSlot (processor, slot))
                 continue;
 
-            // One track's buffer at a time, released before the next.
-            const auto audio = BlindExport::exportBuffer (processor, slot);
             const auto file = BlindExport::fileForRow (folder, prefix, row);
+            const auto result = processor.writeExportWav (BlindExport::exportAudio (processor, slot), file, processor.slots[(size_t) slot].name, nameFieldBytes);
 
-            if (processor.writeExportWav (audio, file, processor.slots[(size_t) slot].name))
-                ++written;
+            if (! result)
+            {
+                outcome.failedFiles.add (file.getFileName());
+                continue;
+            }
+
+            ++outcome.written;
+
+            if (result.clippedSamples > 0)
+                outcome.clippedFiles.push_back ({file.getFileName(), result.clippedSamples});
         }
     }
 
-    if (written > 0 && folder.exists())
+    if (outcome.written > 0 && folder.exists())
         openFolderInFileBrowser (folder);
 
-    if (onClose != nullptr)
+    if (onClose != nullptr && ! outcome.needsAttention())
         onClose();
 
-    return written;
+    return outcome;
 }

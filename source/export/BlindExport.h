@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/ExportAudio.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <functional>
@@ -7,15 +9,38 @@
 
 class QuenlarAudioProcessor;
 
+/** What an export came to: the files written, the rows that could not be written, and the
+    written files in which samples beyond full scale had to be clamped. */
+struct ExportOutcome
+{
+    struct ClippedFile
+    {
+        juce::String fileName;
+        int64_t samples = 0;
+    };
+
+    int written = 0;
+    juce::StringArray failedFiles;
+    std::vector<ClippedFile> clippedFiles;
+
+    /** Whether there is anything the user should be told: a failure or clipping. */
+    bool needsAttention() const { return ! failedFiles.isEmpty() || ! clippedFiles.empty(); }
+
+    /** One plain line per failure and per clipped file; empty for a clean export. */
+    juce::String describe() const;
+};
+
 /** Writes every loaded row of the blind comparison into a folder as "<Name>_<Letter>.wav"
-    (or "<Letter>.wav"), each carrying its track's original name, opens the folder when
-    something was written, and calls onClose. An empty folder (a cancelled chooser) does
-    nothing at all. Returns the number of files written. */
-int exportToFolder (QuenlarAudioProcessor& processor,
-                    const juce::File& folder,
-                    const std::vector<int>& rowOrder,
-                    const juce::String& typedName,
-                    const std::function<void()>& onClose);
+    (or "<Letter>.wav"), each carrying its track's original name in a name field of one size
+    for the whole export (so every file has the same size), and opens the folder when
+    something was written. onClose is called when the export needs no words (nothing
+    failed, nothing clipped); otherwise the caller shows the outcome. An empty folder (a
+    cancelled chooser) does nothing at all. Throws nothing. */
+ExportOutcome exportToFolder (QuenlarAudioProcessor& processor,
+                              const juce::File& folder,
+                              const std::vector<int>& rowOrder,
+                              const juce::String& typedName,
+                              const std::function<void()>& onClose);
 
 /** The pieces of an export, each usable on its own. */
 namespace BlindExport
@@ -37,5 +62,5 @@ float exportGain (const QuenlarAudioProcessor& processor, int slot);
 
 /** A slot's audio as it is exported: as many channels as the widest loaded track (a mono
     track repeated in each), as long as the longest one (ending in silence), times the gain. */
-juce::AudioBuffer<float> exportBuffer (const QuenlarAudioProcessor& processor, int slot);
+ExportAudio exportAudio (const QuenlarAudioProcessor& processor, int slot);
 } // namespace BlindExport

@@ -3,6 +3,7 @@
 #include "editor/InterfaceFont.h"
 #include "editor/Palette.h"
 #include "editor/PanelStyle.h"
+#include "engine/NoThrow.h"
 #include "export/Reveal.h"
 
 namespace
@@ -81,7 +82,11 @@ void DecodePanel::mouseDown (const juce::MouseEvent& event)
     }
 
     if (dropArea.contains (position))
-        chooseFile();
+    {
+        // A chooser that cannot open leaves the box as it was.
+        [[maybe_unused]] const auto opened = runWithoutThrowing ([this]
+                                                                 { chooseFile(); });
+    }
 }
 
 void DecodePanel::visibilityChanged()
@@ -126,7 +131,12 @@ void DecodePanel::chooseFile()
 
 void DecodePanel::reveal (const juce::File& file)
 {
-    const auto name = revealedNameFor (processor, file);
+    juce::String name;
+
+    if (! runWithoutThrowing ([this, &file, &name]
+                              { name = revealedNameFor (processor, file); }))
+        name = "The file could not be read";
+
     revealedName = name.isNotEmpty() ? name : noStoredName;
     repaint();
 }

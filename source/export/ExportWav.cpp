@@ -1,12 +1,15 @@
+#include "engine/NoThrow.h"
 #include "engine/QuenlarAudioProcessor.h"
 #include "export/ExportWavLayout.h"
 
 #include <limits>
+#include <vector>
 
 namespace
 {
 constexpr int exportBitsPerSample = 24;
 constexpr size_t audioStreamBufferBytes = 32768;
+constexpr int revealBufferBytes = 65536;
 
 // The framework's writer converts float channels through a fixed table of 256 channel
 // pointers, and writes the rate and the byte rate as 32-bit integers: audio outside these
@@ -22,14 +25,20 @@ bool canDescribe (int numChannels, double sampleRate)
     return bytesPerSecond <= (double) std::numeric_limits<int>::max();
 }
 
-bool writeAudio (const juce::AudioBuffer<float>& audio, const juce::File& file, double sampleRate)
+// Frames converted per step: a scratch buffer of at most 255 channels of this many samples,
+// whatever the length of the export.
+constexpr int framesPerBlock = 4096;
+
+/** Writes the audio through the framework's writer a block at a time; returns whether it was
+    written completely, and counts the samples that had to be clamped. */
+bool writeAudio (const ExportAudio& audio, const juce::File& file, double sampleRate, int64_t& clippedSamples)
 {
     auto stream = std::make_unique<juce::FileOutputStream> (file, audioStreamBufferBytes);
 
     if (! stream->openedOk())
         return false;
 
-    const auto channels = audio.getNumChannels();
+    const auto channels = audio.numChannels;
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
         wav.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, exportBitsPerSample, {}, 0));
@@ -39,7 +48,21 @@ bool writeAudio (const juce::AudioBuffer<float>& audio, const juce::File& file, 
 
     stream.release(); // the writer owns it now
 
-    const auto written = writer->writeFromFloatArrays (audio.getArrayOfReadPointers(), channels, audio.getNumSamples());
+    juce::HeapBlock<int> scratch ((size_t) channels * framesPerBlock);
+    std::vector<int*> pointers ((size_t) channels + 1, nullptr); // the writer reads up to a null
+
+    for (int channel = 0; channel < channels; ++channel)
+        pointers[(size_t) channel] = scratch.get() + (size_t) channel * framesPerBlock;
+
+    auto written = true;
+
+    for (int64_t start = 0; written && start < audio.numSamples; start += framesPerBlock)
+    {
+        const auto count = (int) juce::jmin<int64_t> (framesPerBlock, audio.numSamples - start);
+        clippedSamples += audio.readPcm24 (start, count, pointers.data());
+        written = writer->write (const_cast<const int**> (pointers.data()), count);
+    }
+
     writer.reset(); // completes the header and closes the file
 
     // The writer buffers its output and cannot report a failure of its final flush, so a
@@ -89,52 +112,88 @@ void restoreAudioOnly (const juce::File& file, int64_t audioFileSize)
     if (file.getSize() != audioFileSize || ! ExportWavLayout::riffSizeMatchesFile (file))
         file.deleteFile();
 }
-} // namespace
 
-bool QuenlarAudioProcessor::writeExportWav (const juce::AudioBuffer<float>& audio,
-                                            const juce::File& file,
-                                            const juce::String& originalName)
+ExportWavResult writeExportWavOrThrow (const ExportAudio& audio,
+                                       const juce::File& file,
+                                       const juce::String& originalName,
+                                       size_t nameFieldBytes,
+                                       double sampleRate)
 {
-    if (! canDescribe (audio.getNumChannels(), hostSampleRate))
-        return false;
+    ExportWavResult result;
 
-    const auto chunk = ExportWavLayout::makeNameChunk (originalName);
-    const auto fileSize = ExportWavLayout::exportedFileSize (audio.getNumChannels(), audio.getNumSamples(), chunk.getSize());
+    if (! canDescribe (audio.numChannels, sampleRate) || audio.numSamples < 0)
+        return result;
+
+    const auto chunk = ExportWavLayout::makeNameChunk (originalName, nameFieldBytes);
+    const auto fileSize = ExportWavLayout::exportedFileSize (audio.numChannels, audio.numSamples, chunk.getSize());
 
     // Refused before anything is touched: past 4 GiB the RIFF sizes would wrap, and the
     // framework would switch to a 64-bit header that the name chunk cannot follow.
     if (! ExportWavLayout::fitsRiffSizes (fileSize))
-        return false;
+        return result;
 
     file.deleteFile();
 
-    if (! writeAudio (audio, file, hostSampleRate))
-        return false;
+    // Audio cut short is no export; the file was ours alone, made just now.
+    if (! writeAudio (audio, file, sampleRate, result.clippedSamples))
+    {
+        file.deleteFile();
+        return result;
+    }
 
     const auto audioFileSize = file.getSize();
-    const auto result = appendNameChunk (file, audioFileSize, chunk);
+    const auto appended = appendNameChunk (file, audioFileSize, chunk);
 
-    if (result == AppendResult::notOpened)
-        return false;
+    if (appended == AppendResult::notOpened)
+        return result;
 
     // Checked on the closed file: the stream reports neither a short write nor a failed
     // flush of its buffer reliably.
     const auto lengthIsRight = file.getSize() == (int64_t) fileSize;
-    const auto complete = result == AppendResult::written && lengthIsRight && ExportWavLayout::riffSizeMatchesFile (file);
+    result.written = appended == AppendResult::written && lengthIsRight && ExportWavLayout::riffSizeMatchesFile (file);
 
-    if (! complete)
+    if (! result.written)
         restoreAudioOnly (file, audioFileSize);
 
-    return complete;
+    return result;
+}
+} // namespace
+
+ExportWavResult QuenlarAudioProcessor::writeExportWav (const juce::AudioBuffer<float>& audio,
+                                                       const juce::File& file,
+                                                       const juce::String& originalName)
+{
+    return writeExportWav (ExportAudio::of (audio), file, originalName);
+}
+
+ExportWavResult QuenlarAudioProcessor::writeExportWav (const ExportAudio& audio,
+                                                       const juce::File& file,
+                                                       const juce::String& originalName,
+                                                       size_t nameFieldBytes)
+{
+    ExportWavResult result;
+
+    const auto finished = runWithoutThrowing ([&]
+                                              { result = writeExportWavOrThrow (audio, file, originalName, nameFieldBytes, hostSampleRate); });
+
+    // Whatever was left of a write that could not finish is no export.
+    if (! finished)
+    {
+        file.deleteFile();
+        return {};
+    }
+
+    return result;
 }
 
 juce::String QuenlarAudioProcessor::readStoredName (const juce::File& file)
 {
     {
-        juce::FileInputStream stream (file);
+        auto fileStream = std::make_unique<juce::FileInputStream> (file);
 
-        if (stream.openedOk())
+        if (fileStream->openedOk())
         {
+            juce::BufferedInputStream stream (fileStream.release(), revealBufferBytes, true);
             const auto search = ExportWavLayout::findStoredName (stream);
 
             if (search.outcome != ExportWavLayout::NameSearch::Outcome::absent)

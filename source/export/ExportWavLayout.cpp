@@ -17,11 +17,21 @@ bool hasId (const char* bytes, const char* id)
 
 juce::String decodeName (juce::MemoryBlock& masked)
 {
-    const auto size = masked.getSize();
+    auto size = masked.getSize();
     auto* bytes = static_cast<uint8_t*> (masked.getData());
 
     for (size_t i = 0; i < size; ++i)
         bytes[i] ^= nameMask;
+
+    // A padded field holds the name up to its first zero byte.
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (bytes[i] == 0)
+        {
+            size = i;
+            break;
+        }
+    }
 
     // The block carries a zero after the name so that a malformed UTF-8 sequence at its end
     // cannot make the decoder read past it.
@@ -31,27 +41,33 @@ juce::String decodeName (juce::MemoryBlock& masked)
 }
 } // namespace
 
-juce::MemoryBlock makeNameChunk (const juce::String& originalName)
+size_t paddedNameBytes (size_t longestNameBytes)
+{
+    return juce::jmax<size_t> (1, (longestNameBytes + nameFieldStep - 1) / nameFieldStep) * nameFieldStep;
+}
+
+juce::MemoryBlock makeNameChunk (const juce::String& originalName, size_t fieldBytes)
 {
     const auto utf8 = originalName.toUTF8();
     const auto nameBytes = utf8.sizeInBytes() - 1;
+    const auto bytes = juce::jmax (nameBytes, fieldBytes);
 
     juce::MemoryOutputStream chunk;
     chunk.write (nameChunkId, 4);
-    chunk.writeInt ((int) (uint32_t) nameBytes);
+    chunk.writeInt ((int) (uint32_t) bytes);
 
-    for (size_t i = 0; i < nameBytes; ++i)
-        chunk.writeByte ((char) ((uint8_t) utf8.getAddress()[i] ^ nameMask));
+    for (size_t i = 0; i < bytes; ++i)
+        chunk.writeByte ((char) ((i < nameBytes ? (uint8_t) utf8.getAddress()[i] : (uint8_t) 0) ^ nameMask));
 
-    if ((nameBytes & 1) != 0)
+    if ((bytes & 1) != 0)
         chunk.writeByte (0);
 
     return chunk.getMemoryBlock();
 }
 
-uint64_t exportedFileSize (int numChannels, int numSamples, size_t nameChunkBytes)
+uint64_t exportedFileSize (int numChannels, int64_t numSamples, size_t nameChunkBytes)
 {
-    const auto frames = (uint64_t) juce::jmax (0, numSamples);
+    const auto frames = (uint64_t) juce::jmax<int64_t> (0, numSamples);
     const auto dataBytes = (uint64_t) juce::jmax (0, numChannels) * frames * bytesPerSample;
     return writerHeaderBytes + dataBytes + (dataBytes & 1) + nameChunkBytes;
 }
@@ -71,28 +87,30 @@ NameSearch findStoredName (juce::InputStream& stream)
     if (! hasId (header, "RIFF") || ! hasId (header + 8, "WAVE"))
         return {};
 
+    // Asked once: a crafted file can hold millions of chunks, and each question may cost a
+    // system call.
+    const auto totalLength = stream.getTotalLength();
     int64_t position = riffHeaderBytes;
 
-    while (stream.getTotalLength() >= position + chunkHeaderBytes)
+    while (totalLength >= position + chunkHeaderBytes)
     {
-        if (! stream.setPosition (position))
+        if (stream.getPosition() != position && ! stream.setPosition (position))
             return {};
 
-        char id[4]{};
+        char chunkHeader[chunkHeaderBytes]{};
 
-        if (stream.read (id, 4) != 4)
+        if (stream.read (chunkHeader, (int) chunkHeaderBytes) != (int) chunkHeaderBytes)
             return {};
 
-        uint8_t sizeBytes[4]{};
-        const auto size = stream.read (sizeBytes, 4) == 4 ? (int64_t) juce::ByteOrder::littleEndianInt (sizeBytes) : 0;
+        const auto size = (int64_t) juce::ByteOrder::littleEndianInt (chunkHeader + 4);
 
-        if (! hasId (id, nameChunkId))
+        if (! hasId (chunkHeader, nameChunkId))
         {
             position += chunkHeaderBytes + size + (size & 1);
             continue;
         }
 
-        const auto remaining = stream.getTotalLength() - (position + chunkHeaderBytes);
+        const auto remaining = totalLength - (position + chunkHeaderBytes);
 
         // A name chunk that claims more than the file holds, or more than a string can take,
         // is damaged; reading it would only produce garbage.

@@ -25,12 +25,23 @@ constexpr int bytesPerSample = 3;
 /** The largest file whose RIFF size field (the file size minus 8) fits 32 bits. */
 constexpr uint64_t largestRiffFileSize = 0xffffffffull + 8;
 
+/** Name fields of one export are padded to a multiple of this. */
+constexpr size_t nameFieldStep = 64;
+
+/** The name field's size for an export whose longest name has this many UTF-8 bytes: that
+    length rounded up to a multiple of 64 bytes, 64 at least. Every file of the export gets a
+    field of this size, so that neither the files' sizes nor their chunks' sizes tell the
+    names apart. */
+size_t paddedNameBytes (size_t longestNameBytes);
+
 /** The chunk appended to an exported file: id, 32-bit little-endian byte count of the
-    name, the masked UTF-8 bytes (no terminator) and a zero pad byte when the count is odd. */
-juce::MemoryBlock makeNameChunk (const juce::String& originalName);
+    field, the masked UTF-8 bytes of the name followed by masked zero bytes up to
+    `fieldBytes` (no padding when the name is longer) and a zero pad byte when the count is
+    odd. A reader takes the name up to its first zero byte. */
+juce::MemoryBlock makeNameChunk (const juce::String& originalName, size_t fieldBytes = 0);
 
 /** The size of an exported file of this audio with a name chunk of the given size. */
-uint64_t exportedFileSize (int numChannels, int numSamples, size_t nameChunkBytes);
+uint64_t exportedFileSize (int numChannels, int64_t numSamples, size_t nameChunkBytes);
 
 /** Whether a file of this size can be described by 32-bit RIFF sizes. */
 bool fitsRiffSizes (uint64_t fileSize);
@@ -51,9 +62,10 @@ struct NameSearch
     juce::String name;
 };
 
-/** Walks the chunks of a RIFF/WAVE stream by the stream's real length (asked again on every
-    step, not taken from the RIFF size), honouring the pad byte of odd-sized chunks, and
-    decodes the first "qnln" chunk. */
+/** Walks the chunks of a RIFF/WAVE stream by the stream's real length (not the RIFF size),
+    honouring the pad byte of odd-sized chunks, and decodes the first "qnln" chunk. The
+    length is asked once and chunks are read in order, so a buffered stream serves a walk
+    over millions of chunks from memory. */
 NameSearch findStoredName (juce::InputStream& stream);
 
 /** Whether the file begins with a RIFF header whose size field matches the file's length,

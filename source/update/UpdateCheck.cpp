@@ -1,5 +1,6 @@
 #include "update/UpdateCheck.h"
 
+#include "engine/NoThrow.h"
 #include "engine/QuenlarAudioProcessor.h"
 #include "update/SiteAddress.h"
 #include "update/VersionCode.h"
@@ -70,17 +71,44 @@ std::optional<juce::URL> redirectTarget (const juce::URL& from, const juce::Stri
     return next;
 }
 
-void fetchLatestVersion (juce::WeakReference<QuenlarAudioProcessor> processor, const juce::URL& versionAddress)
-{
-    const auto text = fetchVersionText (versionAddress);
-
-    if (text.isEmpty())
-        return;
-
-    juce::MessageManager::callAsync ([processor, text]
-                                     { handleFetchedVersion (processor.get(), text); });
-}
 } // namespace
+
+UpdateCheck::UpdateCheck (QuenlarAudioProcessor& processorToCheck, const juce::URL& versionAddressToRead)
+    : juce::Thread ("QNL Update Check")
+    , processor (&processorToCheck)
+    , versionAddress (versionAddressToRead)
+{
+}
+
+UpdateCheck::~UpdateCheck()
+{
+    // The request notices the cancel within one wait of the HTTP client (under a second),
+    // so this join is bounded; the framework's stopThread would kill a thread it gave up on.
+    canceller.cancel();
+    signalThreadShouldExit();
+    [[maybe_unused]] const auto ended = waitForThreadToExit (-1);
+}
+
+bool UpdateCheck::start()
+{
+    return startThread();
+}
+
+void UpdateCheck::run()
+{
+    // A check that cannot finish (out of memory included) simply finds nothing.
+    [[maybe_unused]] const auto finished = runWithoutThrowing ([this]
+                                                               {
+        const auto text = fetchVersionText (versionAddress, &canceller);
+
+        if (text.isEmpty() || threadShouldExit())
+            return;
+
+        // Only a weak reference travels: a processor closed before the message is delivered
+        // is simply not told the result.
+        juce::MessageManager::callAsync ([weakProcessor = processor, text]
+                                         { handleFetchedVersion (weakProcessor.get(), text); }); });
+}
 
 void startUpdateCheck (QuenlarAudioProcessor& processor)
 {
@@ -92,17 +120,13 @@ void startUpdateCheckAgainst (QuenlarAudioProcessor& processor, const juce::URL&
     if (processor.updateCheckStarted.exchange (true))
         return;
 
-    // The thread holds only a weak reference: a processor closed while the request runs is
-    // simply not told the result.
-    juce::WeakReference<QuenlarAudioProcessor> weakProcessor (&processor);
-    const auto versionAddress = siteAddress.getChildURL ("version.txt");
+    processor.updateCheck = std::make_unique<UpdateCheck> (processor, siteAddress.getChildURL ("version.txt"));
 
-    [[maybe_unused]] const auto launched = juce::Thread::launch (juce::Thread::Priority::normal,
-                                                                 [weakProcessor, versionAddress]
-                                                                 { fetchLatestVersion (weakProcessor, versionAddress); });
+    if (! processor.updateCheck->start())
+        processor.updateCheck.reset();
 }
 
-juce::String fetchVersionText (const juce::URL& versionAddress)
+juce::String fetchVersionText (const juce::URL& versionAddress, RequestCanceller* canceller)
 {
     auto address = versionAddress;
 
@@ -111,18 +135,18 @@ juce::String fetchVersionText (const juce::URL& versionAddress)
     // its default TLS certificate and host verification for every hop.
     for (int hop = 0; hop <= maxRedirects; ++hop)
     {
-        int statusCode = 0;
-        juce::StringPairArray headers;
-        const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                 .withConnectionTimeoutMs (connectionTimeoutMs)
-                                 .withNumRedirectsToFollow (0)
-                                 .withStatusCode (&statusCode)
-                                 .withResponseHeaders (&headers);
+        // Made here rather than by the address, so that the canceller can reach it while it
+        // connects.
+        juce::WebInputStream stream (address, false);
+        stream.withConnectionTimeout (connectionTimeoutMs).withNumRedirectsToFollow (0);
 
-        const auto stream = address.createInputStream (options);
+        const RequestCanceller::Attachment attachment (canceller, stream);
 
-        if (stream == nullptr)
+        if (! attachment.attached || ! stream.connect (nullptr) || stream.isError())
             return {};
+
+        const auto statusCode = stream.getStatusCode();
+        const auto headers = stream.getResponseHeaders();
 
         if (statusCode >= 300 && statusCode <= 399)
         {
@@ -141,7 +165,7 @@ juce::String fetchVersionText (const juce::URL& versionAddress)
         if (statusCode < 200 || statusCode > 299)
             return {};
 
-        return readVersionText (*stream);
+        return readVersionText (stream);
     }
 
     return {};

@@ -1,13 +1,37 @@
 #pragma once
 
+#include "update/RequestCanceller.h"
+
 #include <juce_core/juce_core.h>
 
 class QuenlarAudioProcessor;
 
+/** One processor's version check on a thread of its own, which the processor owns:
+    destroying it cancels the request in flight and waits for the thread to end (about a
+    second at most), so no request outlives the processor, or the module it came from. */
+class UpdateCheck : private juce::Thread
+{
+public:
+    UpdateCheck (QuenlarAudioProcessor& processor, const juce::URL& versionAddress);
+    ~UpdateCheck() override;
+
+    /** Whether the thread could be started. */
+    [[nodiscard]] bool start();
+
+private:
+    void run() override;
+
+    juce::WeakReference<QuenlarAudioProcessor> processor;
+    const juce::URL versionAddress;
+    RequestCanceller canceller;
+
+    JUCE_DECLARE_NON_COPYABLE (UpdateCheck)
+};
+
 /** Starts the once-per-processor check for a newer published version: the first call for a
-    processor reads "/version.txt" from the product web site on a thread of its own, later
-    calls do nothing. The result reaches the processor on the message thread, and only if
-    the processor still exists. Message thread. */
+    processor reads "/version.txt" from the product web site on the processor's own update
+    thread, later calls do nothing. The result reaches the processor on the message thread,
+    and only if the processor still exists. Message thread. */
 void startUpdateCheck (QuenlarAudioProcessor& processor);
 
 /** The same check against another site address (tests run a local server). */
@@ -17,8 +41,9 @@ void startUpdateCheckAgainst (QuenlarAudioProcessor& processor, const juce::URL&
     succeeded with a 2xx status and the text is 1 to 16 characters long, else empty. Up to
     five redirects are followed, none of them away from HTTPS. At most a small fixed number
     of bytes is read, so a hostile or broken server cannot make it hold more. Blocks; never
-    call it on the message thread. */
-juce::String fetchVersionText (const juce::URL& versionAddress);
+    call it on the message thread. A canceller, when given, can end it from another thread
+    (giving empty). */
+juce::String fetchVersionText (const juce::URL& versionAddress, RequestCanceller* canceller = nullptr);
 
 /** Compares a fetched version text with the plug-in's own and the dismissed one, and
     records a newer version in the processor. Message thread; a null processor (one

@@ -187,3 +187,43 @@ TEST (ExportPanel, CloseButtonCallsOnClose)
     clickButton (panel.closeButton);
     EXPECT_EQ (closes, 1);
 }
+
+TEST (ExportPanel, AnExportThatClippedStaysOpenAndSaysWhere)
+{
+    auto& desktop = FakeDesktop::get();
+    const auto openedBefore = desktop.opened().size();
+    const TemporaryFolder temporary;
+
+    auto processor = makePreparedProcessor();
+    auto hot = makeRamp (2, 480);
+    hot.setSample (0, 5, 1.5f);
+    hot.setSample (1, 7, -2.0f);
+    fillSlot (*processor, 0, hot, "hot.wav");
+    fillSlot (*processor, 1, makeRamp (2, 480), "calm.wav");
+
+    ExportPanel panel (*processor);
+    panel.setBounds (0, 0, 739, 340);
+    panel.setVisible (true);
+    int closes = 0;
+    panel.onClose = [&]
+    { ++closes; };
+
+    const juce::Rectangle<int> resultArea (20, 272, 699, 30);
+    EXPECT_FALSE (hasInk (renderComponent (panel), resultArea, (*currentPalette)[Palette::background])) << "no result yet";
+
+    panel.exportInto (temporary.folder());
+
+    EXPECT_EQ (closes, 0);
+    EXPECT_EQ (panel.resultText, "A.wav: 2 samples above full scale clipped.");
+    EXPECT_TRUE (desktop.waitUntilOpened (openedBefore + 1)) << "what was written is shown";
+
+    const auto image = renderComponent (panel);
+    saveForInspection (image, "export-panel-clipped");
+    EXPECT_TRUE (hasInk (image, resultArea, (*currentPalette)[Palette::background])) << "result line";
+
+    // A clean export closes the panel without a word, and the next opening starts blank.
+    processor->slots[0].playAudio.applyGain (0.25f);
+    panel.exportInto (temporary.folder());
+    EXPECT_EQ (closes, 1);
+    EXPECT_TRUE (panel.resultText.isEmpty());
+}

@@ -200,3 +200,57 @@ TEST (Preferences, NullModeIsAlwaysWrittenOff)
     processor.savePreferences();
     EXPECT_EQ (fileBytes (preferencesIn (home)), juce::String (initialFile));
 }
+
+TEST (Preferences, DeclaredEntitiesAndTypeDefinitionsReadNothingOutsideTheFile)
+{
+    const TemporaryHome home;
+    const auto secret = home.folder().getChildFile ("secret.txt");
+    ASSERT_TRUE (secret.replaceWithText ("9.9.9"));
+    const auto path = secret.getFullPathName();
+
+    const juce::String element ("<PREFERENCES uiLightMode=\"0\" updateSeen=\"&seen;\"/>");
+    const juce::String declarations[] = {
+        "<!DOCTYPE PREFERENCES [<!ENTITY seen SYSTEM \"" + path + "\">]>",
+        "<!DOCTYPE PREFERENCES SYSTEM \"" + path + "\">",
+        "<!DOCTYPE PREFERENCES [<!ENTITY % outside SYSTEM \"" + path + "\"> %outside;]>",
+        "<!doctype PREFERENCES [<!ENTITY seen \"1.0.9\">]>",
+    };
+
+    for (const auto& declaration : declarations)
+    {
+        const auto text = declaration + "\n" + element;
+        SCOPED_TRACE (text);
+        writePreferences (home, text);
+
+        const QuenlarAudioProcessor processor;
+        EXPECT_TRUE (processor.updateSeen.isEmpty()) << processor.updateSeen;
+        EXPECT_TRUE (processor.lightMode);
+    }
+}
+
+TEST (Preferences, AnOversizedFileLoadsAsTheDefaults)
+{
+    const juce::String usable ("<PREFERENCES uiLightMode=\"0\" updateSeen=\"1.0.7\"/>");
+    const auto padding = [] (int bytes)
+    { return juce::String::repeatedString (" ", bytes); };
+
+    struct Case
+    {
+        int paddingBytes;
+        bool read;
+    };
+
+    // The limit counts every byte of the file, the element included.
+    const Case cases[] = {{0, true}, {64 * 1024 - usable.length(), true}, {64 * 1024 - usable.length() + 1, false}, {4 << 20, false}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.paddingBytes);
+        const TemporaryHome home;
+        writePreferences (home, usable + padding (c.paddingBytes));
+
+        const QuenlarAudioProcessor processor;
+        EXPECT_EQ (processor.lightMode, ! c.read);
+        EXPECT_EQ (processor.updateSeen, c.read ? juce::String ("1.0.7") : juce::String());
+    }
+}

@@ -1,4 +1,5 @@
 #include "FakeFolderOpener.h"
+#include "FileSizeLimit.h"
 #include "export/BlindExport.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
@@ -71,7 +72,8 @@ protected:
     int exportNow (const std::vector<int>& rowOrder, const juce::String& typedName)
     {
         return exportToFolder (*processor, folder, rowOrder, typedName, [this]
-                               { ++closes; });
+                               { ++closes; })
+            .written;
     }
 
     FakeFolderOpener opener;
@@ -254,7 +256,8 @@ TEST_F (BlindExportTest, ASuccessfulExportOpensTheFolderAndClosesThePanel)
     fillSlot (*processor, 3, makeRamp (2, 10), "d.wav");
 
     EXPECT_EQ (exportToFolder (*processor, nested, {}, "", [this]
-                               { ++closes; }),
+                               { ++closes; })
+                   .written,
                1);
 
     EXPECT_TRUE (nested.getChildFile ("D.wav").existsAsFile());
@@ -269,7 +272,8 @@ TEST_F (BlindExportTest, ACancelledChooserDoesNothing)
     fillSlot (*processor, 0, makeRamp (2, 10));
 
     EXPECT_EQ (exportToFolder (*processor, juce::File(), {}, "Mix", [this]
-                               { ++closes; }),
+                               { ++closes; })
+                   .written,
                0);
 
     EXPECT_EQ (closes, 0);
@@ -295,5 +299,75 @@ TEST_F (BlindExportTest, NothingToExportClosesThePanelWithoutOpeningTheFolder)
 TEST_F (BlindExportTest, AnUnboundCloseCallbackIsSkipped)
 {
     fillSlot (*processor, 0, makeRamp (2, 10));
-    EXPECT_EQ (exportToFolder (*processor, folder, {}, "", nullptr), 1);
+    EXPECT_EQ (exportToFolder (*processor, folder, {}, "", nullptr).written, 1);
+}
+
+TEST_F (BlindExportTest, ClippedSamplesAreCountedPerFileAndKeepThePanelOpen)
+{
+    auto hot = makeSine (2, 1000, rate, 500.0, 0.5f);
+    hot.setSample (0, 10, 1.5f);
+    hot.setSample (1, 10, -1.25f);
+    hot.setSample (1, 900, 1.0f);
+    fillSlot (*processor, 0, makeRamp (2, 1000), "clean.wav");
+    fillSlot (*processor, 1, hot, "hot.wav");
+
+    const auto outcome = exportToFolder (*processor, folder, {}, "Mix", [this]
+                                         { ++closes; });
+
+    EXPECT_EQ (outcome.written, 2);
+    EXPECT_TRUE (outcome.failedFiles.isEmpty());
+    ASSERT_EQ (outcome.clippedFiles.size(), 1u);
+    EXPECT_EQ (outcome.clippedFiles[0].fileName, "Mix_B.wav");
+    EXPECT_EQ (outcome.clippedFiles[0].samples, 3);
+    EXPECT_EQ (outcome.describe(), "Mix_B.wav: 3 samples above full scale clipped.");
+    EXPECT_EQ (closes, 0);
+    EXPECT_EQ (opener.waitForRuns (1).size(), 1u);
+}
+
+TEST_F (BlindExportTest, AFailedWriteThrowsNothingAndIsReported)
+{
+    fillSlot (*processor, 0, makeNoise (2, 48000), "first.wav");
+    fillSlot (*processor, 1, makeNoise (2, 48000), "second.wav");
+
+    ExportOutcome outcome;
+    {
+        // Each file would take about 288 kB.
+        const FileSizeLimit limit (100000);
+        EXPECT_NO_THROW (outcome = exportToFolder (*processor, folder, {}, "", [this]
+                                                   { ++closes; }));
+    }
+
+    EXPECT_EQ (outcome.written, 0);
+    EXPECT_EQ (outcome.failedFiles, juce::StringArray ("A.wav", "B.wav"));
+    EXPECT_EQ (outcome.describe(), "A.wav could not be written.\nB.wav could not be written.");
+    EXPECT_EQ (closes, 0);
+    EXPECT_TRUE (wavNamesIn (folder).isEmpty()) << wavNamesIn (folder).joinIntoString (" ");
+}
+
+TEST_F (BlindExportTest, EveryFileOfAnExportHasTheSameSizeWhateverItsName)
+{
+    const juce::String names[] = {"", "a", "abcde", juce::String::repeatedString ("n", 200),
+                                  juce::String::fromUTF8 ("Mo\xcc\x88tley \xe2\x80\x94 \xe6\x9b\xb2.flac")};
+
+    for (int s = 0; s < 5; ++s)
+        fillSlot (*processor, s, makeRamp (2, 300 + 7 * s), names[s]);
+
+    ASSERT_EQ (exportNow ({}, ""), 5);
+
+    const auto firstSize = folder.getChildFile ("A.wav").getSize();
+
+    for (int row = 0; row < 5; ++row)
+    {
+        const auto file = folder.getChildFile (BlindExport::rowLetter (row) + ".wav");
+        SCOPED_TRACE (file.getFileName());
+        EXPECT_EQ (file.getSize(), firstSize);
+        EXPECT_EQ (processor->readStoredName (file), names[row]);
+
+        // The name chunk ends the file, its size the same in every file.
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto* chunk = static_cast<const char*> (bytes.getData()) + bytes.getSize() - 8 - 256;
+        EXPECT_EQ (std::string (chunk, 4), "qnln");
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (chunk + 4), 256u);
+    }
 }

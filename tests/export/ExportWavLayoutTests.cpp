@@ -187,3 +187,30 @@ TEST (ExportWavLayout, RiffSizesReachFourGibibytes)
     EXPECT_FALSE (ExportWavLayout::fitsRiffSizes (0xffffffffull + 9));
     EXPECT_FALSE (ExportWavLayout::fitsRiffSizes (104 + 12884901882ull + 8));
 }
+
+TEST (ExportWavLayout, NameFieldsArePaddedToTheLongestNameInStepsOfSixtyFour)
+{
+    const std::pair<size_t, size_t> sizes[] = {{0, 64}, {1, 64}, {63, 64}, {64, 64}, {65, 128}, {200, 256}};
+
+    for (const auto& [longest, padded] : sizes)
+        EXPECT_EQ (ExportWavLayout::paddedNameBytes (longest), padded) << longest;
+
+    const juce::String names[] = {"", "a", juce::String::fromUTF8 ("Caf\xc3\xa9.flac"), juce::String::repeatedString ("n", 200)};
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name);
+        const auto chunk = ExportWavLayout::makeNameChunk (name, 256);
+        ASSERT_EQ (chunk.getSize(), 8u + 256u);
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (static_cast<const char*> (chunk.getData()) + 4), 256u);
+
+        auto file = RiffBytes().fmt().data (6).build();
+        file.append (chunk.getData(), chunk.getSize());
+        const auto search = searchBytes (file);
+        EXPECT_STREQ (outcomeName (search.outcome), "found");
+        EXPECT_EQ (search.name, name);
+    }
+
+    // A name longer than the field keeps all its bytes.
+    EXPECT_EQ (ExportWavLayout::makeNameChunk ("abc", 2).getSize(), 8u + 4u);
+}

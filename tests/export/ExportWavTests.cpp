@@ -325,3 +325,21 @@ TEST_F (ExportWav, AudioCutShortByAFullDiskIsAFailure)
         EXPECT_FALSE (processor->writeExportWav (makeNoise (2, samples), file, "Original Take.wav"));
     }
 }
+
+TEST_F (ExportWav, ANameBehindMillionsOfEmptyChunksIsFound)
+{
+    // 32 MB of empty chunks before the name: every one of them is walked.
+    constexpr int emptyChunks = 4 << 20;
+    const std::string empty = "junk" + RiffBytes::littleEndian (0);
+    std::string bytes = "RIFF" + RiffBytes::littleEndian (0) + "WAVE";
+    bytes.reserve (bytes.size() + (size_t) emptyChunks * empty.size() + 64);
+
+    for (int i = 0; i < emptyChunks; ++i)
+        bytes += empty;
+
+    bytes += "qnln" + RiffBytes::littleEndian (8) + RiffBytes::masked ("Deep.wav");
+    const auto file = temporary.file ("deep.wav");
+    replaceFile (file, withRiffSize (bytes));
+
+    EXPECT_EQ (processor->readStoredName (file), "Deep.wav");
+}

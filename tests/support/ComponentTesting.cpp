@@ -35,7 +35,21 @@ void saveForInspection (const juce::Image& image, const juce::String& name)
         juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
+// The framework's own way to run its message loop for a while is compiled only where modal
+// loops are allowed, which the product's code is not; this is the same loop, built on the step
+// the framework's message loops share.
+namespace juce::detail
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce::detail
+
 void pumpMessages (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    const auto end = juce::Time::currentTimeMillis() + milliseconds;
+
+    do
+    {
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    } while (juce::Time::currentTimeMillis() < end);
 }

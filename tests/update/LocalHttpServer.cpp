@@ -72,6 +72,13 @@ LocalHttpServer::Reply LocalHttpServer::Reply::filler (int64_t bytes)
     return reply;
 }
 
+LocalHttpServer::Reply LocalHttpServer::Reply::stalling (int seconds)
+{
+    Reply reply;
+    reply.stallSeconds = seconds;
+    return reply;
+}
+
 LocalHttpServer::LocalHttpServer (Reply defaultReply, std::map<juce::String, Reply> repliesByPath)
     : fallbackReply (std::move (defaultReply))
     , replies (std::move (repliesByPath))
@@ -177,6 +184,12 @@ void LocalHttpServer::answer (int connection)
     while (held && !stopping)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
+    if (reply.stallSeconds > 0)
+    {
+        stall (connection, reply.stallSeconds);
+        return;
+    }
+
     const auto bodySize = reply.repeatedBodyBytes > 0 ? reply.repeatedBodyBytes
                                                       : (int64_t) reply.body.getNumBytesAsUTF8();
     juce::String head;
@@ -211,5 +224,40 @@ void LocalHttpServer::answer (int connection)
 
         sent += (int64_t) size;
         remaining -= (int64_t) size;
+    }
+}
+
+void LocalHttpServer::stall (int connection, int seconds)
+{
+    // Fast enough to stay above any low-speed limit of the client, so that only the client
+    // giving up ends the request before the stall does.
+    const std::string status = "HTTP/1.0 200 OK\r\n";
+    const std::string line = "X-Still-Working: " + std::string (46, '.') + "\r\n";
+
+    if (! sendAll (connection, status.data(), status.size()))
+        return;
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
+
+    while (! stopping && std::chrono::steady_clock::now() < end)
+    {
+        pollfd waiting{connection, POLLIN, 0};
+
+        if (::poll (&waiting, 1, 50) > 0)
+        {
+            char byte = 0;
+
+            if (::recv (connection, &byte, 1, MSG_DONTWAIT) <= 0)
+            {
+                ++abandoned;
+                return;
+            }
+        }
+
+        if (! sendAll (connection, line.data(), line.size()))
+        {
+            ++abandoned;
+            return;
+        }
     }
 }

@@ -19,10 +19,12 @@ public:
         juce::String body;
         juce::String location;         // sent as a Location header when not empty
         int64_t repeatedBodyBytes = 0; // when > 0, the body is this many bytes of 'x' instead
+        int stallSeconds = 0;          // when > 0, header lines trickle for this long and the head never ends
 
         static Reply text (int status, const juce::String& body);
         static Reply redirectTo (const juce::String& location);
         static Reply filler (int64_t bytes);
+        static Reply stalling (int seconds);
     };
 
     explicit LocalHttpServer (Reply defaultReply, std::map<juce::String, Reply> repliesByPath = {});
@@ -40,12 +42,16 @@ public:
     juce::StringArray requestedPaths() const;
     int64_t bodyBytesSent() const { return sent.load(); }
 
+    /** How many stalled requests the client closed before the stall ended. */
+    int abandonedRequests() const { return abandoned.load(); }
+
     /** A port on 127.0.0.1 where nothing listens (bound once, then closed). */
     static int unusedPort();
 
 private:
     void serve();
     void answer (int connection);
+    void stall (int connection, int seconds);
 
     Reply fallbackReply;
     std::map<juce::String, Reply> replies;
@@ -55,6 +61,7 @@ private:
     std::atomic<bool> held{false};
     std::atomic<int> requests{0};
     std::atomic<int64_t> sent{0};
+    std::atomic<int> abandoned{0};
     juce::CriticalSection lock;
     juce::String requestLine;
     juce::StringArray paths;

@@ -1,6 +1,8 @@
 #include "LocalHttpServer.h"
+#include "TlsTestServer.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
+#include "support/TestEnvironment.h"
 #include "update/SiteAddress.h"
 #include "update/UpdateCheck.h"
 
@@ -149,24 +151,49 @@ TEST (UpdateCheck, RunsOncePerProcessorAndReportsOnTheMessageThread)
 
 TEST (UpdateCheck, ResultForAClosedProcessorIsDropped)
 {
-    LocalHttpServer server (LocalHttpServer::Reply::text (200, "1.0.7"));
-    server.holdReplies();
+    const LocalHttpServer server (LocalHttpServer::Reply::text (200, "1.0.7"));
+
+    auto processor = makePreparedProcessor();
+    startUpdateCheckAgainst (*processor, server.baseAddress());
+
+    // The reply is sent but its message not delivered: nothing pumps the loop meanwhile.
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+    while (server.bodyBytesSent() == 0 && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+
+    ASSERT_GT (server.bodyBytesSent(), 0);
+
+    // Closing waits for the check's thread, which has posted its result by then; the message
+    // must touch nothing of the closed processor. A second processor shows that the message
+    // loop keeps running cleanly.
+    processor.reset();
+    auto other = makePreparedProcessor();
+    pumpMessages (200);
+    EXPECT_TRUE (other->latestVersion.isEmpty());
+}
+
+TEST (UpdateCheck, ClosingTheProcessorCancelsAStalledRequestAndEndsItsThread)
+{
+    // The server would keep the request open for a minute, sending header lines fast enough
+    // that the client's own low-speed timeout never fires.
+    const LocalHttpServer server (LocalHttpServer::Reply::stalling (60));
 
     auto processor = makePreparedProcessor();
     startUpdateCheckAgainst (*processor, server.baseAddress());
     ASSERT_TRUE (pumpUntil ([&]
                             { return server.numRequests() == 1; }));
+    juce::Thread::sleep (200);
+    EXPECT_EQ (server.abandonedRequests(), 0) << "the request is still waiting";
 
+    const auto start = juce::Time::getMillisecondCounterHiRes();
     processor.reset();
-    server.release();
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
 
-    // The reply now reaches a thread whose processor is gone; it must post nothing that
-    // touches it. A second processor shows that the message loop keeps running cleanly.
-    auto other = makePreparedProcessor();
-    ASSERT_TRUE (pumpUntil ([&]
-                            { return server.bodyBytesSent() > 0; }));
-    pumpMessages (200);
-    EXPECT_TRUE (other->latestVersion.isEmpty());
+    // Cancelled, not waited out: a generous bound far below the stall.
+    EXPECT_LT (seconds, 15.0);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return server.abandonedRequests() == 1; }));
 }
 
 TEST (UpdateCheck, UnreachableSiteChangesNothing)
@@ -221,4 +248,28 @@ TEST (UpdateCheck, RefusesRedirectsThatLeaveTheScheme)
     }
 
     EXPECT_EQ (target.numRequests(), 0);
+}
+
+TEST (UpdateCheck, HttpsAnswersCountOnlyFromATrustedCertificate)
+{
+    const TemporaryFolder temporary;
+    const TlsTestServer server (temporary.folder(), "1.0.7");
+    ASSERT_TRUE (server.isRunning()) << "openssl could not make a certificate or serve";
+    const auto address = server.baseAddress().getChildURL ("version.txt");
+
+    EXPECT_EQ (fetchVersionText (address), juce::String()) << "a self-signed certificate is refused";
+
+    {
+        const TrustedCertificateAuthority trust (server.certificateFile());
+        EXPECT_EQ (fetchVersionText (address), "1.0.7");
+
+        auto processor = makePreparedProcessor();
+        startUpdateCheckAgainst (*processor, server.baseAddress());
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return processor->latestVersion.isNotEmpty(); }));
+        EXPECT_EQ (processor->latestVersion, "1.0.7");
+        EXPECT_TRUE (processor->updateAvailable.load());
+    }
+
+    EXPECT_EQ (fetchVersionText (address), juce::String()) << "trust ends with the test's hook";
 }

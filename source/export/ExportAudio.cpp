@@ -1,0 +1,71 @@
+#include "export/ExportAudio.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double fullScale = 8388608.0; // 2^23
+constexpr int largestCode = 8388607;
+constexpr int smallestCode = -8388608;
+} // namespace
+
+ExportAudio ExportAudio::of (const juce::AudioBuffer<float>& buffer)
+{
+    return {&buffer, buffer.getNumChannels(), buffer.getNumSamples(), 1.0f};
+}
+
+int pcm24Code (float sample, bool& clipped) noexcept
+{
+    const auto scaled = (double) sample * fullScale;
+
+    if (std::isnan (scaled))
+        return 0;
+
+    // Half a step beyond either end still rounds outside the range.
+    if (scaled >= largestCode + 0.5)
+    {
+        clipped = true;
+        return largestCode;
+    }
+
+    if (scaled <= smallestCode - 0.5)
+    {
+        clipped = true;
+        return smallestCode;
+    }
+
+    return (int) std::lround (scaled);
+}
+
+int64_t ExportAudio::readPcm24 (int64_t start, int count, int* const* channels) const
+{
+    const auto sourceChannels = source != nullptr ? source->getNumChannels() : 0;
+    const auto sourceSamples = source != nullptr ? (int64_t) source->getNumSamples() : 0;
+    const auto available = (int) juce::jlimit<int64_t> (0, count, sourceSamples - start);
+    int64_t clipped = 0;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* to = channels[channel];
+        int i = 0;
+
+        if (sourceChannels > 0)
+        {
+            const auto* from = source->getReadPointer (juce::jmin (channel, sourceChannels - 1)) + start;
+
+            for (; i < available; ++i)
+            {
+                bool wasClipped = false;
+                const auto code = pcm24Code (gain * from[i], wasClipped);
+                clipped += wasClipped ? 1 : 0;
+                // Left-aligned as a multiplication: shifting a negative value is not portable.
+                to[i] = code * 256;
+            }
+        }
+
+        for (; i < count; ++i)
+            to[i] = 0;
+    }
+
+    return clipped;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+
+/** One exported file's audio, described rather than copied: a track's samples times a gain,
+    widened to a channel count (the track's last channel repeating) and lengthened to a frame
+    count (silence past the track's end). The writer pulls it a block at a time, so an export
+    never holds more than a small scratch buffer besides the tracks themselves. */
+struct ExportAudio
+{
+    const juce::AudioBuffer<float>* source = nullptr;
+    int numChannels = 0;
+    int64_t numSamples = 0;
+    float gain = 1.0f;
+
+    /** The buffer as it is, at unity gain. */
+    static ExportAudio of (const juce::AudioBuffer<float>& buffer);
+
+    /** Writes frames [start, start + count) as 24-bit codes, left-aligned in 32 bits as the
+        framework's integer writers take them, into `channels` (numChannels pointers). Each
+        sample is rounded from x * 2^23 and clamped to the 24-bit range, so a 16- or 24-bit
+        source at unity gain comes back bit for bit. Returns how many samples were clamped. */
+    int64_t readPcm24 (int64_t start, int count, int* const* channels) const;
+};
+
+/** The 24-bit code of a sample: x * 2^23 rounded, clamped to [-2^23, 2^23 - 1]; sets
+    `clipped` when it had to be clamped. NaN, which a loaded track never holds, gives 0. */
+int pcm24Code (float sample, bool& clipped) noexcept;
+
+/** What writing one exported file came to. */
+struct ExportWavResult
+{
+    bool written = false;
+    int64_t clippedSamples = 0;
+
+    explicit operator bool() const noexcept { return written; }
+};
