@@ -90,6 +90,14 @@ int QuenlarAudioProcessor::getNumLoadedTracks() const
     return count;
 }
 
+TrackSlot::Measurements QuenlarAudioProcessor::getMeasurements (int slot) const
+{
+    if (slot < 0 || slot >= numSlots)
+        return {};
+
+    return slots[(size_t) slot].measurements();
+}
+
 void QuenlarAudioProcessor::resetGains()
 {
     for (int i = 0; i < numSlots; ++i)

@@ -70,6 +70,10 @@ public:
     int64_t getPlayLength() const;
     int getFirstLoadedSlot() const;
     int getNumLoadedTracks() const;
+
+    /** A slot's loudness, true peak and match gain as the window shows them; safe to call
+        while the analysis worker measures. Out-of-range slots read as unmeasured. */
+    TrackSlot::Measurements getMeasurements (int slot) const;
     void resetGains();
     void applyMatch();
     void setOutputLevel (double targetLoudness);
