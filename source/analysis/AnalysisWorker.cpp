@@ -55,6 +55,24 @@ void QuenlarAudioProcessor::AnalysisWorker::run()
     const StopRequest shouldStop = [this]
     { return threadShouldExit(); };
 
+    // The rate and the audio measured at it belong together: both are read with audioLock
+    // held, and a conversion to another rate during the job makes its results worthless.
+    uint32_t conversionsAtStart = 0;
+    double sampleRate = 0.0;
+
+    {
+        const LockUnlessStopped lock (processor.audioLock, *this);
+
+        if (!lock.isHeld())
+            return;
+
+        conversionsAtStart = processor.rateConversions.load();
+        sampleRate = processor.hostSampleRate.load();
+    }
+
+    const auto convertedSinceStart = [&]
+    { return processor.rateConversions.load() != conversionsAtStart; };
+
     for (auto& slot : processor.slots)
     {
         if (threadShouldExit())
@@ -65,13 +83,12 @@ void QuenlarAudioProcessor::AnalysisWorker::run()
         // that within a few milliseconds, so nobody waits long for the lock.
         const LockUnlessStopped lock (processor.audioLock, *this);
 
-        if (!lock.isHeld())
+        if (!lock.isHeld() || convertedSinceStart())
             return;
 
         if (!slot.loaded)
             continue;
 
-        const auto sampleRate = processor.hostSampleRate;
         const auto loudness = measureIntegratedLoudness (slot.playAudio, sampleRate, shouldStop);
 
         if (threadShouldExit())
@@ -89,16 +106,15 @@ void QuenlarAudioProcessor::AnalysisWorker::run()
     if (threadShouldExit())
         return;
 
-    MatchGains gains;
+    // Publishing under the lock keeps a rate change from landing between the check and the
+    // stores: either the match is published first and the rate change then discards it, or
+    // the rate changed first and nothing is published.
+    const LockUnlessStopped lock (processor.audioLock, *this);
 
-    {
-        const LockUnlessStopped lock (processor.audioLock, *this);
+    if (!lock.isHeld() || convertedSinceStart())
+        return;
 
-        if (!lock.isHeld())
-            return;
-
-        gains = computeMatchGains (processor.slots);
-    }
+    const auto gains = computeMatchGains (processor.slots);
 
     if (threadShouldExit())
         return;
@@ -118,6 +134,8 @@ void QuenlarAudioProcessor::AnalysisWorker::run()
 
 void QuenlarAudioProcessor::startAnalysis (int job)
 {
+    const juce::ScopedLock lock (workerLock);
+
     if (getNumLoadedTracks() < 2)
     {
         analysisStatus.store (3);
@@ -141,6 +159,8 @@ void QuenlarAudioProcessor::startAnalysis (int job)
 
 void QuenlarAudioProcessor::stopAnalysis()
 {
+    const juce::ScopedLock lock (workerLock);
+
     if (analysisWorker == nullptr)
         return;
 
