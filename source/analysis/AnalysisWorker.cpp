@@ -64,6 +64,24 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     const StopRequest shouldStop = [this]
     { return threadShouldExit(); };
 
+    // The rate and the audio measured at it belong together: both are read with audioLock
+    // held, and a conversion to another rate during the job makes its results worthless.
+    uint32_t conversionsAtStart = 0;
+    double sampleRate = 0.0;
+
+    {
+        const LockUnlessStopped lock (processor.audioLock, *this);
+
+        if (!lock.isHeld())
+            return;
+
+        conversionsAtStart = processor.rateConversions.load();
+        sampleRate = processor.hostSampleRate.load();
+    }
+
+    const auto convertedSinceStart = [&]
+    { return processor.rateConversions.load() != conversionsAtStart; };
+
     for (auto& slot : processor.slots)
     {
         if (threadShouldExit())
@@ -74,13 +92,12 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
         // that within a few milliseconds, so nobody waits long for the lock.
         const LockUnlessStopped lock (processor.audioLock, *this);
 
-        if (!lock.isHeld())
+        if (!lock.isHeld() || convertedSinceStart())
             return;
 
         if (!slot.loaded)
             continue;
 
-        const auto sampleRate = processor.hostSampleRate;
         const auto loudness = measureIntegratedLoudness (slot.playAudio, sampleRate, shouldStop);
 
         if (threadShouldExit())
@@ -98,16 +115,15 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     if (threadShouldExit())
         return;
 
-    MatchGains gains;
+    // Publishing under the lock keeps a rate change from landing between the check and the
+    // stores: either the match is published first and the rate change then discards it, or
+    // the rate changed first and nothing is published.
+    const LockUnlessStopped lock (processor.audioLock, *this);
 
-    {
-        const LockUnlessStopped lock (processor.audioLock, *this);
+    if (!lock.isHeld() || convertedSinceStart())
+        return;
 
-        if (!lock.isHeld())
-            return;
-
-        gains = computeMatchGains (processor.slots);
-    }
+    const auto gains = computeMatchGains (processor.slots);
 
     if (threadShouldExit())
         return;
@@ -127,6 +143,8 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
 
 void QuenlarAudioProcessor::startAnalysis (int job)
 {
+    const juce::ScopedLock lock (workerLock);
+
     if (getNumLoadedTracks() < 2)
     {
         analysisStatus.store (3);
@@ -150,6 +168,8 @@ void QuenlarAudioProcessor::startAnalysis (int job)
 
 void QuenlarAudioProcessor::stopAnalysis()
 {
+    const juce::ScopedLock lock (workerLock);
+
     if (analysisWorker == nullptr)
         return;
 

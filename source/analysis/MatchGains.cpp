@@ -48,7 +48,7 @@ MatchGains computeMatchGains (std::array<TrackSlot, MatchGains::numSlots>& slots
 
     for (auto& slot : slots)
         if (slot.loaded)
-            slot.matchGainDb += shift;
+            slot.matchGainDb = slot.matchGainDb + shift;
 
     MatchGains result;
     result.matchedLoudness = target + shift;

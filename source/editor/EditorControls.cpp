@@ -30,15 +30,10 @@ void QuenlarAudioProcessorEditor::addTrackClicked()
     }
     else if (rows < QuenlarAudioProcessor::numSlots)
     {
+        // An empty row changes no track, so a match and the output level typed for it stay.
         addLane (rows);
         growToFitLanes();
         resized();
-
-        if (processor.matchApplied.load())
-            processor.resetGains();
-
-        // A finished match does not cover the new row.
-        processor.matchReady.store (false);
         return;
     }
 
@@ -107,7 +102,6 @@ void QuenlarAudioProcessorEditor::setTrackCount (int count)
         return;
 
     bool removedLoadedRow = false;
-    bool addedRows = false;
 
     while ((int) lanes.size() > wanted)
     {
@@ -123,23 +117,13 @@ void QuenlarAudioProcessorEditor::setTrackCount (int count)
     }
 
     while ((int) lanes.size() < wanted)
-    {
         addLane ((int) lanes.size());
-        addedRows = true;
-    }
 
+    // removeTrack has already settled the match for the tracks that remain.
     if (removedLoadedRow)
     {
         processor.stopPlayback();
         processor.targetSlot.store (processor.getFirstLoadedSlot());
-    }
-
-    if (addedRows || removedLoadedRow)
-    {
-        if (processor.matchApplied.load())
-            processor.resetGains();
-
-        processor.matchReady.store (false);
     }
 
     setSize (getWidth(), preferredHeight());

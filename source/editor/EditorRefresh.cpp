@@ -83,7 +83,7 @@ void QuenlarAudioProcessorEditor::refreshLanes()
         lane.hidden = processor.blindMode || testRunning;
         lane.trackName = slot.name;
         lane.letter = juce::String::charToString ((juce::juce_wchar) ('A' + (int) row));
-        lane.loudness = matchApplied || testRunning ? -120.0 : slot.loudness;
+        lane.loudness = matchApplied || testRunning ? -120.0 : processor.getMeasurements (slotIndex).loudness;
         lane.waveform = &slot.waveform;
         lane.waveformGain = outputGain * processor.trackGain[(size_t) slotIndex].load();
         lane.hideWaveform = processor.hideWaveforms || testRunning;

@@ -118,12 +118,14 @@ bool QuenlarAudioProcessor::loadTrack (int slot, const juce::File& file)
 
 void QuenlarAudioProcessor::convertToHostRate (TrackSlot& slot)
 {
-    if (!slot.loaded || !(slot.fileSampleRate > 0.0) || !(hostSampleRate > 0.0))
+    const auto rate = hostSampleRate.load();
+
+    if (!slot.loaded || !(slot.fileSampleRate > 0.0) || !(rate > 0.0))
         return;
 
     // A track that cannot be held at this rate is emptied rather than left playing at the
     // wrong speed.
-    if (!RateConversion::convert (slot.fileAudio, slot.fileSampleRate, hostSampleRate, slot.playAudio))
+    if (!RateConversion::convert (slot.fileAudio, slot.fileSampleRate, rate, slot.playAudio))
         slot.clear();
 }
 
@@ -133,32 +135,35 @@ void QuenlarAudioProcessor::prepareToPlay (double sampleRate, int)
     if (!(sampleRate > 0.0) || !std::isfinite (sampleRate))
         return;
 
-    const auto oldRate = hostSampleRate;
-    hostSampleRate = sampleRate;
-    fadeLength = (int) std::llround (sampleRate * crossfadeSeconds);
+    const auto oldRate = hostSampleRate.load();
+    fadeLength.store ((int) std::llround (sampleRate * crossfadeSeconds));
 
     if (std::abs (sampleRate - oldRate) <= RateConversion::copyTolerance)
-        return;
-
     {
-        const juce::ScopedLock lock (audioLock);
-
-        for (int i = 0; i < numSlots; ++i)
-        {
-            auto& slot = slots[(size_t) i];
-
-            if (!slot.loaded)
-                continue;
-
-            convertToHostRate (slot);
-
-            if (!slot.loaded)
-                trackGain[(size_t) i].store (0.0f);
-        }
+        hostSampleRate.store (sampleRate);
+        return;
     }
 
-    matchReady.store (false);
-    matchApplied.store (false);
+    // A job measuring at the old rate would publish a match for audio that is about to be
+    // replaced, so it ends first; ending it also frees audioLock sooner than its
+    // measurement would.
+    stopAnalysis();
+
+    const juce::ScopedLock lock (audioLock);
+    hostSampleRate.store (sampleRate);
+    rateConversions.fetch_add (1);
+
+    for (auto& slot : slots)
+        if (slot.loaded)
+            convertToHostRate (slot);
+
+    if (oldRate > 0.0)
+        rescalePositions (oldRate, sampleRate);
+
+    // Gains measured at the old rate no longer describe the tracks, so the match goes as a
+    // whole: flags, track gains and output gain together.
     playing.store (false);
+    matchReady.store (false);
+    resetGains();
     analysisStatus.store (0);
 }

@@ -113,6 +113,7 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     const auto outputGainNow = outputGain.load();
+    const auto crossfadeLength = fadeLength.load();
     const auto target = targetSlot.load();
     auto sounding = currentSlot.load();
 
@@ -121,7 +122,7 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // A crossfade that is already as long as the crossfade length (which shrinks when the
     // host rate drops) could never finish, so it finishes now.
-    if (fadePosition >= 0 && fadePosition >= fadeLength)
+    if (fadePosition >= 0 && fadePosition >= crossfadeLength)
     {
         currentSlot.store (target);
         fadePosition = -1;
@@ -139,7 +140,7 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         for (; i < numSamples && fadePosition >= 0; ++i)
         {
             const auto p = blockStart + i;
-            const auto g = (float) fadePosition / (float) fadeLength;
+            const auto g = (float) fadePosition / (float) crossfadeLength;
             const auto h = 1.0f - g;
             const auto outgoingGain = outgoing.isSilent() ? 0.0f : outgoing.gain->load();
             const auto incomingGain = incoming.isSilent() ? 0.0f : incoming.gain->load();
@@ -150,7 +151,7 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                 buffer.getWritePointer (channel)[i] = 0.0f + value * outputGainNow;
             }
 
-            if (++fadePosition == fadeLength)
+            if (++fadePosition == crossfadeLength)
             {
                 currentSlot.store (target);
                 fadePosition = -1;

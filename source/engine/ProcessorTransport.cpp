@@ -1,5 +1,6 @@
 #include "engine/QuenlarAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 void QuenlarAudioProcessor::startPlayback()
@@ -90,6 +91,14 @@ int QuenlarAudioProcessor::getNumLoadedTracks() const
     return count;
 }
 
+TrackSlot::Measurements QuenlarAudioProcessor::getMeasurements (int slot) const
+{
+    if (slot < 0 || slot >= numSlots)
+        return {};
+
+    return slots[(size_t) slot].measurements();
+}
+
 void QuenlarAudioProcessor::resetGains()
 {
     for (int i = 0; i < numSlots; ++i)
@@ -146,8 +155,26 @@ void QuenlarAudioProcessor::removeTrack (int slot)
     slots[(size_t) slot].clear();
     trackGain[(size_t) slot].store (0.0f);
     matchReady.store (false);
-    matchApplied.store (false);
     analysisStatus.store (0);
+
+    // The tracks that remain keep their matched gains: each was set from its own loudness,
+    // so they still sound equally loud below the peak ceiling, and the window keeps showing
+    // the match they play with. A single track has nothing to be matched to, and the window
+    // shows Match off for it, so it returns to unity.
+    if (getNumLoadedTracks() < 2)
+        resetGains();
+}
+
+void QuenlarAudioProcessor::rescalePositions (double oldRate, double newRate)
+{
+    const auto length = getPlayLength();
+    const auto scale = newRate / oldRate;
+
+    for (auto* field : {&position, &cuePosition, &resumePosition})
+    {
+        const auto rescaled = std::llround ((double) field->load() * scale);
+        field->store (std::clamp<int64_t> (rescaled, 0, length));
+    }
 }
 
 void QuenlarAudioProcessor::resetSession()

@@ -73,6 +73,11 @@ public:
     int64_t getPlayLength() const;
     int getFirstLoadedSlot() const;
     int getNumLoadedTracks() const;
+
+    /** A slot's loudness, true peak and match gain as the window shows them; safe to call
+        while the analysis worker measures. Out-of-range slots read as unmeasured. */
+    TrackSlot::Measurements getMeasurements (int slot) const;
+
     void resetGains();
     void applyMatch();
     void setOutputLevel (double targetLoudness);
@@ -125,7 +130,10 @@ public:
     //==============================================================================
     // Tracks
     std::array<TrackSlot, numSlots> slots;
-    double hostSampleRate = 0.0;
+
+    // Written by prepareToPlay on the host's thread, read by loading, the worker and export.
+    // A change that converts the tracks again is stored while audioLock is held.
+    std::atomic<double> hostSampleRate { 0.0 };
     juce::AudioFormatManager formatManager;
 
     // Transport
@@ -137,7 +145,7 @@ public:
     std::atomic<int> currentSlot { -1 };
     std::atomic<int> targetSlot { -1 };
     int fadePosition = -1; // audio thread only
-    int fadeLength = 0;    // set by prepareToPlay, read by the audio thread
+    std::atomic<int> fadeLength { 0 }; // set by prepareToPlay, read by the audio thread
 
     // Gains
     std::array<std::atomic<float>, numSlots> trackGain {};
@@ -181,6 +189,19 @@ public:
     static_assert (std::atomic<double>::is_always_lock_free);
 
 private:
+    /** Keeps the transport at the same time in the music when the tracks are converted to a
+        new rate: every position is rescaled, rounded to the nearest sample and clamped to the
+        new play length. Called with audioLock held. */
+    void rescalePositions (double oldRate, double newRate);
+
+    /** Counts the conversions to a new host rate. The worker reads it with audioLock held
+        and publishes nothing if it changed during its job, so a match never mixes rates. */
+    std::atomic<uint32_t> rateConversions { 0 };
+
+    /** Guards analysisWorker itself: prepareToPlay may stop a job from the host's thread
+        while the message thread starts one. Nothing takes audioLock while holding it. */
+    juce::CriticalSection workerLock;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (QuenlarAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlarAudioProcessor)
 };

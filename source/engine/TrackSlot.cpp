@@ -9,6 +9,11 @@ void release (juce::AudioBuffer<float>& buffer)
 }
 } // namespace
 
+TrackSlot::Measurements TrackSlot::measurements() const
+{
+    return {loudness.load(), truePeak.load(), matchGainDb.load()};
+}
+
 void TrackSlot::clear()
 {
     release (fileAudio);

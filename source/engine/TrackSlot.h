@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SharedDouble.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
@@ -19,9 +21,21 @@ struct TrackSlot
     juce::File file;
     bool loaded = false;
     std::vector<float> waveform;
-    double loudness = unmeasured;
-    double truePeak = unmeasured;
-    double matchGainDb = 0.0;
+
+    // The analysis worker stores these while the window reads them.
+    SharedDouble loudness{unmeasured};
+    SharedDouble truePeak{unmeasured};
+    SharedDouble matchGainDb{0.0};
+
+    /** What the window shows of a slot's measurements, read once each. */
+    struct Measurements
+    {
+        double loudness = unmeasured;
+        double truePeak = unmeasured;
+        double matchGainDb = 0.0;
+    };
+
+    Measurements measurements() const;
 
     /** Returns the slot to the empty state, releasing the audio storage. */
     void clear();

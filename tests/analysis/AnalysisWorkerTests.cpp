@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -229,4 +231,122 @@ TEST (AnalysisWorker, ReplacingASlotUnderTheLockDuringAJobIsSafe)
     finishJob (*processor);
     EXPECT_EQ (processor->analysisStatus.load(), 2);
     EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), replacement.getNumSamples());
+}
+
+namespace
+{
+/** After a rate change and any job that may still be running, the processor holds one of two
+    states, never a mixture: the match discarded (unity gains, flags off, idle), or a finished
+    match whose every figure is that of the pure functions on the tracks at the new rate. */
+void expectDiscardedOrMatchedAt (QuenlarAudioProcessor& processor, double newRate)
+{
+    if (processor.analysisWorker != nullptr)
+    {
+        ASSERT_TRUE (processor.analysisWorker->waitForThreadToExit (120000));
+    }
+
+    ASSERT_EQ (processor.hostSampleRate.load(), newRate);
+
+    if (processor.analysisStatus.load() != 2)
+    {
+        EXPECT_EQ (processor.analysisStatus.load(), 0);
+        EXPECT_FALSE (processor.matchApplied.load());
+        EXPECT_FALSE (processor.matchReady.load());
+        EXPECT_EQ (processor.outputGain.load(), 1.0f);
+        EXPECT_EQ (processor.outputGainCeiling.load(), 1.0f);
+
+        for (size_t i = 0; i < processor.slots.size(); ++i)
+            EXPECT_EQ (processor.trackGain[i].load(), processor.slots[i].loaded ? 1.0f : 0.0f) << i;
+
+        return;
+    }
+
+    std::array<TrackSlot, QuenlarAudioProcessor::numSlots> expected;
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto& slot = processor.slots[i];
+        expected[i].loaded = slot.loaded;
+
+        if (slot.loaded)
+        {
+            expected[i].loudness = measureIntegratedLoudness (slot.playAudio, newRate);
+            expected[i].truePeak = measureTruePeak (slot.playAudio, newRate);
+        }
+    }
+
+    const auto gains = computeMatchGains (expected);
+    EXPECT_TRUE (processor.matchApplied.load());
+    EXPECT_TRUE (processor.matchReady.load());
+    EXPECT_EQ (currentGains (processor), gains.trackGains);
+    EXPECT_EQ (processor.outputGain.load(), gains.outputGain);
+    EXPECT_EQ (processor.matchMakeupGain.load(), gains.outputGain);
+    EXPECT_EQ (processor.matchedLoudness.load(), gains.matchedLoudness);
+}
+
+/** Calls prepareToPlay from a thread of its own, as a host does. */
+void changeRateFromHostThread (QuenlarAudioProcessor& processor, double newRate)
+{
+    std::thread host ([&processor, newRate]
+                      { processor.prepareToPlay (newRate, 512); });
+    host.join();
+}
+} // namespace
+
+TEST (AnalysisWorker, ARateChangeDiscardsTheMatchWhereverTheJobIs)
+{
+    enum class Moment
+    {
+        justStarted,
+        afterTheFirstTrack,
+        afterTheJob
+    };
+
+    for (const auto moment : {Moment::justStarted, Moment::afterTheFirstTrack, Moment::afterTheJob})
+    {
+        auto processor = makePreparedProcessor (44100.0);
+        fillSlot (*processor, 0, makeNoise (2, 3 * 44100, 0.5f, 1), "loud.wav");
+        fillSlot (*processor, 2, makeNoise (1, 3 * 44100, 0.1f, 2), "quiet.wav");
+        processor->startAnalysis (0);
+
+        if (moment == Moment::afterTheFirstTrack)
+            while (processor->slots[0].loudness.load() <= TrackSlot::unmeasured && processor->analysisWorker->isThreadRunning())
+                juce::Thread::sleep (1);
+
+        if (moment == Moment::afterTheJob)
+            finishJob (*processor);
+
+        changeRateFromHostThread (*processor, 48000.0);
+
+        // Whatever the job had done, it publishes nothing afterwards.
+        EXPECT_EQ (processor->analysisWorker, nullptr);
+        expectDiscardedOrMatchedAt (*processor, 48000.0);
+        EXPECT_EQ (processor->analysisStatus.load(), 0) << (int) moment;
+
+        // The next press measures again, at the new rate.
+        processor->startAnalysis (0);
+        finishJob (*processor);
+        ASSERT_EQ (processor->analysisStatus.load(), 2);
+        expectDiscardedOrMatchedAt (*processor, 48000.0);
+    }
+}
+
+TEST (AnalysisWorker, AJobStartedWhileTheHostChangesRateNeverMixesRates)
+{
+    // The press and the rate change race each other; either order, or the press landing
+    // between the worker's stop and the conversion, must end in one of the two clean states.
+    const double rates[]{48000.0, 96000.0, 44100.0, 48000.0};
+    auto processor = makePreparedProcessor (44100.0);
+    fillSlot (*processor, 0, makeNoise (2, 2 * 44100, 0.5f, 1), "loud.wav");
+    fillSlot (*processor, 2, makeNoise (1, 2 * 44100, 0.1f, 2), "quiet.wav");
+
+    for (const auto newRate : rates)
+    {
+        std::thread host ([&processor, newRate]
+                          { processor->prepareToPlay (newRate, 512); });
+        processor->startAnalysis (0);
+        host.join();
+
+        expectDiscardedOrMatchedAt (*processor, newRate);
+    }
 }

@@ -58,8 +58,8 @@ TEST (AddTrack, ClickAddsARowAndGrowsTheWindow)
 
     EXPECT_EQ (window.editor().lanes.size(), 3u);
     EXPECT_EQ (window.editor().getHeight(), 269);
-    EXPECT_FALSE (processor.matchApplied.load());
-    EXPECT_FALSE (processor.matchReady.load());
+    EXPECT_TRUE (processor.matchApplied.load());
+    EXPECT_TRUE (processor.matchReady.load());
     EXPECT_EQ (window.editor().addTrackButton.getY(), 99 + 3 * 40 + 7);
 }
 

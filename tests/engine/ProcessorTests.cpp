@@ -25,7 +25,7 @@ TEST (Processor, StartsEmptyWithTheDocumentedInitialState)
         EXPECT_EQ (processor.trackGain[(size_t) i].load(), 0.0f);
     }
 
-    EXPECT_EQ (processor.hostSampleRate, 0.0);
+    EXPECT_EQ (processor.hostSampleRate.load(), 0.0);
     EXPECT_EQ (processor.currentSlot.load(), -1);
     EXPECT_EQ (processor.targetSlot.load(), -1);
     EXPECT_EQ (processor.outputGain.load(), 1.0f);
@@ -228,29 +228,42 @@ TEST (Gains, OutputLevelIsRelativeToTheMatchAndNeverAboveTheCeiling)
     }
 }
 
-TEST (Tracks, RemoveClearsTheSlotAndInvalidatesTheMatch)
+TEST (Tracks, RemoveClearsTheSlotAndKeepsTheMatchOfTheTracksThatRemain)
 {
     auto processor = makePreparedProcessor();
     load (*processor, 1, 100);
     load (*processor, 2, 100);
-    processor->trackGain[2].store (0.5f);
+    load (*processor, 4, 100);
+    processor->slots[2].matchGainDb = -6.0;
+    processor->slots[4].matchGainDb = -3.0;
+    processor->matchMakeupGain.store (0.8f);
+    processor->applyMatch();
     processor->matchReady.store (true);
-    processor->matchApplied.store (true);
     processor->analysisStatus.store (2);
     processor->targetSlot.store (1);
     processor->startPlayback();
+    const auto matchedGain = processor->trackGain[2].load();
 
     processor->removeTrack (1);
 
     EXPECT_FALSE (processor->slots[1].loaded);
     EXPECT_EQ (processor->slots[1].playAudio.getNumSamples(), 0);
     EXPECT_EQ (processor->trackGain[1].load(), 0.0f);
-    EXPECT_EQ (processor->trackGain[2].load(), 0.5f);
+    EXPECT_EQ (processor->trackGain[2].load(), matchedGain);
+    EXPECT_EQ (processor->outputGain.load(), 0.8f);
+    EXPECT_TRUE (processor->matchApplied.load());
     EXPECT_FALSE (processor->playing.load());
     EXPECT_FALSE (processor->matchReady.load());
-    EXPECT_FALSE (processor->matchApplied.load());
     EXPECT_EQ (processor->analysisStatus.load(), 0);
     EXPECT_EQ (processor->targetSlot.load(), 1);
+
+    // One track left has nothing to be matched to: the match goes, gains and flag together.
+    processor->removeTrack (4);
+
+    EXPECT_FALSE (processor->matchApplied.load());
+    EXPECT_EQ (processor->trackGain[2].load(), 1.0f);
+    EXPECT_EQ (processor->outputGain.load(), 1.0f);
+    EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
 }
 
 TEST (Tracks, RemoveOutOfRangeChangesNothing)

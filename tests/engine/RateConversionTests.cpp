@@ -198,8 +198,8 @@ TEST (HostRate, SetsTheCrossfadeLengthOnEveryCall)
     for (const auto& c : cases)
     {
         processor.prepareToPlay (c.rate, 512);
-        EXPECT_EQ (processor.hostSampleRate, c.rate);
-        EXPECT_EQ (processor.fadeLength, c.fadeLength) << c.rate;
+        EXPECT_EQ (processor.hostSampleRate.load(), c.rate);
+        EXPECT_EQ (processor.fadeLength.load(), c.fadeLength) << c.rate;
     }
 }
 
@@ -209,6 +209,8 @@ TEST (HostRate, ARateChangeConvertsEveryTrackAgainFromTheFile)
     fillSlot (*processor, 0, makeNoise (2, 4410, 0.5f, 1));
     fillSlot (*processor, 7, makeNoise (1, 441, 0.5f, 2));
     processor->trackGain[0].store (0.25f);
+    processor->outputGainCeiling.store (0.7f);
+    processor->outputGain.store (0.5f);
     processor->slots[0].loudness = -17.0;
     processor->matchReady.store (true);
     processor->matchApplied.store (true);
@@ -224,7 +226,10 @@ TEST (HostRate, ARateChangeConvertsEveryTrackAgainFromTheFile)
     EXPECT_FALSE (processor->matchApplied.load());
     EXPECT_FALSE (processor->playing.load());
     EXPECT_EQ (processor->analysisStatus.load(), 0);
-    EXPECT_EQ (processor->trackGain[0].load(), 0.25f);
+    EXPECT_EQ (processor->trackGain[0].load(), 1.0f);
+    EXPECT_EQ (processor->trackGain[7].load(), 1.0f);
+    EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
+    EXPECT_EQ (processor->outputGain.load(), 1.0f);
     EXPECT_EQ (processor->slots[0].loudness, -17.0);
 
     // Back at the first rate, the file's own samples come back unchanged.
@@ -244,8 +249,8 @@ TEST (HostRate, ASmallRateChangeOnlyUpdatesTheRate)
 
     processor->prepareToPlay (48000.5, 512);
 
-    EXPECT_EQ (processor->hostSampleRate, 48000.5);
-    EXPECT_EQ (processor->fadeLength, 384);
+    EXPECT_EQ (processor->hostSampleRate.load(), 48000.5);
+    EXPECT_EQ (processor->fadeLength.load(), 384);
     EXPECT_TRUE (processor->matchReady.load());
     EXPECT_TRUE (processor->playing.load());
     EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), 480);
@@ -260,8 +265,62 @@ TEST (HostRate, ARateThatIsNotAPositiveNumberChangesNothing)
     for (const auto rate : {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
     {
         processor->prepareToPlay (rate, 512);
-        EXPECT_EQ (processor->hostSampleRate, 48000.0);
-        EXPECT_EQ (processor->fadeLength, 384);
+        EXPECT_EQ (processor->hostSampleRate.load(), 48000.0);
+        EXPECT_EQ (processor->fadeLength.load(), 384);
         EXPECT_TRUE (processor->playing.load());
+    }
+}
+
+TEST (HostRate, CueAndPausedPositionStayAtTheSameTimeAcrossRateChanges)
+{
+    // Twelve seconds of audio, so that ten seconds lie inside the track at every rate.
+    auto processor = makePreparedProcessor (44100.0);
+    fillSlot (*processor, 0, makeNoise (1, 12 * 44100, 0.5f, 3));
+    processor->startPlayback();
+    processor->position.store (441000);
+    processor->stopPlayback();
+    processor->setCuePosition (441000);
+
+    for (const auto rate : {48000.0, 96000.0, 44100.0})
+    {
+        processor->prepareToPlay (rate, 512);
+        const auto tenSeconds = (int64_t) (10.0 * rate);
+
+        EXPECT_EQ (processor->cuePosition.load(), tenSeconds) << rate;
+        EXPECT_EQ (processor->resumePosition.load(), tenSeconds) << rate;
+        EXPECT_EQ (processor->position.load(), tenSeconds) << rate;
+        EXPECT_TRUE (processor->cueSet.load());
+    }
+}
+
+TEST (HostRate, PositionsAreRoundedToTheNearestSampleAndClampedToTheNewLength)
+{
+    struct Case
+    {
+        double from, to;
+        int64_t before, after;
+    };
+
+    // 1000 samples at 44.1 kHz are 1088.4 at 48 kHz; 1001 are 1089.52; the track's own
+    // 4410 samples become 4800, so anything beyond that end is clamped to it.
+    const Case cases[]{{44100.0, 48000.0, 1000, 1088},
+                       {44100.0, 48000.0, 1001, 1090},
+                       {48000.0, 44100.0, 1090, 1001},
+                       {44100.0, 48000.0, 4410, 4800},
+                       {44100.0, 48000.0, 9999, 4800}};
+
+    for (const auto& c : cases)
+    {
+        auto processor = makePreparedProcessor (c.from);
+        fillSlot (*processor, 0, makeNoise (1, (int) (c.from / 10.0), 0.5f, 4));
+        processor->position.store (c.before);
+        processor->cuePosition.store (c.before);
+        processor->resumePosition.store (c.before);
+
+        processor->prepareToPlay (c.to, 512);
+
+        EXPECT_EQ (processor->position.load(), c.after) << c.before << " at " << c.from;
+        EXPECT_EQ (processor->cuePosition.load(), c.after) << c.before << " at " << c.from;
+        EXPECT_EQ (processor->resumePosition.load(), c.after) << c.before << " at " << c.from;
     }
 }

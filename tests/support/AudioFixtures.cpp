@@ -73,7 +73,7 @@ void fillSlot (QuenlarAudioProcessor& processor, int slot, const juce::AudioBuff
     auto& target = processor.slots[(size_t) slot];
     target.clear();
     target.fileAudio = audio;
-    target.fileSampleRate = processor.hostSampleRate;
+    target.fileSampleRate = processor.hostSampleRate.load();
     target.playAudio = audio;
     target.name = name;
     target.loaded = true;
