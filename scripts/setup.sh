@@ -14,8 +14,10 @@ packages=(
     libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libflac-dev libvorbis-dev libogg-dev libjpeg-dev libpng-dev zlib1g-dev
     # tests and benchmarks: GoogleTest, Google Benchmark, the loudness reference library,
-    # a virtual display, an MP3 encoder for test files, and npm for the font package
+    # a virtual display, an MP3 encoder for test files, lilv's lv2info and the LV2 specification
+    # (where hosts find plug-in classes) to list the LV2 bundle, and npm for the font package
     googletest libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev xvfb xauth lame
+    lilv-utils lv2-dev
     ca-certificates curl
 )
 
