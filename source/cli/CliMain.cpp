@@ -7,11 +7,30 @@
 
 #include <juce_events/juce_events.h>
 
+#include <climits>
 #include <exception>
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace
 {
+/** Every file loaded takes two buffers of its full length (the file's samples and the
+    host-rate copy), freed again before the next file. By default the C library maps each
+    such buffer fresh from the system and unmaps it on release, so each file pays for
+    faulting its memory in anew; a third of measuring's time went there. Kept in one heap
+    that is not trimmed, the memory of one file is reused for the next. */
+void keepFreedMemoryForReuse()
+{
+#if defined(__GLIBC__)
+    mallopt (M_ARENA_MAX, 1);
+    mallopt (M_MMAP_MAX, 0);
+    mallopt (M_TRIM_THRESHOLD, INT_MAX);
+#endif
+}
+
 int runCommand (const juce::StringArray& arguments)
 {
     if (arguments.isEmpty())
@@ -54,6 +73,8 @@ int runCommand (const juce::StringArray& arguments)
 
 int main (int argc, char** argv)
 {
+    keepFreedMemoryForReuse();
+
     // The processor is made as a host would make it: with the framework running.
     const juce::ScopedJuceInitialiser_GUI framework;
 
