@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+#if JUCE_LINUX
+#include <unistd.h>
+#endif
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -32,9 +36,18 @@ public:
 
         for (int i = 0; i < numFiles; ++i)
             files.add (write (i));
+
+#if JUCE_LINUX
+        // Written back to disk now, so that the write-back does not compete with whichever
+        // side is timed first.
+        sync();
+#endif
     }
 
-    ~Masters() { folder.deleteRecursively(); }
+    ~Masters()
+    {
+        folder.deleteRecursively();
+    }
 
     juce::Array<juce::File> files;
 
