@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# The main job: sets everything up, builds Quenlar, installs the VST3 plug-in into the
-# user's VST3 folder (~/.vst3) where DAWs find it, and starts the standalone app.
+# The main job: sets everything up, builds Quenlar, installs the VST3 and LV2 plug-ins into
+# the user's plug-in folders (~/.vst3, ~/.lv2) where DAWs find them and the console program
+# `quenlar` into ~/.local/bin, and starts the standalone app.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 "$here/scripts/setup.sh"
-"$here/scripts/build.sh" release Quenlar_VST3 Quenlar_Standalone
+"$here/scripts/build.sh" release Quenlar_VST3 Quenlar_LV2 Quenlar_Standalone QuenlarCli
 
 artefacts=$here/build/release/Quenlar_artefacts/Release
 bundle=$artefacts/VST3/Quenlar.vst3
 app=$artefacts/Standalone/Quenlar
 vst3_folder=$HOME/.vst3
+lv2_bundle=$artefacts/LV2/Quenlar.lv2
+lv2_folder=$HOME/.lv2
+cli=$here/build/release/source/cli/QuenlarCli_artefacts/Release/quenlar
+bin_folder=$HOME/.local/bin
 
 mkdir -p "$vst3_folder"
 rm -rf "$vst3_folder/Quenlar.vst3.new"
@@ -21,6 +26,25 @@ cp "$here/.deps/jost/OFL.txt" "$vst3_folder/Quenlar.vst3.new/Contents/Resources/
 rm -rf "$vst3_folder/Quenlar.vst3"
 mv "$vst3_folder/Quenlar.vst3.new" "$vst3_folder/Quenlar.vst3"
 echo "Installed the Quenlar VST3 plug-in into $vst3_folder/Quenlar.vst3"
+
+mkdir -p "$lv2_folder"
+rm -rf "$lv2_folder/Quenlar.lv2.new"
+cp -R "$lv2_bundle" "$lv2_folder/Quenlar.lv2.new"
+cp "$here/.deps/jost/OFL.txt" "$lv2_folder/Quenlar.lv2.new/Jost-OFL.txt"
+rm -rf "$lv2_folder/Quenlar.lv2"
+mv "$lv2_folder/Quenlar.lv2.new" "$lv2_folder/Quenlar.lv2"
+echo "Installed the Quenlar LV2 plug-in into $lv2_folder/Quenlar.lv2"
+
+# Copied beside and renamed over the old one, so a running quenlar is never overwritten.
+mkdir -p "$bin_folder"
+cp "$cli" "$bin_folder/quenlar.new"
+mv "$bin_folder/quenlar.new" "$bin_folder/quenlar"
+echo "Installed the console program into $bin_folder/quenlar (try: quenlar --help)"
+
+case ":${PATH:-}:" in
+    *":$bin_folder:"*) ;;
+    *) echo "Note: $bin_folder is not on your PATH; add it to run quenlar by name." ;;
+esac
 
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     echo "No display is available here, so the standalone app is not started."

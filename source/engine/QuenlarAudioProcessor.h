@@ -2,6 +2,7 @@
 
 #include "engine/TrackSlot.h"
 #include "export/ExportAudio.h"
+#include "engine/TrackSummary.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -62,6 +63,10 @@ public:
     // Loading and rate conversion
     [[nodiscard]] bool loadTrack (int slot, const juce::File& file);
     void convertToHostRate (TrackSlot& slot);
+
+    /** A copy of what a slot holds, taken under audioLock; an empty summary for a slot out
+        of range or not loaded. For readers outside the engine that must not touch `slots`. */
+    TrackSummary getTrackSummary (int slot) const;
 
     //==============================================================================
     // Transport, selection and gains

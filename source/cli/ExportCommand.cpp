@@ -1,0 +1,225 @@
+#include "cli/ExportCommand.h"
+
+#include "cli/Arguments.h"
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+#include "cli/HelpText.h"
+#include "cli/ProgressBar.h"
+#include "cli/TrackFiles.h"
+#include "engine/QuenlarAudioProcessor.h"
+#include "engine/RowOrder.h"
+#include "export/BlindExport.h"
+
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int blockSize = 512;
+constexpr int loudnessMatchJob = 0;
+constexpr int analysisRunning = 1;
+constexpr int analysisFinished = 2;
+constexpr int minimumTracksToMatch = 2;
+
+struct ExportOptions
+{
+    juce::File folder;
+    juce::String name;
+    double hostRate = 0.0; // 0: the highest of the files' own rates
+    std::optional<int64_t> seed;
+    bool match = false;
+    bool showKey = false;
+    juce::StringArray files;
+};
+
+/** Without a rate given, the tracks play at the highest of their own rates, so that none
+    of them is made to lose high frequencies (the engine's conversion has no low-pass
+    filter) and a set at one rate is written unconverted. */
+double highestOwnRate (QuenlarAudioProcessor& processor, const juce::StringArray& files)
+{
+    double highest = 0.0;
+
+    for (const auto& file : files)
+        highest = juce::jmax (highest, TrackFiles::probe (processor, Arguments::fileFromOperand (file)).sampleRate);
+
+    return highest;
+}
+
+/** Runs the plug-in's own "Match LUFS" on the loaded tracks and waits for it. */
+bool applyLoudnessMatch (QuenlarAudioProcessor& processor)
+{
+    processor.startAnalysis (loudnessMatchJob);
+
+    while (processor.analysisStatus.load() == analysisRunning)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    return processor.analysisStatus.load() == analysisFinished && processor.matchApplied.load();
+}
+
+bool prepareFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+
+    return ! folder.exists() && folder.createDirectory().wasOk() && folder.isDirectory();
+}
+
+int exportTracks (const ExportOptions& options)
+{
+    QuenlarAudioProcessor processor;
+    const auto hostRate = options.hostRate > 0.0 ? options.hostRate : highestOwnRate (processor, options.files);
+    int failures = 0;
+
+    // Every file goes to the next free row, so that a file that fails leaves no gap in the
+    // letters.
+    std::vector<juce::String> givenForSlot;
+
+    {
+        ProgressBar progress ("loading", options.files.size());
+
+        if (hostRate > 0.0)
+            processor.prepareToPlay (hostRate, blockSize);
+
+        for (const auto& file : options.files)
+        {
+            const auto loaded = TrackFiles::loadIntoSlot (processor, (int) givenForSlot.size(), file);
+            progress.advance();
+
+            if (loaded.failure.isNotEmpty())
+            {
+                progress.finish();
+                Console::printFileFailure (file, loaded.failure);
+                ++failures;
+                continue;
+            }
+
+            givenForSlot.push_back (file);
+        }
+    }
+
+    const auto tracks = processor.getNumLoadedTracks();
+
+    if (tracks == 0)
+    {
+        Console::printMessage ("quenlar export: nothing to export: no file could be loaded");
+        return ExitStatus::someFilesFailed;
+    }
+
+    if (options.match)
+    {
+        if (tracks < minimumTracksToMatch)
+        {
+            Console::printMessage ("quenlar export: --match needs at least two tracks; the track is written unmatched");
+        }
+        else if (! applyLoudnessMatch (processor))
+        {
+            Console::printMessage ("quenlar export: the loudness match could not run; nothing was written");
+            return ExitStatus::someFilesFailed;
+        }
+    }
+
+    if (! prepareFolder (options.folder))
+    {
+        Console::printFileFailure (options.folder.getFullPathName(), "cannot be made into a folder to export to");
+        return ExitStatus::someFilesFailed;
+    }
+
+    std::vector<int> rowOrder;
+    juce::Random random (options.seed.has_value() ? *options.seed : juce::Random::getSystemRandom().nextInt64());
+    RowOrder::shuffleRows (rowOrder, processor, random);
+
+    const auto prefix = BlindExport::fileNamePrefix (options.name);
+    juce::StringArray written;
+    ProgressBar progress ("writing", tracks);
+
+    for (int row = 0; row < QuenlarAudioProcessor::numSlots; ++row)
+    {
+        const auto slot = RowOrder::slotForRow (rowOrder, row);
+        const auto track = processor.getTrackSummary (slot);
+
+        if (! track.loaded)
+            continue;
+
+        const auto file = BlindExport::fileForRow (options.folder, prefix, row);
+        const auto source = givenForSlot[(size_t) slot];
+
+        // The name is made legal and the letter appended inside the folder, so this cannot
+        // fail; it is checked all the same because the promise is never to write elsewhere.
+        const auto inside = file.getParentDirectory() == options.folder;
+        const auto ok = inside && processor.writeExportWav (BlindExport::exportBuffer (processor, slot), file, track.name);
+        progress.advance();
+
+        if (! ok)
+        {
+            // Only the letter's file is named: the source would give the order away.
+            progress.finish();
+            Console::printFileFailure (file.getFullPathName(), options.showKey ? "could not be written (from " + source + ")"
+                                                                               : juce::String ("could not be written"));
+            ++failures;
+            continue;
+        }
+
+        written.add (options.showKey ? file.getFullPathName() + "\t" + source : file.getFullPathName());
+    }
+
+    progress.finish();
+
+    for (const auto& line : written)
+        Console::printResult (line);
+
+    return failures > 0 ? ExitStatus::someFilesFailed : ExitStatus::success;
+}
+} // namespace
+
+int runExportCommand (const juce::StringArray& arguments)
+{
+    const auto parsed = Arguments::parse (arguments, {{"help", false}, {"to", true}, {"name", true}, {"host-rate", true}, {"seed", true}, {"match", false}, {"show-key", false}});
+
+    if (parsed.error.isNotEmpty())
+        return Console::usageError ("export", parsed.error);
+
+    if (parsed.has ("help"))
+    {
+        Console::printResult (HelpText::exportTracks());
+        return ExitStatus::success;
+    }
+
+    ExportOptions options;
+
+    if (! parsed.has ("to") || parsed.valueOf ("to").isEmpty())
+        return Console::usageError ("export", "--to FOLDER is required");
+
+    options.folder = Arguments::fileFromOperand (parsed.valueOf ("to"));
+    options.name = parsed.valueOf ("name");
+    options.match = parsed.has ("match");
+    options.showKey = parsed.has ("show-key");
+    options.files = parsed.operands;
+
+    if (parsed.has ("host-rate"))
+    {
+        const auto rate = Arguments::parseRate (parsed.valueOf ("host-rate"));
+
+        if (! rate.has_value())
+            return Console::usageError ("export", "--host-rate needs a sample rate in Hz above zero, not '" + parsed.valueOf ("host-rate") + "'");
+
+        options.hostRate = *rate;
+    }
+
+    if (parsed.has ("seed"))
+    {
+        options.seed = Arguments::parseInteger (parsed.valueOf ("seed"));
+
+        if (! options.seed.has_value())
+            return Console::usageError ("export", "--seed needs a whole number, not '" + parsed.valueOf ("seed") + "'");
+    }
+
+    if (options.files.isEmpty())
+        return Console::usageError ("export", "no file given");
+
+    if (options.files.size() > QuenlarAudioProcessor::numSlots)
+        return Console::usageError ("export", "at most " + juce::String (QuenlarAudioProcessor::numSlots) + " files, one per row (A to J)");
+
+    return exportTracks (options);
+}

@@ -1,0 +1,82 @@
+#include "cli/HelpText.h"
+
+#include "engine/QuenlarAudioProcessor.h"
+
+namespace HelpText
+{
+juce::String program()
+{
+    return "Usage: quenlar COMMAND [OPTIONS] FILE...\n"
+           "\n"
+           "Quenlar's loudness measurement and blind export, outside the plug-in.\n"
+           "\n"
+           "Commands:\n"
+           "  measure   integrated loudness, true peak and match gains of audio files\n"
+           "  export    write files as a shuffled blind comparison (A.wav, B.wav, ...)\n"
+           "  reveal    show the original name stored in exported files\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help     show this help; 'quenlar COMMAND --help' shows a command's\n"
+           "  --version      show the version\n"
+           "\n"
+           "Results go to standard output, messages to standard error. Exit status: 0 on\n"
+           "success, 1 when some files failed (each is named with the reason), 2 for a\n"
+           "usage error.";
+}
+
+juce::String measure()
+{
+    return "Usage: quenlar measure [--host-rate HZ] [--json] FILE...\n"
+           "\n"
+           "Measures each file exactly as the plug-in does after loading it into a host\n"
+           "running at HZ (default: each file's own rate): integrated loudness (LUFS, BS.1770)\n"
+           "and true peak (dBTP). For two to ten files it also gives the gain each track\n"
+           "gets from 'Match LUFS' and the loudness they are matched to. Files are measured\n"
+           "in parallel on all cores.\n"
+           "\n"
+           "Options:\n"
+           "  --host-rate HZ   the host's sample rate; tracks at other rates are converted\n"
+           "  --json           JSON instead of a table: one entry per file as given, with\n"
+           "                   sampleRate, hostRate, channels, integratedLoudness, truePeak\n"
+           "                   and matchGainDb (null when not measurable), or error\n"
+           "  -h, --help       show this help";
+}
+
+juce::String exportTracks()
+{
+    return "Usage: quenlar export --to FOLDER [--name NAME] [--host-rate HZ] [--seed N]\n"
+           "                      [--match] [--show-key] FILE...\n"
+           "\n"
+           "Writes up to ten files into FOLDER as the plug-in's blind export does: in\n"
+           "shuffled rows, each as a 24-bit WAV named by its letter (A.wav, or NAME_A.wav),\n"
+           "carrying its original name inside for 'quenlar reveal'. Existing files are never\n"
+           "overwritten (A2.wav, ... is written instead), and nothing is written outside\n"
+           "FOLDER, which is created when missing. Prints the written files in letter order,\n"
+           "which reveals nothing about the shuffle.\n"
+           "\n"
+           "Options:\n"
+           "  --to FOLDER      where the files go (required)\n"
+           "  --name NAME      put NAME_ before each letter\n"
+           "  --host-rate HZ   the rate the files are written at (default: the highest of\n"
+           "                   the files' own rates)\n"
+           "  --seed N         shuffle reproducibly: the same N and files give the same rows\n"
+           "  --match          write every track at its 'Match LUFS' gain\n"
+           "  --show-key       also print which file each letter holds\n"
+           "  -h, --help       show this help";
+}
+
+juce::String reveal()
+{
+    return "Usage: quenlar reveal FILE...\n"
+           "\n"
+           "Prints the original name stored in each exported file, as FILE<tab>NAME.\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help   show this help";
+}
+
+juce::String version()
+{
+    return juce::String ("quenlar ") + QuenlarAudioProcessor::versionString;
+}
+} // namespace HelpText

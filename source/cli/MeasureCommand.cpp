@@ -1,0 +1,218 @@
+#include "cli/MeasureCommand.h"
+
+#include "analysis/MatchGains.h"
+#include "cli/Arguments.h"
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+#include "cli/HelpText.h"
+#include "cli/JsonText.h"
+#include "cli/ParallelMeasurement.h"
+#include "cli/ProgressBar.h"
+
+#include <optional>
+#include <vector>
+
+namespace
+{
+constexpr int minimumTracksToMatch = 2;
+
+/** The loudness match over the measured files, as the plug-in's "Match LUFS" computes it
+    for its rows; absent when the plug-in would refuse to match (fewer than two tracks) or
+    could not hold them all (more than its ten rows). */
+struct SetMatch
+{
+    std::vector<std::optional<double>> gainDb; // per file, absent for a failed file
+    double matchedLoudness = TrackSlot::unmeasured;
+};
+
+std::optional<SetMatch> matchTheSet (const std::vector<TrackFiles::Loaded>& results)
+{
+    std::vector<size_t> measured;
+
+    for (size_t i = 0; i < results.size(); ++i)
+        if (results[i].failure.isEmpty())
+            measured.push_back (i);
+
+    if (measured.size() < (size_t) minimumTracksToMatch || measured.size() > (size_t) MatchGains::numSlots)
+        return std::nullopt;
+
+    std::array<TrackSlot, MatchGains::numSlots> slots;
+
+    for (size_t s = 0; s < measured.size(); ++s)
+    {
+        const auto& summary = results[measured[s]].summary;
+        slots[s].loaded = true;
+        slots[s].loudness = summary.loudness;
+        slots[s].truePeak = summary.truePeak;
+    }
+
+    const auto gains = computeMatchGains (slots);
+    SetMatch match;
+    match.gainDb.resize (results.size());
+    match.matchedLoudness = gains.matchedLoudness;
+
+    for (size_t s = 0; s < measured.size(); ++s)
+        match.gainDb[measured[s]] = slots[s].matchGainDb;
+
+    return match;
+}
+
+juce::String formatNumber (double value, int decimals)
+{
+    return juce::String (value, decimals);
+}
+
+/** A figure as the window shows it: two decimals, hidden (here "-") when not measured. */
+juce::String shownMeasurement (double value)
+{
+    return value > TrackSlot::unmeasured ? formatNumber (value, 2) : juce::String ("-");
+}
+
+juce::String shownGain (const std::optional<SetMatch>& match, size_t file)
+{
+    if (! match.has_value() || ! match->gainDb[file].has_value())
+        return "-";
+
+    const auto gain = *match->gainDb[file];
+    return (gain >= 0.0 ? "+" : "") + formatNumber (gain, 2);
+}
+
+void printTable (const std::vector<TrackFiles::Loaded>& results, const std::optional<SetMatch>& match)
+{
+    std::vector<juce::StringArray> rows;
+    rows.push_back ({"FILE", "RATE (HZ)", "LOUDNESS (LUFS)", "TRUE PEAK (DBTP)", "MATCH GAIN (DB)"});
+
+    for (size_t i = 0; i < results.size(); ++i)
+    {
+        const auto& result = results[i];
+
+        if (result.failure.isNotEmpty())
+            continue;
+
+        rows.push_back ({result.given,
+                         JsonText::number (result.summary.hostSampleRate),
+                         shownMeasurement (result.summary.loudness),
+                         shownMeasurement (result.summary.truePeak),
+                         shownGain (match, i)});
+    }
+
+    if (rows.size() == 1)
+        return;
+
+    std::vector<int> widths (5, 0);
+
+    for (const auto& row : rows)
+        for (int c = 0; c < row.size(); ++c)
+            widths[(size_t) c] = juce::jmax (widths[(size_t) c], row[c].length());
+
+    for (const auto& row : rows)
+    {
+        // The file name is left-aligned, the figures right-aligned so their points line up.
+        auto line = row[0].paddedRight (' ', widths[0]);
+
+        for (int c = 1; c < row.size(); ++c)
+            line << "  " << row[c].paddedLeft (' ', widths[(size_t) c]);
+
+        Console::printResult (line.trimEnd());
+    }
+
+    if (match.has_value())
+        Console::printResult ("Matched loudness: " + shownMeasurement (match->matchedLoudness) + " LUFS");
+}
+
+void printJson (const std::vector<TrackFiles::Loaded>& results, const std::optional<SetMatch>& match)
+{
+    juce::StringArray entries;
+
+    for (size_t i = 0; i < results.size(); ++i)
+    {
+        const auto& result = results[i];
+        juce::String entry ("    {\"file\": " + JsonText::string (result.given));
+
+        if (result.failure.isNotEmpty())
+        {
+            entry << ", \"error\": " << JsonText::string (result.failure) << "}";
+            entries.add (entry);
+            continue;
+        }
+
+        const auto& summary = result.summary;
+        const auto gain = match.has_value() ? match->gainDb[i] : std::nullopt;
+
+        entry << ", \"sampleRate\": " << JsonText::number (summary.fileSampleRate)
+              << ", \"hostRate\": " << JsonText::number (summary.hostSampleRate)
+              << ", \"channels\": " << summary.channels
+              << ", \"integratedLoudness\": " << JsonText::measurement (summary.loudness)
+              << ", \"truePeak\": " << JsonText::measurement (summary.truePeak)
+              << ", \"matchGainDb\": " << (gain.has_value() ? JsonText::number (*gain) : juce::String ("null"))
+              << "}";
+        entries.add (entry);
+    }
+
+    Console::printResult ("{\n  \"files\": [\n" + entries.joinIntoString (",\n") + (entries.isEmpty() ? "" : "\n") + "  ],");
+    Console::printResult ("  \"matchedLoudness\": " + (match.has_value() ? JsonText::number (match->matchedLoudness) : juce::String ("null")));
+    Console::printResult ("}");
+}
+} // namespace
+
+int runMeasureCommand (const juce::StringArray& arguments)
+{
+    const auto parsed = Arguments::parse (arguments, {{"help", false}, {"json", false}, {"host-rate", true}});
+
+    if (parsed.error.isNotEmpty())
+        return Console::usageError ("measure", parsed.error);
+
+    if (parsed.has ("help"))
+    {
+        Console::printResult (HelpText::measure());
+        return ExitStatus::success;
+    }
+
+    double hostRate = 0.0;
+
+    if (parsed.has ("host-rate"))
+    {
+        const auto rate = Arguments::parseRate (parsed.valueOf ("host-rate"));
+
+        if (! rate.has_value())
+            return Console::usageError ("measure", "--host-rate needs a sample rate in Hz above zero, not '" + parsed.valueOf ("host-rate") + "'");
+
+        hostRate = *rate;
+    }
+
+    if (parsed.operands.isEmpty())
+        return Console::usageError ("measure", "no file given");
+
+    std::vector<TrackFiles::Loaded> results;
+
+    {
+        ProgressBar progress ("measuring", parsed.operands.size());
+        results = measureInParallel (parsed.operands, hostRate, [&progress]
+                                     { progress.advance(); });
+    }
+
+    int failures = 0;
+
+    for (const auto& result : results)
+    {
+        if (result.failure.isNotEmpty())
+        {
+            Console::printFileFailure (result.given, result.failure);
+            ++failures;
+        }
+    }
+
+    const auto measured = (int) results.size() - failures;
+
+    if (measured > MatchGains::numSlots)
+        Console::printMessage ("quenlar measure: no match gains: the plug-in matches at most " + juce::String (MatchGains::numSlots) + " tracks at a time");
+
+    const auto match = matchTheSet (results);
+
+    if (parsed.has ("json"))
+        printJson (results, match);
+    else
+        printTable (results, match);
+
+    return failures > 0 ? ExitStatus::someFilesFailed : ExitStatus::success;
+}

@@ -1,0 +1,25 @@
+#include "engine/QuenlarAudioProcessor.h"
+
+TrackSummary QuenlarAudioProcessor::getTrackSummary (int slot) const
+{
+    TrackSummary summary;
+
+    if (slot < 0 || slot >= numSlots)
+        return summary;
+
+    const juce::ScopedLock lock (audioLock);
+    const auto& track = slots[(size_t) slot];
+
+    if (! track.loaded)
+        return summary;
+
+    summary.loaded = true;
+    summary.name = track.name;
+    summary.fileSampleRate = track.fileSampleRate;
+    summary.hostSampleRate = hostSampleRate;
+    summary.channels = track.playAudio.getNumChannels();
+    summary.lengthInSamples = track.playAudio.getNumSamples();
+    summary.loudness = track.loudness;
+    summary.truePeak = track.truePeak;
+    return summary;
+}

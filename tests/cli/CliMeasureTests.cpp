@@ -1,0 +1,216 @@
+// `quenlar measure` against the plug-in's own processor: the same files, the same figures.
+#include "CliFixtures.h"
+#include "CliRun.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct MeasureCase
+{
+    const char* label;
+    Codec codec;
+    double fileRate;
+    double hostRate; // 0: each file's own rate, no --host-rate
+};
+
+std::ostream& operator<< (std::ostream& stream, const MeasureCase& c)
+{
+    return stream << c.label;
+}
+
+class MeasureMatchesThePlugin : public testing::TestWithParam<MeasureCase>
+{
+};
+
+juce::var parseJson (const CliRun& run)
+{
+    juce::var parsed;
+    const auto result = juce::JSON::parse (run.out, parsed);
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage() << "\n"
+                                 << run.out;
+    return parsed;
+}
+
+/** A figure from the JSON: a number, or the plug-in's floor when the program wrote null. */
+double figure (const juce::var& entry, const char* key)
+{
+    const auto value = entry.getProperty (key, {});
+    return value.isVoid() ? TrackSlot::unmeasured : (double) value;
+}
+} // namespace
+
+TEST_P (MeasureMatchesThePlugin, GivesThePluginsFiguresForEveryFileAndTheMatch)
+{
+    const auto& param = GetParam();
+
+    if (param.codec == Codec::mp3 && ! findLameEncoder().existsAsFile())
+        GTEST_SKIP() << "no lame encoder";
+
+    const TemporaryFolder folder;
+    juce::Array<juce::File> files;
+    juce::StringArray arguments{"measure", "--json"};
+
+    if (param.hostRate > 0.0)
+        arguments.addArray (juce::StringArray{"--host-rate", juce::String (param.hostRate)});
+
+    // Three tracks at different levels, one of them mono, so the match gains differ.
+    const float levels[] = {1.0f, 0.25f, 0.6f};
+
+    for (int i = 0; i < 3; ++i)
+    {
+        files.add (writeTrack (folder.folder(), "track" + juce::String (i), param.codec, param.fileRate, levels[i], i + 1, i == 1 ? 1 : 2));
+        ASSERT_TRUE (files.getLast().existsAsFile());
+        arguments.add (files.getLast().getFullPathName());
+    }
+
+    const auto run = runCli (arguments);
+    ASSERT_EQ (run.exitStatus, 0) << run.err;
+    EXPECT_TRUE (run.err.isEmpty()) << run.err;
+
+    const auto hostRate = param.hostRate > 0.0 ? param.hostRate : param.fileRate;
+    auto processor = loadLikeThePlugin (hostRate, files);
+    ASSERT_NE (processor, nullptr);
+    ASSERT_TRUE (matchLikeThePlugin (*processor));
+
+    const auto json = parseJson (run);
+    const auto* entries = json["files"].getArray();
+    ASSERT_NE (entries, nullptr);
+    ASSERT_EQ (entries->size(), files.size());
+
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const auto& entry = entries->getReference (i);
+        const auto& slot = processor->slots[(size_t) i];
+        SCOPED_TRACE ("file " + std::to_string (i));
+
+        EXPECT_EQ (entry["file"].toString(), files[i].getFullPathName());
+        EXPECT_EQ ((double) entry["hostRate"], hostRate);
+        EXPECT_EQ ((double) entry["sampleRate"], slot.fileSampleRate);
+        EXPECT_EQ ((int) entry["channels"], slot.playAudio.getNumChannels());
+        EXPECT_GT (slot.loudness, TrackSlot::unmeasured);
+        EXPECT_EQ (figure (entry, "integratedLoudness"), slot.loudness);
+        EXPECT_EQ (figure (entry, "truePeak"), slot.truePeak);
+        EXPECT_EQ ((double) entry["matchGainDb"], slot.matchGainDb);
+    }
+
+    EXPECT_EQ ((double) json["matchedLoudness"], processor->matchedLoudness.load());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    FormatsAndRates, MeasureMatchesThePlugin,
+    testing::Values (MeasureCase{"wav_44k1_own_rate", Codec::wav, 44100.0, 0.0},
+                     MeasureCase{"wav_48k_in_a_44k1_host", Codec::wav, 48000.0, 44100.0},
+                     MeasureCase{"aiff_96k_own_rate", Codec::aiff, 96000.0, 0.0},
+                     MeasureCase{"flac_48k_own_rate", Codec::flac, 48000.0, 0.0},
+                     MeasureCase{"flac_44k1_in_a_96k_host", Codec::flac, 44100.0, 96000.0},
+                     MeasureCase{"ogg_48k_own_rate", Codec::ogg, 48000.0, 0.0},
+                     MeasureCase{"mp3_44k1_own_rate", Codec::mp3, 44100.0, 0.0},
+                     MeasureCase{"mp3_44k1_in_a_48k_host", Codec::mp3, 44100.0, 48000.0}),
+    [] (const testing::TestParamInfo<MeasureCase>& info)
+    { return std::string (info.param.label); });
+
+TEST (CliMeasure, EachFileAtItsOwnRateMeasuresAsAHostAtThatRate)
+{
+    const TemporaryFolder folder;
+    const auto at44 = writeTrack (folder.folder(), "at44", Codec::wav, 44100.0, 0.8f, 1);
+    const auto at96 = writeTrack (folder.folder(), "at96", Codec::flac, 96000.0, 0.3f, 2);
+
+    const auto run = runCli ({"measure", "--json", at44.getFullPathName(), at96.getFullPathName()});
+    ASSERT_EQ (run.exitStatus, 0) << run.err;
+
+    const auto json = parseJson (run);
+    const juce::Array<juce::File> files{at44, at96};
+    const double rates[] = {44100.0, 96000.0};
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto processor = loadLikeThePlugin (rates[i], {files[i]});
+        ASSERT_NE (processor, nullptr);
+        const auto entry = json["files"][i];
+        EXPECT_EQ ((double) entry["hostRate"], rates[i]);
+        EXPECT_EQ ((double) entry["integratedLoudness"], processor->slots[0].loudness);
+        EXPECT_EQ ((double) entry["truePeak"], processor->slots[0].truePeak);
+    }
+}
+
+TEST (CliMeasure, AFileThatFailsLeavesTheOthersMeasuredAndSetsStatusOne)
+{
+    const TemporaryFolder folder;
+    const auto good = writeTrack (folder.folder(), "good", Codec::wav, 48000.0, 0.5f, 1);
+    const auto text = folder.file ("notes.wav");
+    ASSERT_TRUE (text.replaceWithText ("not audio at all"));
+
+    const auto run = runCli ({"measure", "--json", "missing.flac", text.getFullPathName(), good.getFullPathName()}, folder.folder());
+    EXPECT_EQ (run.exitStatus, 1);
+
+    const auto errors = run.errLines();
+    ASSERT_EQ (errors.size(), 2) << run.err;
+    EXPECT_TRUE (errors[0].contains ("missing.flac: no such file")) << errors[0];
+    EXPECT_TRUE (errors[1].contains (text.getFullPathName() + ": not audio")) << errors[1];
+
+    const auto json = parseJson (run);
+    ASSERT_EQ (json["files"].size(), 3);
+    EXPECT_EQ (json["files"][0]["file"].toString(), "missing.flac");
+    EXPECT_EQ (json["files"][0]["error"].toString(), "no such file");
+    EXPECT_TRUE (json["files"][1].hasProperty ("error"));
+
+    auto processor = loadLikeThePlugin (48000.0, {good});
+    ASSERT_NE (processor, nullptr);
+    EXPECT_EQ ((double) json["files"][2]["integratedLoudness"], processor->slots[0].loudness);
+
+    // One track alone is not matched, as the plug-in refuses to match fewer than two.
+    EXPECT_TRUE (json["files"][2]["matchGainDb"].isVoid());
+    EXPECT_TRUE (json["matchedLoudness"].isVoid());
+}
+
+TEST (CliMeasure, TableShowsTheFiguresAsTheWindowDoes)
+{
+    const TemporaryFolder folder;
+    const auto loud = writeTrack (folder.folder(), "loud", Codec::wav, 48000.0, 1.0f, 1);
+    const auto quiet = writeTrack (folder.folder(), "quiet", Codec::wav, 48000.0, 0.1f, 2);
+
+    const auto run = runCli ({"measure", "loud.wav", "quiet.wav"}, folder.folder());
+    ASSERT_EQ (run.exitStatus, 0) << run.err;
+
+    auto processor = loadLikeThePlugin (48000.0, {loud, quiet});
+    ASSERT_NE (processor, nullptr);
+    ASSERT_TRUE (matchLikeThePlugin (*processor));
+
+    const auto lines = run.outLines();
+    ASSERT_EQ (lines.size(), 4) << run.out;
+    EXPECT_TRUE (lines[0].startsWith ("FILE"));
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto& slot = processor->slots[(size_t) i];
+        auto cells = juce::StringArray::fromTokens (lines[i + 1], " ", {});
+        cells.removeEmptyStrings();
+        ASSERT_EQ (cells.size(), 5) << lines[i + 1];
+        EXPECT_EQ (cells[0], slot.name);
+        EXPECT_EQ (cells[1], "48000");
+        EXPECT_EQ (cells[2], juce::String (slot.loudness, 2));
+        EXPECT_EQ (cells[3], juce::String (slot.truePeak, 2));
+        EXPECT_EQ (cells[4], (slot.matchGainDb >= 0.0 ? "+" : "") + juce::String (slot.matchGainDb, 2));
+    }
+
+    EXPECT_EQ (lines[3], "Matched loudness: " + juce::String (processor->matchedLoudness.load(), 2) + " LUFS");
+}
+
+TEST (CliMeasure, SilenceHasNoFiguresRatherThanTheFloor)
+{
+    const TemporaryFolder folder;
+    const auto file = folder.file ("silence.wav");
+    juce::AudioBuffer<float> silence (2, 48000);
+    silence.clear();
+    ASSERT_TRUE (writeEncodedFile (Codec::wav, file, silence, 48000.0));
+
+    const auto run = runCli ({"measure", "--json", file.getFullPathName()});
+    ASSERT_EQ (run.exitStatus, 0) << run.err;
+
+    juce::var parsed;
+    ASSERT_TRUE (juce::JSON::parse (run.out, parsed).wasOk());
+    EXPECT_TRUE (parsed["files"][0]["integratedLoudness"].isVoid());
+    EXPECT_TRUE (parsed["files"][0]["truePeak"].isVoid());
+}

@@ -1,0 +1,96 @@
+// The console program's command line: help, version and usage errors.
+#include "CliRun.h"
+#include "engine/QuenlarAudioProcessor.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct UsageCase
+{
+    const char* label;
+    std::vector<const char*> arguments;
+    const char* mentions;
+};
+
+std::ostream& operator<< (std::ostream& stream, const UsageCase& c)
+{
+    return stream << c.label;
+}
+
+class UsageError : public testing::TestWithParam<UsageCase>
+{
+};
+} // namespace
+
+TEST_P (UsageError, ExitsWithTwoAndOneLineSayingWhat)
+{
+    const TemporaryFolder folder;
+    juce::StringArray arguments;
+
+    for (const auto* argument : GetParam().arguments)
+        arguments.add (juce::String (argument).replace ("FOLDER", folder.file ("out").getFullPathName()));
+
+    const auto run = runCli (arguments, folder.folder());
+    EXPECT_EQ (run.exitStatus, 2);
+    EXPECT_TRUE (run.out.isEmpty()) << run.out;
+    ASSERT_EQ (run.errLines().size(), 1) << run.err;
+    EXPECT_TRUE (run.err.contains (GetParam().mentions)) << run.err;
+
+    // A refused command line writes nothing.
+    EXPECT_FALSE (folder.file ("out").exists());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    CommandLines, UsageError,
+    testing::Values (UsageCase{"no_command", {}, "no command"},
+                     UsageCase{"unknown_command", {"analyse", "a.wav"}, "unknown command 'analyse'"},
+                     UsageCase{"unknown_program_option", {"--frobnicate"}, "--frobnicate"},
+                     UsageCase{"measure_without_files", {"measure", "--json"}, "no file"},
+                     UsageCase{"measure_unknown_option", {"measure", "--loud", "a.wav"}, "--loud"},
+                     UsageCase{"measure_rate_not_a_number", {"measure", "--host-rate", "fast", "a.wav"}, "fast"},
+                     UsageCase{"measure_rate_zero", {"measure", "--host-rate=0", "a.wav"}, "--host-rate"},
+                     UsageCase{"measure_rate_missing", {"measure", "a.wav", "--host-rate"}, "needs a value"},
+                     UsageCase{"export_without_folder", {"export", "a.wav"}, "--to"},
+                     UsageCase{"export_seed_not_a_number", {"export", "--to", "FOLDER", "--seed", "1.5", "a.wav"}, "1.5"},
+                     UsageCase{"export_more_than_ten_rows", {"export", "--to", "FOLDER", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, "at most 10"},
+                     UsageCase{"export_flag_with_value", {"export", "--to", "FOLDER", "--match=yes", "a.wav"}, "takes no value"},
+                     UsageCase{"reveal_without_files", {"reveal"}, "no file"}),
+    [] (const testing::TestParamInfo<UsageCase>& info)
+    { return std::string (info.param.label); });
+
+TEST (CliUsage, HelpForTheProgramAndEachCommandGoesToStandardOutput)
+{
+    const std::vector<std::pair<juce::StringArray, juce::String>> cases{
+        {{"--help"}, "Usage: quenlar COMMAND"},
+        {{"-h"}, "Usage: quenlar COMMAND"},
+        {{"measure", "--help"}, "Usage: quenlar measure"},
+        {{"help", "export"}, "Usage: quenlar export"},
+        {{"export", "-h"}, "Usage: quenlar export"},
+        {{"reveal", "--help"}, "Usage: quenlar reveal"},
+    };
+
+    for (const auto& [arguments, start] : cases)
+    {
+        const auto run = runCli (arguments);
+        EXPECT_EQ (run.exitStatus, 0) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (run.out.startsWith (start)) << run.out;
+        EXPECT_TRUE (run.err.isEmpty()) << run.err;
+    }
+}
+
+TEST (CliUsage, VersionIsThePluginsVersion)
+{
+    const auto run = runCli ({"--version"});
+    EXPECT_EQ (run.exitStatus, 0);
+    EXPECT_EQ (run.out, juce::String ("quenlar ") + QuenlarAudioProcessor::versionString + "\n");
+}
+
+TEST (CliUsage, AFileNamedLikeAnOptionCanFollowTheEndOfOptions)
+{
+    const TemporaryFolder folder;
+    const auto run = runCli ({"measure", "--", "--json"}, folder.folder());
+    EXPECT_EQ (run.exitStatus, 1);
+    EXPECT_TRUE (run.err.contains ("--json: no such file")) << run.err;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Lists the built LV2 bundle with lilv's lv2info as an LV2 host reads it (the bundle's folder
+# and the system's LV2 specification, where plug-in classes are defined, and nothing else)
+# and checks what the listing says: the plug-in's name, an instrument, a stereo output and no
+# audio input.
+#   list-lv2-bundle.sh BUNDLE URI
+set -euo pipefail
+
+bundle=${1:?bundle folder}
+uri=${2:?plug-in URI}
+
+listing=$(LV2_PATH=/usr/lib/lv2:$(cd "$(dirname "$bundle")" && pwd) lv2info "$uri")
+printf '%s\n' "$listing"
+
+fail() {
+    echo "lv2info listing: $1" >&2
+    exit 1
+}
+
+grep -Eq '^[[:space:]]*Name:[[:space:]]+Quenlar$' <<< "$listing" || fail "no plug-in named Quenlar"
+grep -Eq '^[[:space:]]*Class:[[:space:]]+Instrument Plugin$' <<< "$listing" || fail "not an instrument"
+
+# Counts the ports whose types (listed one per line under "Type:") include both given ones.
+count_ports() {
+    awk -v first="$1" -v second="$2" '
+        /^[[:space:]]*Port [0-9]+:/ { if (a && b) n++; a = b = 0; inTypes = 0; next }
+        /^[[:space:]]*Type:/ { inTypes = 1 }
+        /^[[:space:]]*[A-Z][A-Za-z ]*:/ && !/^[[:space:]]*Type:/ { inTypes = 0 }
+        inTypes && index($0, first) { a = 1 }
+        inTypes && index($0, second) { b = 1 }
+        END { if (a && b) n++; print n + 0 }' <<< "$listing"
+}
+
+audio_outputs=$(count_ports 'lv2core#AudioPort' 'lv2core#OutputPort')
+audio_inputs=$(count_ports 'lv2core#AudioPort' 'lv2core#InputPort')
+[[ $audio_outputs -eq 2 ]] || fail "$audio_outputs audio outputs instead of 2"
+[[ $audio_inputs -eq 0 ]] || fail "$audio_inputs audio inputs instead of none"
+
+echo "lv2info listing: Quenlar, an instrument with a stereo output and no audio input"
