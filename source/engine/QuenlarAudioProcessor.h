@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LoadFailure.h"
 #include "engine/TrackSlot.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -58,6 +59,9 @@ public:
     //==============================================================================
     // Loading and rate conversion
     [[nodiscard]] bool loadTrack (int slot, const juce::File& file);
+
+    /** Why the last loadTrack returned false (none after a load that succeeded). */
+    LoadFailure getLastLoadFailure() const;
     void convertToHostRate (TrackSlot& slot);
 
     //==============================================================================
@@ -159,6 +163,8 @@ public:
     static_assert (std::atomic<double>::is_always_lock_free);
 
 private:
+    LoadFailure lastLoadFailure = LoadFailure::none;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (QuenlarAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlarAudioProcessor)
 };
