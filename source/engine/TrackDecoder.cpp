@@ -1,5 +1,6 @@
 #include "engine/TrackDecoder.h"
 
+#include "engine/ChunkClaims.h"
 #include "engine/FiniteSamples.h"
 #include "engine/PcmLayout.h"
 #include "engine/RateConversion.h"
@@ -176,6 +177,14 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
 
     if (fileStream == nullptr)
         return {};
+
+    if (!format.isCompressed())
+    {
+        if (!ChunkClaims::fitStream (*fileStream))
+            return {true, LoadFailure::unsupported};
+
+        fileStream->setPosition (0);
+    }
 
     auto* stream = new WatchedStream (std::move (fileStream));
     const std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream, true));
