@@ -58,13 +58,29 @@ WavFormat wavFormat (int channels, int bitsPerSample, bool floatingPoint)
     return format;
 }
 
-juce::MemoryBlock wav (const WavFormat& format, uint32_t dataSizeField, const juce::MemoryBlock& samples)
+juce::MemoryBlock chunk (const char* tag, uint32_t sizeField, const juce::MemoryBlock& payload, bool bigEndian)
+{
+    juce::MemoryOutputStream out;
+    writeTag (out, tag);
+
+    if (bigEndian)
+        out.writeIntBigEndian ((int) sizeField);
+    else
+        out.writeInt ((int) sizeField);
+
+    writePadded (out, payload);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock wav (const WavFormat& format, uint32_t dataSizeField, const juce::MemoryBlock& samples,
+                       const juce::MemoryBlock& chunksBeforeData)
 {
     juce::MemoryOutputStream out;
     writeTag (out, "RIFF");
     out.writeInt (0);
     writeTag (out, "WAVE");
     writeFormatChunk (out, format);
+    out.write (chunksBeforeData.getData(), chunksBeforeData.getSize());
     writeTag (out, "data");
     out.writeInt ((int) dataSizeField);
     writePadded (out, samples);
@@ -91,7 +107,7 @@ juce::MemoryBlock rf64 (const WavFormat& format, uint64_t dataSizeField, const j
 }
 
 juce::MemoryBlock aiff (uint16_t channels, uint16_t bitsPerSample, uint32_t framesField, uint32_t soundSizeField,
-                        const juce::MemoryBlock& samples)
+                        const juce::MemoryBlock& samples, const juce::MemoryBlock& chunksBeforeSound)
 {
     // 48000 as an 80-bit extended float: exponent 16383 + 15, mantissa 48000 << 48.
     const unsigned char rate48k[10]{0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0};
@@ -106,6 +122,7 @@ juce::MemoryBlock aiff (uint16_t channels, uint16_t bitsPerSample, uint32_t fram
     out.writeIntBigEndian ((int) framesField);
     out.writeShortBigEndian ((short) bitsPerSample);
     out.write (rate48k, sizeof (rate48k));
+    out.write (chunksBeforeSound.getData(), chunksBeforeSound.getSize());
     writeTag (out, "SSND");
     out.writeIntBigEndian ((int) soundSizeField);
     out.writeIntBigEndian (0); // offset

@@ -23,9 +23,13 @@ struct WavFormat
 /** The format chunk of an ordinary file of this layout. */
 WavFormat wavFormat (int channels, int bitsPerSample, bool floatingPoint = false);
 
-/** A RIFF WAV file: the format chunk, then a data chunk whose size field may claim more
-    than the bytes that follow it. */
-juce::MemoryBlock wav (const WavFormat& format, uint32_t dataSizeField, const juce::MemoryBlock& samples);
+/** A RIFF WAV file: the format chunk, any other chunks given as bytes, then a data chunk
+    whose size field may claim more than the bytes that follow it. */
+juce::MemoryBlock wav (const WavFormat& format, uint32_t dataSizeField, const juce::MemoryBlock& samples,
+                       const juce::MemoryBlock& chunksBeforeData = {});
+
+/** A chunk header (little-endian size for RIFF, big-endian for AIFF) and its payload. */
+juce::MemoryBlock chunk (const char* tag, uint32_t sizeField, const juce::MemoryBlock& payload, bool bigEndian = false);
 
 /** An RF64 file whose ds64 chunk gives the data size, the data chunk's own field being
     0xFFFFFFFF as the format prescribes. */
@@ -34,7 +38,7 @@ juce::MemoryBlock rf64 (const WavFormat& format, uint64_t dataSizeField, const j
 /** An AIFF file at 48 kHz whose frame count and sound chunk size may claim more than the
     bytes present. */
 juce::MemoryBlock aiff (uint16_t channels, uint16_t bitsPerSample, uint32_t framesField, uint32_t soundSizeField,
-                        const juce::MemoryBlock& samples);
+                        const juce::MemoryBlock& samples, const juce::MemoryBlock& chunksBeforeSound = {});
 
 /** Interleaved little-endian 16-bit samples of the buffer. */
 juce::MemoryBlock int16LittleEndian (const juce::AudioBuffer<float>& audio);

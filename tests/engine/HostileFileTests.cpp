@@ -156,6 +156,13 @@ TEST (HostileFiles, EndBoundedAndLeaveThePreviousTrackWhenRefused)
     add ("an inflated FLAC length", "long.flac", inflatedFlac (folder.file ("honest.flac"), flacSource), LoadFailure::none, flacSource);
     add ("a WAV length with no data after it", "empty-data.wav", CraftedFiles::wav (CraftedFiles::wavFormat (2, 16), inflatedFrames * 4, {}), LoadFailure::notAudio);
 
+    // Metadata chunks that the framework gives a buffer of their declared size.
+    const auto claim = [&] (const char* tag, bool bigEndian) { return CraftedFiles::chunk (tag, 0x7ffffff0u, repeated (64), bigEndian); };
+    add ("a bext chunk claiming 2 GiB", "bext.wav", CraftedFiles::wav (CraftedFiles::wavFormat (2, 16), 4000, CraftedFiles::int16LittleEndian (stereo), claim ("bext", false)), LoadFailure::unsupported);
+    add ("a smpl chunk claiming 2 GiB", "smpl.wav", CraftedFiles::wav (CraftedFiles::wavFormat (2, 16), 4000, CraftedFiles::int16LittleEndian (stereo), claim ("smpl", false)), LoadFailure::unsupported);
+    add ("an AIFF INST chunk claiming 2 GiB", "inst.aiff", CraftedFiles::aiff (2, 16, 1000, 4008, CraftedFiles::int16BigEndian (stereo), claim ("INST", true)), LoadFailure::unsupported);
+    add ("a bext chunk that fits", "bext-fits.wav", CraftedFiles::wav (CraftedFiles::wavFormat (2, 16), 4000, CraftedFiles::int16LittleEndian (stereo), CraftedFiles::chunk ("bext", 64, repeated (64))), LoadFailure::none, stereo);
+
     // Samples that are not numbers.
     const auto floatWav = [&] (float bad)
     { return CraftedFiles::wav (CraftedFiles::wavFormat (2, 32, true), 1000 * 8, CraftedFiles::float32LittleEndian (withSampleAt (stereo, 1, 500, bad))); };
@@ -218,7 +225,9 @@ TEST (HostileFiles, ATruncatedCompressedFileLoadsWhatItHolds)
 {
     const TemporaryFolder folder;
     const auto whole = folder.file ("whole.flac");
-    const auto source = twoTones (2, 48000);
+    // Long enough that the missing half spans several decode steps.
+    constexpr int frames = 10 * 48000;
+    const auto source = twoTones (2, frames);
     ASSERT_TRUE (writeEncodedFile (Codec::flac, whole, source, 48000.0, 16));
 
     juce::MemoryBlock bytes;
@@ -233,8 +242,8 @@ TEST (HostileFiles, ATruncatedCompressedFileLoadsWhatItHolds)
     // About half the frames survive; what is there is the original's, and the silence the
     // reader gives for the missing half is not kept.
     const auto length = decoded.audio.getNumSamples();
-    EXPECT_GT (length, 48000 / 4);
-    EXPECT_LT (length, 48000);
+    EXPECT_GT (length, frames / 4);
+    EXPECT_LT (length, frames * 3 / 4);
 
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < length; ++i)
