@@ -54,16 +54,23 @@ LoadOutcome loadWithinDeadline (const std::shared_ptr<QuenlarAudioProcessor>& pr
 
     auto shared = std::make_shared<Shared>();
 
-    std::thread ([processor, shared, slot, file]
+    std::thread ([owner = std::shared_ptr<QuenlarAudioProcessor> (processor), shared, slot, file]() mutable
                  {
-                     const auto loaded = processor->loadTrack (slot, file);
+                     const auto loaded = owner->loadTrack (slot, file);
+                     const auto failure = owner->getLastLoadFailure();
+
+                     // The test's own reference is the last, so the processor ends on its thread.
+                     owner.reset();
                      const std::lock_guard<std::mutex> lock (shared->mutex);
-                     shared->outcome = {true, loaded, processor->getLastLoadFailure()};
+                     shared->outcome = {true, loaded, failure};
                      shared->done.notify_all(); })
         .detach();
 
     std::unique_lock<std::mutex> lock (shared->mutex);
-    shared->done.wait_for (lock, loadDeadline, [&] { return shared->outcome.finished; });
+
+    if (!shared->done.wait_for (lock, loadDeadline, [&] { return shared->outcome.finished; }))
+        new std::shared_ptr<QuenlarAudioProcessor> (processor); // still in use by the abandoned load
+
     return shared->outcome;
 }
 
