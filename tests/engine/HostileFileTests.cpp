@@ -59,7 +59,7 @@ LoadOutcome loadWithinDeadline (const std::shared_ptr<QuenlarAudioProcessor>& pr
                      const auto loaded = owner->loadTrack (slot, file);
                      const auto failure = owner->getLastLoadFailure();
 
-                     // The test's own reference is the last, so the processor ends on its thread.
+                     // Let go first, so that the test thread holds the last reference and ends the processor.
                      owner.reset();
                      const std::lock_guard<std::mutex> lock (shared->mutex);
                      shared->outcome = {true, loaded, failure};
