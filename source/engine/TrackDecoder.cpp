@@ -1,7 +1,7 @@
 #include "engine/TrackDecoder.h"
 
-#include "engine/ChunkClaims.h"
 #include "engine/FiniteSamples.h"
+#include "engine/HeaderScreen.h"
 #include "engine/PcmLayout.h"
 #include "engine/RateConversion.h"
 
@@ -180,7 +180,7 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
 
     if (!format.isCompressed())
     {
-        if (!ChunkClaims::fitStream (*fileStream))
+        if (!HeaderScreen::passes (*fileStream))
             return {true, LoadFailure::unsupported};
 
         fileStream->setPosition (0);

@@ -154,6 +154,11 @@ TEST (HostileFiles, EndBoundedAndLeaveThePreviousTrackWhenRefused)
     // Frame sizes at the copy buffer's edge, and sample depths the readers do not convert.
     add ("a frame of 5761 bytes", "f5761.wav", wavWithFrameBytes (1440, 5761, 4), LoadFailure::unsupported);
     add ("a frame of 5760 bytes", "f5760.wav", wavWithFrameBytes (1440, 5760, 4), LoadFailure::none);
+    auto trappingFormat = CraftedFiles::wavFormat (2, 16);
+    trappingFormat.bitsField = 100;
+    trappingFormat.sampleRate = 0xffffffffu;        // -1 to the framework
+    trappingFormat.bytesPerSecond = 0x80000000u;    // -2^31, which divided by -1 overflows
+    add ("a byte rate the frame size division traps on", "trap.wav", CraftedFiles::wav (trappingFormat, 4000, CraftedFiles::int16LittleEndian (stereo)), LoadFailure::unsupported);
     add ("48 bits per sample in an AIFF", "b48.aiff", CraftedFiles::aiff (2, 48, 100, 1200 + 8, repeated (1200)), LoadFailure::unsupported);
 
     // Lengths that claim far more than the bytes present.

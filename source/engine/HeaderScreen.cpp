@@ -1,9 +1,9 @@
-#include "engine/ChunkClaims.h"
+#include "engine/HeaderScreen.h"
 
 #include <cstdint>
 #include <cstring>
 
-namespace ChunkClaims
+namespace HeaderScreen
 {
 namespace
 {
@@ -60,6 +60,16 @@ bool wavChunksFit (juce::InputStream& in, int64_t start, int64_t total, bool isR
 
         const auto body = position + 8;
 
+        // Only a negative rate can make the framework's division trap, and no negative
+        // rate makes a reader.
+        if (is (chunk.tag, "fmt ") && chunk.size >= 8)
+        {
+            in.skipNextBytes (4);
+
+            if (in.readInt() < 0)
+                return false;
+        }
+
         if ((is (chunk.tag, "bext") || is (chunk.tag, "smpl") || is (chunk.tag, "inst") || is (chunk.tag, "INST")
              || is (chunk.tag, "cue "))
             && (int64_t) chunk.size > total - body)
@@ -101,7 +111,7 @@ bool aiffChunksFit (juce::InputStream& in, int64_t total, int64_t end)
 }
 } // namespace
 
-bool fitStream (juce::InputStream& stream)
+bool passes (juce::InputStream& stream)
 {
     // The walk reads a few bytes per chunk, so it goes through a buffer.
     juce::BufferedInputStream in (stream, 8192);
@@ -121,4 +131,4 @@ bool fitStream (juce::InputStream& stream)
 
     return true;
 }
-} // namespace ChunkClaims
+} // namespace HeaderScreen
