@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <new>
 
@@ -116,24 +115,27 @@ LoadFailure readPcm (juce::AudioFormat& format, const juce::File& file, juce::Au
 LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stream, int channels, double hostRate,
                             juce::AudioBuffer<float>& audio)
 {
-    const auto claimed = reader.lengthInSamples;
+    const auto claimed = (int64_t) reader.lengthInSamples;
 
     if (claimed <= 0)
         return LoadFailure::notAudio;
 
-    const auto limit = std::min<int64_t> (claimed, std::numeric_limits<int>::max());
+    // A claim beyond a buffer's reach is refused before decoding, true or not.
+    if (!RateConversion::fitsBuffer (claimed))
+        return LoadFailure::tooLong;
+
     int64_t decoded = 0;
     int64_t capacity = 0;
     int64_t endReachedAt = -1;
     bool stoppedAtEnd = false;
 
-    while (decoded < limit)
+    while (decoded < claimed)
     {
-        const auto count = (int) std::min<int64_t> (TrackDecoder::decodeStep, limit - decoded);
+        const auto count = (int) std::min<int64_t> (TrackDecoder::decodeStep, claimed - decoded);
 
         if (decoded + count > capacity)
         {
-            capacity = std::min (limit, std::max (decoded + count, capacity * 2));
+            capacity = std::min (claimed, std::max (decoded + count, capacity * 2));
             audio.setSize (channels, (int) capacity, true, false, false);
         }
 
@@ -164,7 +166,7 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
     if (decoded <= 0)
         return LoadFailure::notAudio;
 
-    if ((!stoppedAtEnd && claimed > limit) || !fitsAtHostRate (decoded, reader.sampleRate, hostRate))
+    if (!fitsAtHostRate (decoded, reader.sampleRate, hostRate))
         return LoadFailure::tooLong;
 
     audio.setSize (channels, (int) decoded, true, false, false);
