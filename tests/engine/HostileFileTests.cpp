@@ -159,7 +159,7 @@ TEST (HostileFiles, EndBoundedAndLeaveThePreviousTrackWhenRefused)
     trappingFormat.sampleRate = 0xffffffffu;        // -1 to the framework
     trappingFormat.bytesPerSecond = 0x80000000u;    // -2^31, which divided by -1 overflows
     add ("a byte rate the frame size division traps on", "trap.wav", CraftedFiles::wav (trappingFormat, 4000, CraftedFiles::int16LittleEndian (stereo)), LoadFailure::unsupported);
-    add ("48 bits per sample in an AIFF", "b48.aiff", CraftedFiles::aiff (2, 48, 100, 1200 + 8, repeated (1200)), LoadFailure::unsupported);
+    add ("33 bits per sample in an AIFF", "b33.aiff", CraftedFiles::aiff (2, 33, 100, 800 + 8, repeated (800)), LoadFailure::unsupported);
 
     // Lengths that claim far more than the bytes present.
     add ("an inflated WAV length", "long.wav", CraftedFiles::wav (CraftedFiles::wavFormat (2, 16), inflatedFrames * 4, CraftedFiles::int16LittleEndian (stereo)), LoadFailure::none, stereo);
