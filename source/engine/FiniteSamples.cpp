@@ -19,7 +19,7 @@ bool hasFullExponent (float value) noexcept
 
 bool isFinite (float value) noexcept
 {
-    return !hasFullExponent (value);
+    return ! hasFullExponent (value);
 }
 
 bool allFinite (const juce::AudioBuffer<float>& audio) noexcept

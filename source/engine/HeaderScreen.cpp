@@ -42,7 +42,7 @@ bool wavChunksFit (juce::InputStream& in, int64_t start, int64_t total, bool isR
         // without one the framework reads no chunk at all.
         ChunkHeader ds64;
 
-        if (!readHeader (in, ds64, false) || !is (ds64.tag, "ds64") || ds64.size < 28)
+        if (! readHeader (in, ds64, false) || ! is (ds64.tag, "ds64") || ds64.size < 28)
             return true;
 
         const auto riffSize = in.readInt64();
@@ -55,7 +55,7 @@ bool wavChunksFit (juce::InputStream& in, int64_t start, int64_t total, bool isR
     {
         ChunkHeader chunk;
 
-        if (!readHeader (in, chunk, false))
+        if (! readHeader (in, chunk, false))
             return true;
 
         const auto body = position + 8;
@@ -70,9 +70,7 @@ bool wavChunksFit (juce::InputStream& in, int64_t start, int64_t total, bool isR
                 return false;
         }
 
-        if ((is (chunk.tag, "bext") || is (chunk.tag, "smpl") || is (chunk.tag, "inst") || is (chunk.tag, "INST")
-             || is (chunk.tag, "cue "))
-            && (int64_t) chunk.size > total - body)
+        if ((is (chunk.tag, "bext") || is (chunk.tag, "smpl") || is (chunk.tag, "inst") || is (chunk.tag, "INST") || is (chunk.tag, "cue ")) && (int64_t) chunk.size > total - body)
             return false;
 
         auto next = body + chunk.size + (chunk.size & 1);
@@ -80,7 +78,7 @@ bool wavChunksFit (juce::InputStream& in, int64_t start, int64_t total, bool isR
         if (isRf64 && is (chunk.tag, "data") && dataSize > 0)
             next = body + dataSize + (dataSize & 1);
 
-        if (next <= position || !in.setPosition (next))
+        if (next <= position || ! in.setPosition (next))
             return true;
     }
 
@@ -93,7 +91,7 @@ bool aiffChunksFit (juce::InputStream& in, int64_t total, int64_t end)
     {
         ChunkHeader chunk;
 
-        if (!readHeader (in, chunk, true))
+        if (! readHeader (in, chunk, true))
             return true;
 
         const auto body = position + 8;
@@ -103,7 +101,7 @@ bool aiffChunksFit (juce::InputStream& in, int64_t total, int64_t end)
 
         const auto chunkEnd = body + (int64_t) chunk.size;
 
-        if (!in.setPosition (chunkEnd + (chunkEnd & 1)))
+        if (! in.setPosition (chunkEnd + (chunkEnd & 1)))
             return true;
     }
 

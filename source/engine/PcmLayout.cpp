@@ -40,8 +40,5 @@ std::optional<PcmLayout> PcmLayout::find (juce::AudioFormat& format, const juce:
 
 bool PcmLayout::matches (const juce::AudioFormatReader& reader) const noexcept
 {
-    return (int64_t) reader.numChannels == channels
-        && (int64_t) reader.bitsPerSample == bitsPerSample
-        && reader.usesFloatingPointData == floatingPoint
-        && reader.lengthInSamples == claimedFrames;
+    return (int64_t) reader.numChannels == channels && (int64_t) reader.bitsPerSample == bitsPerSample && reader.usesFloatingPointData == floatingPoint && reader.lengthInSamples == claimedFrames;
 }

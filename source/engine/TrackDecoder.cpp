@@ -17,7 +17,8 @@ class WatchedStream final : public juce::InputStream
 {
 public:
     explicit WatchedStream (std::unique_ptr<juce::InputStream> sourceToUse)
-        : source (std::move (sourceToUse)), totalLength (source->getTotalLength())
+        : source (std::move (sourceToUse))
+        , totalLength (source->getTotalLength())
     {
     }
 
@@ -46,20 +47,18 @@ bool isPcmDepth (const PcmLayout& layout)
     if (layout.floatingPoint)
         return layout.bitsPerSample == 32;
 
-    return layout.bitsPerSample == 8 || layout.bitsPerSample == 16 || layout.bitsPerSample == 24
-        || layout.bitsPerSample == 32;
+    return layout.bitsPerSample == 8 || layout.bitsPerSample == 16 || layout.bitsPerSample == 24 || layout.bitsPerSample == 32;
 }
 
 bool fitsAtHostRate (int64_t length, double fileRate, double hostRate)
 {
-    return RateConversion::fitsBuffer (length)
-        && RateConversion::fitsBuffer (RateConversion::convertedLength ((int) length, fileRate, hostRate));
+    return RateConversion::fitsBuffer (length) && RateConversion::fitsBuffer (RateConversion::convertedLength ((int) length, fileRate, hostRate));
 }
 
 bool isSilentFrame (const juce::AudioBuffer<float>& audio, int index)
 {
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-        if (!juce::exactlyEqual (audio.getSample (channel, index), 0.0f))
+        if (! juce::exactlyEqual (audio.getSample (channel, index), 0.0f))
             return false;
 
     return true;
@@ -71,7 +70,7 @@ bool isSilentRange (const juce::AudioBuffer<float>& audio, int start, int count)
     {
         const auto range = juce::FloatVectorOperations::findMinAndMax (audio.getReadPointer (channel, start), count);
 
-        if (!juce::exactlyEqual (range.getStart(), 0.0f) || !juce::exactlyEqual (range.getEnd(), 0.0f))
+        if (! juce::exactlyEqual (range.getStart(), 0.0f) || ! juce::exactlyEqual (range.getEnd(), 0.0f))
             return false;
     }
 
@@ -85,10 +84,10 @@ LoadFailure readPcm (juce::AudioFormat& format, const juce::File& file, juce::Au
 {
     const auto layout = PcmLayout::find (format, file);
 
-    if (!layout.has_value() || !layout->matches (reader))
+    if (! layout.has_value() || ! layout->matches (reader))
         return LoadFailure::notAudio;
 
-    if (layout->frameBytes <= 0 || layout->frameBytes > TrackDecoder::maxFrameBytes || !isPcmDepth (*layout))
+    if (layout->frameBytes <= 0 || layout->frameBytes > TrackDecoder::maxFrameBytes || ! isPcmDepth (*layout))
         return LoadFailure::unsupported;
 
     if (layout->dataStart < 0 || layout->dataStart > stream.getTotalLength())
@@ -100,7 +99,7 @@ LoadFailure readPcm (juce::AudioFormat& format, const juce::File& file, juce::Au
     if (length <= 0)
         return LoadFailure::notAudio;
 
-    if (!fitsAtHostRate (length, reader.sampleRate, hostRate))
+    if (! fitsAtHostRate (length, reader.sampleRate, hostRate))
         return LoadFailure::tooLong;
 
     audio.setSize (channels, (int) length);
@@ -121,7 +120,7 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
         return LoadFailure::notAudio;
 
     // A claim beyond a buffer's reach is refused before decoding, true or not.
-    if (!RateConversion::fitsBuffer (claimed))
+    if (! RateConversion::fitsBuffer (claimed))
         return LoadFailure::tooLong;
 
     int64_t decoded = 0;
@@ -146,7 +145,7 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
         const auto stepStart = decoded;
         decoded += count;
 
-        if (!delivered || (endReachedAt >= 0 && silent))
+        if (! delivered || (endReachedAt >= 0 && silent))
         {
             if (endReachedAt < 0)
                 endReachedAt = stepStart;
@@ -166,7 +165,7 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
     if (decoded <= 0)
         return LoadFailure::notAudio;
 
-    if (!fitsAtHostRate (decoded, reader.sampleRate, hostRate))
+    if (! fitsAtHostRate (decoded, reader.sampleRate, hostRate))
         return LoadFailure::tooLong;
 
     audio.setSize (channels, (int) decoded, true, false, false);
@@ -180,9 +179,9 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
     if (fileStream == nullptr)
         return {};
 
-    if (!format.isCompressed())
+    if (! format.isCompressed())
     {
-        if (!HeaderScreen::passes (*fileStream))
+        if (! HeaderScreen::passes (*fileStream))
             return {true, LoadFailure::unsupported};
 
         fileStream->setPosition (0);
@@ -194,10 +193,11 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
     if (reader == nullptr)
         return {};
 
-    const auto decided = [] (LoadFailure failure) { return Attempt{true, failure}; };
+    const auto decided = [] (LoadFailure failure)
+    { return Attempt{true, failure}; };
     const auto rate = reader->sampleRate;
 
-    if (reader->numChannels == 0 || !(rate > 0.0) || !std::isfinite (rate))
+    if (reader->numChannels == 0 || ! (rate > 0.0) || ! std::isfinite (rate))
         return decided (LoadFailure::notAudio);
 
     if (reader->numChannels > (unsigned int) TrackDecoder::maxChannels)
@@ -210,7 +210,7 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
 
     // A WAV file may wrap a compressed stream, which the framework reads with that
     // format's reader: the reader, not the format, tells how the samples are stored.
-    const auto isPcm = !format.isCompressed() && reader->getFormatName() == format.getFormatName();
+    const auto isPcm = ! format.isCompressed() && reader->getFormatName() == format.getFormatName();
     juce::AudioBuffer<float> audio;
     const auto outcome = isPcm ? readPcm (format, file, *reader, *stream, channels, hostRate, audio)
                                : readCompressed (*reader, *stream, channels, hostRate, audio);
@@ -218,7 +218,7 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
     if (outcome != LoadFailure::none)
         return decided (outcome);
 
-    if (!FiniteSamples::allFinite (audio))
+    if (! FiniteSamples::allFinite (audio))
         return decided (LoadFailure::invalidSamples);
 
     result.audio = std::move (audio);
@@ -248,14 +248,14 @@ namespace TrackDecoder
 LoadFailure decode (juce::AudioFormatManager& formats, const juce::File& file, double hostRate,
                     DecodedTrack& result) noexcept
 {
-    if (!file.existsAsFile())
+    if (! file.existsAsFile())
         return LoadFailure::notAudio;
 
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
     {
         auto& format = *formats.getKnownFormat (i);
 
-        if (!format.canHandleFile (file))
+        if (! format.canHandleFile (file))
             continue;
 
         // The first format that makes a reader decides, as the format manager does.
@@ -270,7 +270,7 @@ LoadFailure decode (juce::AudioFormatManager& formats, const juce::File& file, d
 
 LoadFailure decodeAs (juce::AudioFormat& format, const juce::File& file, double hostRate, DecodedTrack& result) noexcept
 {
-    if (!file.existsAsFile())
+    if (! file.existsAsFile())
         return LoadFailure::notAudio;
 
     return guardedAttempt (format, file, hostRate, result).failure;

@@ -68,7 +68,8 @@ LoadOutcome loadWithinDeadline (const std::shared_ptr<QuenlarAudioProcessor>& pr
 
     std::unique_lock<std::mutex> lock (shared->mutex);
 
-    if (!shared->done.wait_for (lock, loadDeadline, [&] { return shared->outcome.finished; }))
+    if (! shared->done.wait_for (lock, loadDeadline, [&]
+                                 { return shared->outcome.finished; }))
         new std::shared_ptr<QuenlarAudioProcessor> (processor); // still in use by the abandoned load
 
     return shared->outcome;
@@ -113,8 +114,7 @@ juce::MemoryBlock inflatedFlac (const juce::File& scratch, const juce::AudioBuff
 {
     juce::MemoryBlock bytes;
 
-    if (!writeEncodedFile (Codec::flac, scratch, audio, 48000.0, 16) || !scratch.loadFileAsData (bytes)
-        || !CraftedFiles::setFlacTotalSamples (bytes, inflatedFrames))
+    if (! writeEncodedFile (Codec::flac, scratch, audio, 48000.0, 16) || ! scratch.loadFileAsData (bytes) || ! CraftedFiles::setFlacTotalSamples (bytes, inflatedFrames))
         return {};
 
     return bytes;
@@ -156,8 +156,8 @@ TEST (HostileFiles, EndBoundedAndLeaveThePreviousTrackWhenRefused)
     add ("a frame of 5760 bytes", "f5760.wav", wavWithFrameBytes (1440, 5760, 4), LoadFailure::none);
     auto trappingFormat = CraftedFiles::wavFormat (2, 16);
     trappingFormat.bitsField = 100;
-    trappingFormat.sampleRate = 0xffffffffu;        // -1 to the framework
-    trappingFormat.bytesPerSecond = 0x80000000u;    // -2^31, which divided by -1 overflows
+    trappingFormat.sampleRate = 0xffffffffu;     // -1 to the framework
+    trappingFormat.bytesPerSecond = 0x80000000u; // -2^31, which divided by -1 overflows
     add ("a byte rate the frame size division traps on", "trap.wav", CraftedFiles::wav (trappingFormat, 4000, CraftedFiles::int16LittleEndian (stereo)), LoadFailure::unsupported);
     add ("33 bits per sample in an AIFF", "b33.aiff", CraftedFiles::aiff (2, 33, 100, 800 + 8, repeated (800)), LoadFailure::unsupported);
 
@@ -169,7 +169,8 @@ TEST (HostileFiles, EndBoundedAndLeaveThePreviousTrackWhenRefused)
     add ("a WAV length with no data after it", "empty-data.wav", CraftedFiles::wav (CraftedFiles::wavFormat (2, 16), inflatedFrames * 4, {}), LoadFailure::notAudio);
 
     // Metadata chunks that the framework gives a buffer of their declared size.
-    const auto claim = [&] (const char* tag, bool bigEndian) { return CraftedFiles::chunk (tag, 0x7ffffff0u, repeated (64), bigEndian); };
+    const auto claim = [&] (const char* tag, bool bigEndian)
+    { return CraftedFiles::chunk (tag, 0x7ffffff0u, repeated (64), bigEndian); };
     add ("a bext chunk claiming 2 GiB", "bext.wav", CraftedFiles::wav (CraftedFiles::wavFormat (2, 16), 4000, CraftedFiles::int16LittleEndian (stereo), claim ("bext", false)), LoadFailure::unsupported);
     add ("a smpl chunk claiming 2 GiB", "smpl.wav", CraftedFiles::wav (CraftedFiles::wavFormat (2, 16), 4000, CraftedFiles::int16LittleEndian (stereo), claim ("smpl", false)), LoadFailure::unsupported);
     add ("an AIFF INST chunk claiming 2 GiB", "inst.aiff", CraftedFiles::aiff (2, 16, 1000, 4008, CraftedFiles::int16BigEndian (stereo), claim ("INST", true)), LoadFailure::unsupported);
@@ -211,7 +212,7 @@ TEST (HostileFiles, EndBoundedAndLeaveThePreviousTrackWhenRefused)
 
         const auto& slot = processor->slots[5];
 
-        if (!outcome.loaded)
+        if (! outcome.loaded)
         {
             EXPECT_FALSE (slot.loaded && slot.name == c.fileName);
             continue;

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     static const ScratchFile scratch;
     static const auto formats = offeredFormats();
 
-    if (!scratch.file.replaceWithData (data, size))
+    if (! scratch.file.replaceWithData (data, size))
         __builtin_trap();
 
     for (const auto& format : formats)
@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             continue;
         }
 
-        if (channels < 1 || channels > 2 || length <= 0 || !(track.sampleRate > 0.0)
-            || !FiniteSamples::allFinite (track.audio))
+        if (channels < 1 || channels > 2 || length <= 0 || ! (track.sampleRate > 0.0) || ! FiniteSamples::allFinite (track.audio))
             __builtin_trap();
     }
 

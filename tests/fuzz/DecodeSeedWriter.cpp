@@ -23,7 +23,7 @@ bool write (juce::AudioFormat& format, const juce::File& file, int channels, int
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
 
-    if (!stream->openedOk())
+    if (! stream->openedOk())
         return false;
 
     std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 8000.0, (unsigned int) channels,
@@ -49,7 +49,7 @@ int main (int argc, char** argv)
 
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
 
-    if (!folder.createDirectory())
+    if (! folder.createDirectory())
         return 1;
 
     juce::WavAudioFormat wav;
@@ -57,11 +57,7 @@ int main (int argc, char** argv)
     juce::FlacAudioFormat flac;
     juce::OggVorbisAudioFormat ogg;
 
-    const auto written = write (wav, folder.getChildFile ("int16.wav"), 2, 40, 16, 0)
-                      && write (wav, folder.getChildFile ("float.wav"), 1, 40, 32, 0)
-                      && write (aiff, folder.getChildFile ("int24.aiff"), 2, 40, 24, 0)
-                      && write (flac, folder.getChildFile ("tiny.flac"), 2, 64, 16, 0)
-                      && write (ogg, folder.getChildFile ("tiny.ogg"), 1, 256, 16, 0);
+    const auto written = write (wav, folder.getChildFile ("int16.wav"), 2, 40, 16, 0) && write (wav, folder.getChildFile ("float.wav"), 1, 40, 32, 0) && write (aiff, folder.getChildFile ("int24.aiff"), 2, 40, 24, 0) && write (flac, folder.getChildFile ("tiny.flac"), 2, 64, 16, 0) && write (ogg, folder.getChildFile ("tiny.ogg"), 1, 256, 16, 0);
 
     return written ? 0 : 1;
 }
