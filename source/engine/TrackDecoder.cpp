@@ -12,7 +12,9 @@
 
 namespace
 {
-/** The file's stream as the reader sees it, able to tell when every byte has been taken. */
+/** The file's stream as the reader sees it. It notes when the reader asks for bytes past
+    the end: the compressed formats' decoders do that only once everything they were given
+    is decoded, and from then on their readers give silence for every sample asked for. */
 class WatchedStream final : public juce::InputStream
 {
 public:
@@ -22,16 +24,32 @@ public:
     {
     }
 
-    bool hasGivenEveryByte() const { return source->getPosition() >= totalLength; }
+    /** Forgets the requests made so far (a reader looks at the end while it is made). */
+    void forgetRequestsPastEnd() { askedPastEnd = false; }
+    bool wasAskedPastEnd() const { return askedPastEnd; }
+
     juce::int64 getTotalLength() override { return totalLength; }
-    bool isExhausted() override { return source->isExhausted(); }
-    int read (void* destBuffer, int maxBytesToRead) override { return source->read (destBuffer, maxBytesToRead); }
     juce::int64 getPosition() override { return source->getPosition(); }
     bool setPosition (juce::int64 newPosition) override { return source->setPosition (newPosition); }
+
+    bool isExhausted() override
+    {
+        const auto exhausted = source->isExhausted();
+        askedPastEnd = askedPastEnd || exhausted;
+        return exhausted;
+    }
+
+    int read (void* destBuffer, int maxBytesToRead) override
+    {
+        const auto bytesRead = source->read (destBuffer, maxBytesToRead);
+        askedPastEnd = askedPastEnd || (maxBytesToRead > 0 && bytesRead <= 0);
+        return bytesRead;
+    }
 
 private:
     std::unique_ptr<juce::InputStream> source;
     juce::int64 totalLength;
+    bool askedPastEnd = false;
 };
 
 struct Attempt
@@ -60,19 +78,6 @@ bool isSilentFrame (const juce::AudioBuffer<float>& audio, int index)
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
         if (! juce::exactlyEqual (audio.getSample (channel, index), 0.0f))
             return false;
-
-    return true;
-}
-
-bool isSilentRange (const juce::AudioBuffer<float>& audio, int start, int count)
-{
-    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-    {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (audio.getReadPointer (channel, start), count);
-
-        if (! juce::exactlyEqual (range.getStart(), 0.0f) || ! juce::exactlyEqual (range.getEnd(), 0.0f))
-            return false;
-    }
 
     return true;
 }
@@ -107,10 +112,10 @@ LoadFailure readPcm (juce::AudioFormat& format, const juce::File& file, juce::Au
     return LoadFailure::none;
 }
 
-/** A compressed file: its header's length is an upper bound only. The readers give silence
-    for samples they cannot decode, so decoding stops at the first step that is wholly
-    silent after the stream has given its last byte (or at a step the reader reports as
-    failed), and that silence is trimmed. */
+/** A compressed file: its header's length is an upper bound only, which a damaged or
+    crafted header can set far beyond the data. Decoding goes in steps into storage that
+    grows with them, and ends with the step in which the decoder ran out of bytes (or which
+    the reader reports as failed); the silence its reader gave after that is dropped. */
 LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stream, int channels, double hostRate,
                             juce::AudioBuffer<float>& audio)
 {
@@ -125,8 +130,11 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
 
     int64_t decoded = 0;
     int64_t capacity = 0;
-    int64_t endReachedAt = -1;
-    bool stoppedAtEnd = false;
+
+    // Readers look at the end while they are made; only one whose decoder was left there
+    // (a damaged header can send it past all the audio) has nothing more to decode.
+    if (stream.getPosition() < stream.getTotalLength())
+        stream.forgetRequestsPastEnd();
 
     while (decoded < claimed)
     {
@@ -141,26 +149,20 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
         float* destinations[2] = {audio.getWritePointer (0, (int) decoded),
                                   channels > 1 ? audio.getWritePointer (1, (int) decoded) : nullptr};
         const auto delivered = reader.read (destinations, channels, decoded, count);
-        const auto silent = isSilentRange (audio, (int) decoded, count);
         const auto stepStart = decoded;
         decoded += count;
 
-        if (! delivered || (endReachedAt >= 0 && silent))
+        if (! delivered || stream.wasAskedPastEnd())
         {
-            if (endReachedAt < 0)
-                endReachedAt = stepStart;
+            // Readers ask past the end on their last step of a true length too; only a
+            // length that claims more than that step has silence of theirs to drop.
+            if (decoded < claimed)
+                while (decoded > stepStart && isSilentFrame (audio, (int) decoded - 1))
+                    --decoded;
 
-            stoppedAtEnd = true;
             break;
         }
-
-        if (endReachedAt < 0 && stream.hasGivenEveryByte())
-            endReachedAt = stepStart;
     }
-
-    if (stoppedAtEnd)
-        while (decoded > endReachedAt && isSilentFrame (audio, (int) decoded - 1))
-            --decoded;
 
     if (decoded <= 0)
         return LoadFailure::notAudio;

@@ -120,6 +120,22 @@ juce::MemoryBlock inflatedFlac (const juce::File& scratch, const juce::AudioBuff
     return bytes;
 }
 
+/** STREAMINFO with an inflated length, then a padding block that runs past the end of the
+    file, so that the decoder reaches the end while its reader is being made. */
+juce::MemoryBlock flacWithMetadataPastTheEnd (const juce::File& scratch, const juce::AudioBuffer<float>& audio)
+{
+    auto bytes = inflatedFlac (scratch, audio);
+
+    if (bytes.getSize() < 42)
+        return {};
+
+    bytes.setSize (42);
+    static_cast<unsigned char*> (bytes.getData())[4] = 0; // STREAMINFO, not the last block
+    const unsigned char padding[]{0x81, 0xff, 0xff, 0xff, 0, 0, 0, 0};
+    bytes.append (padding, sizeof (padding));
+    return bytes;
+}
+
 struct Case
 {
     std::string what;
@@ -166,6 +182,7 @@ TEST (HostileFiles, EndBoundedAndLeaveThePreviousTrackWhenRefused)
     add ("an inflated RF64 length", "long-rf64.wav", CraftedFiles::rf64 (CraftedFiles::wavFormat (2, 16), (uint64_t) inflatedFrames * 4, CraftedFiles::int16LittleEndian (stereo)), LoadFailure::none, stereo);
     add ("an inflated AIFF length", "long.aiff", CraftedFiles::aiff (2, 16, inflatedFrames, inflatedFrames * 4 + 8, CraftedFiles::int16BigEndian (stereo)), LoadFailure::none, stereo);
     add ("an inflated FLAC length", "long.flac", inflatedFlac (folder.file ("honest.flac"), flacSource), LoadFailure::none, flacSource);
+    add ("a FLAC whose metadata runs past the end", "meta.flac", flacWithMetadataPastTheEnd (folder.file ("honest2.flac"), flacSource), LoadFailure::notAudio);
     add ("a WAV length with no data after it", "empty-data.wav", CraftedFiles::wav (CraftedFiles::wavFormat (2, 16), inflatedFrames * 4, {}), LoadFailure::notAudio);
 
     // Metadata chunks that the framework gives a buffer of their declared size.
@@ -261,4 +278,25 @@ TEST (HostileFiles, ATruncatedCompressedFileLoadsWhatItHolds)
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < length; ++i)
             ASSERT_NEAR (decoded.audio.getSample (channel, i), source.getSample (channel, i), 1.0e-4f) << channel << " " << i;
+}
+
+TEST (HostileFiles, AnHonestCompressedFileKeepsItsSilentEnding)
+{
+    // Several decode steps of digital silence end the file; its header tells the truth, so
+    // nothing of it is taken for the silence a reader gives past the end of its data.
+    const TemporaryFolder folder;
+    constexpr int toneFrames = 48000;
+    constexpr int frames = toneFrames + 4 * TrackDecoder::decodeStep;
+    juce::AudioBuffer<float> source (2, frames);
+    source.clear();
+    source.copyFrom (0, 0, twoTones (2, toneFrames), 0, 0, toneFrames);
+    source.copyFrom (1, 0, twoTones (2, toneFrames), 1, 0, toneFrames);
+
+    const auto file = folder.file ("silent-ending.flac");
+    ASSERT_TRUE (writeEncodedFile (Codec::flac, file, source, 48000.0, 16));
+
+    DecodedTrack decoded;
+    juce::FlacAudioFormat flac;
+    ASSERT_EQ ((int) TrackDecoder::decodeAs (flac, file, 48000.0, decoded), (int) LoadFailure::none);
+    EXPECT_EQ (decoded.audio.getNumSamples(), frames);
 }
