@@ -7,6 +7,20 @@ namespace
 constexpr int minimumRows = 2;
 constexpr int maximumRows = QuenlarAudioProcessor::numSlots;
 
+/** The file chooser and a drop call these from the framework's event loop, where an
+    exception would reach the host; a failed load simply leaves the rows as they were. */
+template <typename Action>
+void withinCallback (Action&& action) noexcept
+{
+    try
+    {
+        action();
+    }
+    catch (...)
+    {
+    }
+}
+
 bool isLoadedSlot (const QuenlarAudioProcessor& processor, int slot)
 {
     return slot >= 0 && slot < QuenlarAudioProcessor::numSlots && processor.slots[(size_t) slot].loaded;
@@ -17,9 +31,9 @@ void QuenlarAudioProcessorEditor::addLane (int row)
 {
     auto lane = std::make_unique<LaneComponent> (row);
     lane->onFileChosen = [this] (int laneRow, const juce::File& file)
-    { loadFileIntoRow (laneRow, file); };
+    { withinCallback ([&] { loadFileIntoRow (laneRow, file); }); };
     lane->onFilesChosen = [this] (const juce::Array<juce::File>& files)
-    { loadFilesIntoEmptyRows (files); };
+    { withinCallback ([&] { loadFilesIntoEmptyRows (files); }); };
     lane->onRemoveClicked = [this] (int laneRow)
     { removeTrackOfRow (laneRow); };
     lane->onLaneClicked = [this] (int laneRow)

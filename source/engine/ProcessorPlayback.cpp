@@ -1,5 +1,7 @@
 #include "engine/QuenlarAudioProcessor.h"
 
+#include "engine/FiniteSamples.h"
+
 #include <algorithm>
 
 namespace
@@ -161,6 +163,11 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     renderSteadyTrack (buffer, sourceFor (slots, trackGain, sounding), blockStart, i, numSamples, outputGainNow);
+
+    // A NaN or an infinity in a host's mix can silence everything after it until that is
+    // reset; loading keeps them out of the tracks, and this keeps out any that an extreme
+    // gain or sample still makes.
+    FiniteSamples::silenceNonFinite (buffer);
 
     // While a crossfade still runs, the incoming track decides where the timeline ends.
     const auto deciding = fadePosition < 0 ? currentSlot.load() : target;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LoadFailure.h"
 #include "engine/TrackSlot.h"
 #include "export/ExportAudio.h"
 #include "engine/TrackSummary.h"
@@ -62,6 +63,9 @@ public:
     //==============================================================================
     // Loading and rate conversion
     [[nodiscard]] bool loadTrack (int slot, const juce::File& file);
+
+    /** Why the last loadTrack returned false (none after a load that succeeded). */
+    LoadFailure getLastLoadFailure() const;
     void convertToHostRate (TrackSlot& slot);
 
     /** A copy of what a slot holds, taken under audioLock; an empty summary for a slot out
@@ -206,6 +210,8 @@ private:
     /** Guards analysisWorker itself: prepareToPlay may stop a job from the host's thread
         while the message thread starts one. Nothing takes audioLock while holding it. */
     juce::CriticalSection workerLock;
+
+    LoadFailure lastLoadFailure = LoadFailure::none;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QuenlarAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlarAudioProcessor)

@@ -1,7 +1,10 @@
 #include "support/AudioFixtures.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 namespace
@@ -446,4 +449,78 @@ TEST (Playback, DenormalSamplesComeOutAsSilence)
 
     const auto block = render (*processor, 256);
     EXPECT_TRUE (isSilent (block));
+}
+
+TEST (Playback, NonFiniteSamplesAndOverflowsNeverSound)
+{
+    // Tracks that loading would refuse, put in directly: the engine still emits numbers
+    // only, at a gain of 1 (NaN and infinity as they are) and of 0 (infinity times 0).
+    auto track = makeSine (2, 2000, 48000.0, 440.0, 0.5f);
+    track.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+    track.setSample (1, 200, std::numeric_limits<float>::infinity());
+    track.setSample (0, 300, -std::numeric_limits<float>::infinity());
+    track.setSample (1, 400, 3.0e38f); // finite, but not after a gain of 4
+
+    for (const auto gain : {1.0f, 0.0f, 4.0f})
+    {
+        SCOPED_TRACE (gain);
+        auto processor = makePreparedProcessor (48000.0);
+        fillSlot (*processor, 0, makeSine (2, 2000, 48000.0, 220.0));
+        fillSlot (*processor, 1, track);
+        processor->trackGain[1].store (gain);
+        processor->startPlayback();
+        processor->targetSlot.store (1); // a crossfade into the track, then the track alone
+        auto sounding = 0;
+
+        for (int block = 0; block < 4; ++block)
+        {
+            const auto output = render (*processor, 128);
+
+            for (int c = 0; c < output.getNumChannels(); ++c)
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (output.getSample (c, i))) << block << " " << c << " " << i;
+                    sounding += juce::exactlyEqual (output.getSample (c, i), 0.0f) ? 0 : 1;
+                }
+        }
+
+        // The rest of the track still plays around the silenced samples.
+        EXPECT_GT (sounding, gain > 0.0f ? 900 : 0);
+    }
+}
+
+TEST (Playback, ARefusedFileWithNaNLeavesAValidTrackThatSoundsFinite)
+{
+    const TemporaryFolder folder;
+    const auto good = folder.file ("good.wav");
+    const auto poisoned = folder.file ("nan.wav");
+    ASSERT_TRUE (writeWavFile (good, makeSine (2, 4800, 48000.0, 440.0), 48000.0));
+
+    auto nan = makeSine (2, 4800, 48000.0, 440.0);
+    nan.setSample (0, 1000, std::numeric_limits<float>::quiet_NaN());
+    ASSERT_TRUE (writeWavFile (poisoned, nan, 48000.0, 32));
+
+    auto processor = makePreparedProcessor (48000.0);
+    ASSERT_TRUE (processor->loadTrack (0, good));
+    EXPECT_FALSE (processor->loadTrack (0, poisoned));
+    EXPECT_EQ (processor->getLastLoadFailure(), LoadFailure::invalidSamples);
+    EXPECT_EQ (processor->slots[0].name, "good.wav");
+
+    for (const auto gain : {1.0f, 0.0f})
+    {
+        processor->trackGain[0].store (gain);
+        processor->targetSlot.store (0);
+        processor->startPlayback();
+
+        for (int block = 0; block < 8; ++block)
+        {
+            const auto output = render (*processor, 512);
+
+            for (int c = 0; c < output.getNumChannels(); ++c)
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (output.getSample (c, i))) << gain << " " << block << " " << i;
+        }
+
+        processor->stopPlayback();
+    }
 }

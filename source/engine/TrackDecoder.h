@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/LoadFailure.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+/** A file decoded at its own rate: at most its first two channels, unconverted. */
+struct DecodedTrack
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+};
+
+/** Turns a file into a track's audio without touching a processor, so that playback goes
+    on meanwhile. Whatever the file's bytes say, the decode ends, takes memory in proportion
+    to the samples the file really holds, yields only finite samples and throws nothing. */
+namespace TrackDecoder
+{
+/** The framework's WAV and AIFF readers copy samples through a buffer of 480 * 3 * 4
+    bytes, taking (buffer size / frame size) frames per step: a larger frame makes steps of
+    no frames, and the read never ends. */
+constexpr int maxFrameBytes = 480 * 3 * 4;
+
+/** The most channels whose 32-bit frame fits that buffer: 1440, far more than any
+    recording format carries. Only the first two are kept. */
+constexpr int maxChannels = maxFrameBytes / 4;
+
+/** The framework converts samples of at most 32 bits. */
+constexpr unsigned int maxBitsPerSample = 32;
+
+/** Compressed files are decoded in steps of this many frames into storage that grows with
+    what decodes, since their headers' lengths cannot be checked against their bytes. */
+constexpr int decodeStep = 1 << 16;
+
+/** Decodes the file with the first of the formats that claims its extension and makes a
+    reader for it, as the format manager would. */
+LoadFailure decode (juce::AudioFormatManager& formats, const juce::File& file, double hostRate,
+                    DecodedTrack& result) noexcept;
+
+/** Decodes the file with one format, whatever its extension. */
+LoadFailure decodeAs (juce::AudioFormat& format, const juce::File& file, double hostRate,
+                      DecodedTrack& result) noexcept;
+} // namespace TrackDecoder
