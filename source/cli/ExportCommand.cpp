@@ -131,6 +131,7 @@ int exportTracks (const ExportOptions& options)
     RowOrder::shuffleRows (rowOrder, processor, random);
 
     const auto prefix = BlindExport::fileNamePrefix (options.name);
+    const auto nameFieldBytes = BlindExport::nameFieldBytes (processor);
     juce::StringArray written;
     ProgressBar progress ("writing", tracks);
 
@@ -148,8 +149,13 @@ int exportTracks (const ExportOptions& options)
         // The name is made legal and the letter appended inside the folder, so this cannot
         // fail; it is checked all the same because the promise is never to write elsewhere.
         const auto inside = file.getParentDirectory() == options.folder;
-        const auto ok = inside && processor.writeExportWav (BlindExport::exportBuffer (processor, slot), file, track.name);
+        const auto result = inside ? processor.writeExportWav (BlindExport::exportAudio (processor, slot), file, track.name, nameFieldBytes)
+                                   : ExportWavResult {};
+        const auto ok = result.written;
         progress.advance();
+
+        if (result.clippedSamples > 0)
+            Console::printMessage (file.getFileName() + ": " + juce::String (result.clippedSamples) + " samples above full scale clipped");
 
         if (! ok)
         {

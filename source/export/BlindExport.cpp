@@ -63,6 +63,11 @@ float exportGain (const QuenlarAudioProcessor& processor, int slot)
     return processor.trackGain[(size_t) slot].load() * processor.outputGainCeiling.load();
 }
 
+size_t nameFieldBytes (const QuenlarAudioProcessor& processor)
+{
+    return ExportWavLayout::paddedNameBytes (longestLoadedName (processor));
+}
+
 ExportAudio exportAudio (const QuenlarAudioProcessor& processor, int slot)
 {
     return {&processor.slots[(size_t) slot].playAudio, widestLoadedTrack (processor), processor.getPlayLength(), exportGain (processor, slot)};
@@ -94,7 +99,7 @@ ExportOutcome exportToFolder (QuenlarAudioProcessor& processor,
         return outcome;
 
     const auto prefix = BlindExport::fileNamePrefix (typedName);
-    const auto nameFieldBytes = ExportWavLayout::paddedNameBytes (longestLoadedName (processor));
+    const auto nameFieldBytes = BlindExport::nameFieldBytes (processor);
 
     if (processor.getFirstLoadedSlot() >= 0)
     {

@@ -60,6 +60,10 @@ juce::File fileForRow (const juce::File& folder, const juce::String& prefix, int
     match is applied (the level the user lowered the output to is not part of it), else 1. */
 float exportGain (const QuenlarAudioProcessor& processor, int slot);
 
+/** The size of the name field every file of an export of the loaded tracks shares, so that
+    no file's size tells its name's length. */
+size_t nameFieldBytes (const QuenlarAudioProcessor& processor);
+
 /** A slot's audio as it is exported: as many channels as the widest loaded track (a mono
     track repeated in each), as long as the longest one (ending in silence), times the gain. */
 ExportAudio exportAudio (const QuenlarAudioProcessor& processor, int slot);

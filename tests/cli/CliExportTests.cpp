@@ -62,9 +62,10 @@ void exportLikeThePlugin (const juce::Array<juce::File>& files, int64_t seed, bo
         const auto slot = RowOrder::slotForRow (rowOrder, row);
 
         if (processor->slots[(size_t) slot].loaded)
-            ASSERT_TRUE (processor->writeExportWav (BlindExport::exportBuffer (*processor, slot),
+            ASSERT_TRUE (processor->writeExportWav (BlindExport::exportAudio (*processor, slot),
                                                     BlindExport::fileForRow (folder, BlindExport::fileNamePrefix (name), row),
-                                                    processor->slots[(size_t) slot].name));
+                                                    processor->slots[(size_t) slot].name,
+                                                    BlindExport::nameFieldBytes (*processor)));
     }
 }
 
