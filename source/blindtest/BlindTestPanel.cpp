@@ -99,7 +99,7 @@ bool BlindTestPanel::start (BlindTestKind kind)
 
     for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
     {
-        const auto track = processor.describeTrack (slot);
+        const auto track = processor.getTrackSummary (slot);
 
         if (! track.loaded)
             continue;
@@ -277,7 +277,7 @@ bool BlindTestPanel::saveLogInto (const juce::File& folder)
 
     for (size_t t = 0; t < testSlots.size() && t < described.tracks.size(); ++t)
     {
-        const auto track = processor.describeTrack (testSlots[t]);
+        const auto track = processor.getTrackSummary (testSlots[t]);
         described.tracks[t] = BlindTestLog::describeFile (track.file, described.tracks[t].name, described.tracks[t].gain);
     }
 

@@ -54,7 +54,7 @@ BlindTestPanel::Rows QuenlarAudioProcessorEditor::shuffleRowsForBlindTest (juce:
 
     for (int row = 0; row < (int) lanes.size(); ++row)
     {
-        const auto track = processor.describeTrack (slotForRow (row));
+        const auto track = processor.getTrackSummary (slotForRow (row));
 
         if (track.loaded)
         {

@@ -15,6 +15,8 @@ TrackSummary QuenlarAudioProcessor::getTrackSummary (int slot) const
 
     summary.loaded = true;
     summary.name = track.name;
+    summary.file = track.file;
+    summary.gain = trackGain[(size_t) slot].load();
     summary.fileSampleRate = track.fileSampleRate;
     summary.hostSampleRate = hostSampleRate;
     summary.channels = track.playAudio.getNumChannels();

@@ -96,18 +96,6 @@ public:
         export name. The editor resets its own rows around it. */
     void resetSession();
 
-    /** What tells a loaded track apart once its name is hidden: its name, the file it was
-        loaded from and the gain it plays at. A slot out of range or empty is not loaded. */
-    struct TrackDescription
-    {
-        bool loaded = false;
-        juce::String name;
-        juce::File file;
-        float gain = 0.0f;
-    };
-
-    TrackDescription describeTrack (int slot) const;
-
     /** The zoom the window uses: `zoom` when it is a usable scale, else 1.0, so that a
         damaged preferences file cannot make the window unusable. */
     float getWindowZoom() const;

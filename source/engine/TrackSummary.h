@@ -4,13 +4,16 @@
 
 #include <cstdint>
 
-/** What the window shows of one slot once a track is loaded: its name, the rates it came
-    at and plays at, its shape, and its loudness and true peak at the host's rate. A copy,
-    so that a reader needs neither the slot nor its lock afterwards. */
+/** What one slot holds once a track is loaded: its name and the file it came from, the
+    rates it came at and plays at, its shape, the gain it plays at, and its loudness and true
+    peak at the host's rate. A copy, so that a reader needs neither the slot nor its lock
+    afterwards. */
 struct TrackSummary
 {
     bool loaded = false;
     juce::String name;
+    juce::File file;
+    float gain = 0.0f;
     double fileSampleRate = 0.0;
     double hostSampleRate = 0.0;
     int channels = 0;

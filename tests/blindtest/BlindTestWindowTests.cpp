@@ -41,7 +41,7 @@ std::vector<int> orderOnScreen (EditorWindow& window)
     std::vector<int> order;
 
     for (int row = 0; row < (int) window.editor().lanes.size(); ++row)
-        if (window.processor().describeTrack (window.editor().slotForRow (row)).loaded)
+        if (window.processor().getTrackSummary (window.editor().slotForRow (row)).loaded)
             order.push_back (window.editor().slotForRow (row));
 
     return order;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST (TrackDescription, NamesTheLoadedFileAndItsGainUntilTheSlotEmpties)
+TEST (TrackSummary, NamesTheLoadedFileAndItsGainUntilTheSlotEmpties)
 {
     auto processor = makePreparedProcessor();
     const TemporaryFolder folder;
@@ -11,18 +11,18 @@ TEST (TrackDescription, NamesTheLoadedFileAndItsGainUntilTheSlotEmpties)
     ASSERT_TRUE (writeWavFile (file, makeSine (2, 4800, 48000.0, 440.0, 0.5f), 48000.0));
 
     for (const auto slot : {-1, 0, 3, 10})
-        EXPECT_FALSE (processor->describeTrack (slot).loaded) << slot;
+        EXPECT_FALSE (processor->getTrackSummary (slot).loaded) << slot;
 
     ASSERT_TRUE (processor->loadTrack (3, file));
     processor->trackGain[3].store (0.25f);
 
-    const auto loaded = processor->describeTrack (3);
+    const auto loaded = processor->getTrackSummary (3);
     EXPECT_TRUE (loaded.loaded);
     EXPECT_EQ (loaded.name, "take.wav");
     EXPECT_EQ (loaded.file, file);
     EXPECT_FLOAT_EQ (loaded.gain, 0.25f);
 
     processor->removeTrack (3);
-    EXPECT_FALSE (processor->describeTrack (3).loaded);
+    EXPECT_FALSE (processor->getTrackSummary (3).loaded);
     EXPECT_EQ (processor->slots[3].file, juce::File()) << "an emptied slot forgets its file";
 }
