@@ -21,7 +21,8 @@ declare -A expected=(
     [libsodium_1.0.18-1+deb12u1.debian.tar.xz]=f410474e46346b06b162defa05b1be26906aeed6cf309e3d4ebe30b4d1350733
 )
 
-if [[ -f $stamp ]]; then
+# The licence notice came later than the first builds; a tree without it is built again.
+if [[ -f $stamp && -f $target/LICENSE ]]; then
     exit 0
 fi
 
@@ -93,6 +94,9 @@ if ! (set -e; build); then
     tail -n 40 "$work/build.log" >&2
     exit 1
 fi
+
+# The library goes into the plug-in, so its notice goes beside it (scripts/run.sh).
+cp "$work/tree/LICENSE" "$target.tmp/LICENSE"
 
 # The prefix is baked into the installed pkg-config file only, which nothing here reads,
 # so the finished tree can move into place.
