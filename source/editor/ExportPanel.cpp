@@ -144,7 +144,7 @@ void ExportPanel::refreshColours()
     nameField.setColour (juce::TextEditor::highlightedTextColourId, text);
     nameField.applyColourToAllText (text);
 
-    if (!nameField.hasKeyboardFocus (false))
+    if (! nameField.hasKeyboardFocus (false))
         nameField.setTextToShowWhenEmpty (nameHint, nameField.placeholderColour);
 
     nameField.repaint();
@@ -195,8 +195,8 @@ void ExportPanel::chooseAnswerKeyFileAndExport (const juce::File& folder)
     chooser = std::make_unique<juce::FileChooser> ("Save the answer key", defaultAnswerKeyFile (juce::Time::getCurrentTime()), "*.txt", true);
 
     juce::Component::SafePointer<ExportPanel> panel (this);
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::warnAboutOverwriting,
+    constexpr auto saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
+    chooser->launchAsync (saveFlags,
                           [panel, folder] (const juce::FileChooser& finished)
                           {
                               if (panel != nullptr)
@@ -213,41 +213,39 @@ void ExportPanel::exportSealedInto (const juce::File& folder, const juce::File& 
 
     resultText.clear();
 
-    const auto finished = runWithoutThrowing ([this, &folder, &keyFile]
-                                              {
-                                                  const auto seal = SealedName::SealKey::makeRandom();
-
-                                                  if (! seal)
-                                                  {
-                                                      resultText = "No key could be made: nothing was exported.";
-                                                      return;
-                                                  }
-
-                                                  const auto exported = juce::Time::getCurrentTime();
-                                                  const auto outcome = exportToFolder (processor, folder, rowOrder, nameField.getText(), nullptr, &*seal);
-                                                  juce::StringArray lines;
-
-                                                  if (outcome.written > 0)
-                                                  {
-                                                      const AnswerKey answerKey{*seal, exported, outcome.sealedFiles};
-
-                                                      if (! answerKey.save (keyFile))
-                                                          lines.add ("The answer key could not be saved to " + keyFile.getFullPathName() + ": the sealed names cannot be revealed.");
-                                                      else if (outcome.needsAttention())
-                                                          lines.add ("Answer key saved to " + keyFile.getFullPathName() + ".");
-                                                  }
-
-                                                  if (outcome.needsAttention())
-                                                      lines.add (outcome.describe());
-
-                                                  resultText = lines.joinIntoString ("\n");
-
-                                                  if (resultText.isEmpty() && onClose)
-                                                      onClose();
-                                              });
-
-    if (! finished)
+    if (! runWithoutThrowing ([this, &folder, &keyFile]
+                              { resultText = exportSealedAndSaveKey (folder, keyFile); }))
         resultText = "The export could not be completed.";
 
+    if (resultText.isEmpty() && onClose)
+        onClose();
+
     repaint();
+}
+
+juce::String ExportPanel::exportSealedAndSaveKey (const juce::File& folder, const juce::File& keyFile)
+{
+    const auto seal = SealedName::SealKey::makeRandom();
+
+    if (! seal)
+        return "No key could be made: nothing was exported.";
+
+    const auto exported = juce::Time::getCurrentTime();
+    const auto outcome = exportToFolder (processor, folder, rowOrder, nameField.getText(), nullptr, &*seal);
+    juce::StringArray lines;
+
+    if (outcome.written > 0)
+    {
+        const AnswerKey answerKey{*seal, exported, outcome.sealedFiles};
+
+        if (! answerKey.save (keyFile))
+            lines.add ("The answer key could not be saved to " + keyFile.getFullPathName() + ": the sealed names cannot be revealed.");
+        else if (outcome.needsAttention())
+            lines.add ("Answer key saved to " + keyFile.getFullPathName() + ".");
+    }
+
+    if (outcome.needsAttention())
+        lines.add (outcome.describe());
+
+    return lines.joinIntoString ("\n");
 }

@@ -62,4 +62,8 @@ public:
     juce::ToggleButton sealToggle{"Seal names with an answer key"};
     std::unique_ptr<juce::FileChooser> chooser;
     juce::String resultText;
+
+private:
+    /** The sealed export itself; returns what the user should be told, empty for nothing. */
+    juce::String exportSealedAndSaveKey (const juce::File& folder, const juce::File& keyFile);
 };

@@ -52,8 +52,7 @@ std::optional<AnswerKey> AnswerKey::parse (const juce::String& text)
 
     AnswerKey answerKey;
 
-    if (! SealedName::fromHex (valueAfter (lines, keyLabel), answerKey.seal.key.data(), answerKey.seal.key.size())
-        || ! SealedName::fromHex (valueAfter (lines, exportLabel), answerKey.seal.exportId.data(), answerKey.seal.exportId.size()))
+    if (! SealedName::fromHex (valueAfter (lines, keyLabel), answerKey.seal.key.data(), answerKey.seal.key.size()) || ! SealedName::fromHex (valueAfter (lines, exportLabel), answerKey.seal.exportId.data(), answerKey.seal.exportId.size()))
         return std::nullopt;
 
     answerKey.exported = juce::Time::fromISO8601 (valueAfter (lines, exportedLabel));

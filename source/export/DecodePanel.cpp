@@ -179,10 +179,10 @@ void DecodePanel::chooseAnswerKey()
 void DecodePanel::useAnswerKey (const juce::File& keyFile)
 {
     std::optional<AnswerKey> loaded;
+    const auto read = runWithoutThrowing ([&keyFile, &loaded]
+                                          { loaded = AnswerKey::load (keyFile); });
 
-    if (! runWithoutThrowing ([&keyFile, &loaded]
-                              { loaded = AnswerKey::load (keyFile); })
-        || ! loaded)
+    if (! read || ! loaded)
     {
         show (RevealText::unreadableKey, true);
         return;
