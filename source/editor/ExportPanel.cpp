@@ -192,11 +192,11 @@ void ExportPanel::exportInto (const juce::File& folder)
 
 void ExportPanel::chooseAnswerKeyFileAndExport (const juce::File& folder)
 {
-    chooser = std::make_unique<juce::FileChooser> ("Save the answer key", defaultAnswerKeyFile (juce::Time::getCurrentTime()), "*.txt", true);
+    keyChooser = std::make_unique<juce::FileChooser> ("Save the answer key", defaultAnswerKeyFile (juce::Time::getCurrentTime()), "*.txt", true);
 
     juce::Component::SafePointer<ExportPanel> panel (this);
     constexpr auto saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
-    chooser->launchAsync (saveFlags,
+    keyChooser->launchAsync (saveFlags,
                           [panel, folder] (const juce::FileChooser& finished)
                           {
                               if (panel != nullptr)

@@ -61,6 +61,10 @@ public:
     SimpleButton closeButton{"x"};
     juce::ToggleButton sealToggle{"Seal names with an answer key"};
     std::unique_ptr<juce::FileChooser> chooser;
+
+    /** The answer key's save dialog, apart from the folder chooser from whose completion it
+        is opened. */
+    std::unique_ptr<juce::FileChooser> keyChooser;
     juce::String resultText;
 
 private:

@@ -88,7 +88,17 @@ std::optional<AnswerKey> AnswerKey::load (const juce::File& file)
     if (! file.loadFileAsData (bytes) || (int64_t) bytes.getSize() > largestAnswerKeyBytes)
         return std::nullopt;
 
-    return parse (bytes.toString());
+    return parse (bytes);
+}
+
+std::optional<AnswerKey> AnswerKey::parse (const juce::MemoryBlock& bytes)
+{
+    // A zero after the bytes keeps a malformed sequence at their end from leading the decoder
+    // past them.
+    juce::MemoryBlock text (bytes);
+    text.append ("", 1);
+    const auto* start = static_cast<const char*> (text.getData());
+    return parse (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + bytes.getSize())));
 }
 
 bool AnswerKey::save (const juce::File& file) const

@@ -29,6 +29,9 @@ struct AnswerKey
     /** Nothing when the text has no well-formed key and export lines. */
     static std::optional<AnswerKey> parse (const juce::String& text);
 
+    /** The same for the bytes of a file, which need not be valid UTF-8. */
+    static std::optional<AnswerKey> parse (const juce::MemoryBlock& bytes);
+
     /** Nothing when the file cannot be read, is larger than any answer key, or does not parse. */
     static std::optional<AnswerKey> load (const juce::File& file);
 
