@@ -1,5 +1,9 @@
 #include "export/AnswerKey.h"
 
+#include "export/Utf8.h"
+
+#include <algorithm>
+
 namespace
 {
 const juce::String title{"Quenlar answer key"};
@@ -93,11 +97,15 @@ std::optional<AnswerKey> AnswerKey::load (const juce::File& file)
 
 std::optional<AnswerKey> AnswerKey::parse (const juce::MemoryBlock& bytes)
 {
-    // A zero after the bytes keeps a malformed sequence at their end from leading the decoder
-    // past them.
+    // An answer key is UTF-8 text; the framework's strings misbehave on malformed sequences,
+    // so anything else is no answer key.
     juce::MemoryBlock text (bytes);
     text.append ("", 1);
     const auto* start = static_cast<const char*> (text.getData());
+
+    if (! isWellFormedUtf8 (start, bytes.getSize()))
+        return std::nullopt;
+
     return parse (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + bytes.getSize())));
 }
 

@@ -1,5 +1,7 @@
 #include "export/SealedName.h"
 
+#include "export/Utf8.h"
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -25,8 +27,14 @@ juce::String decodePaddedName (const uint8_t* bytes, size_t size)
     // The field holds the name up to its first zero byte.
     const auto length = (size_t) (std::find (bytes, bytes + size, (uint8_t) 0) - bytes);
     juce::MemoryBlock text (bytes, length);
-    text.append ("", 1); // a malformed sequence at the end cannot lead the decoder past it
+    text.append ("", 1);
     const auto* start = static_cast<const char*> (text.getData());
+
+    // Only its key's holder can seal a name, but the framework's strings misbehave on
+    // malformed UTF-8, so such a name is not shown.
+    if (! isWellFormedUtf8 (start, length))
+        return {};
+
     return juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + length));
 }
 } // namespace

@@ -205,6 +205,24 @@ TEST (AnswerKey, TextWithoutAWellFormedKeyIsNoAnswerKey)
 
     for (const auto& [what, text] : broken)
         EXPECT_FALSE (AnswerKey::parse (text).has_value()) << what;
+
+    // As bytes, a key is read only when it is well-formed UTF-8 throughout.
+    const juce::MemoryBlock goodBytes (good.toRawUTF8(), good.getNumBytesAsUTF8());
+    EXPECT_TRUE (AnswerKey::parse (goodBytes).has_value());
+
+    const std::pair<const char*, juce::MemoryBlock> badBytes[] = {
+        {"a lead byte without its continuation", juce::MemoryBlock ("\xec\xec", 2)},
+        {"a zero byte", juce::MemoryBlock ("\0", 1)},
+        {"an overlong form", juce::MemoryBlock ("\xc0\xaf", 2)},
+        {"a cut-off sequence", juce::MemoryBlock ("\xe2\x82", 2)},
+    };
+
+    for (const auto& [what, bytes] : badBytes)
+    {
+        auto key = goodBytes;
+        key.append (bytes.getData(), bytes.getSize());
+        EXPECT_FALSE (AnswerKey::parse (key).has_value()) << what;
+    }
 }
 
 TEST (AnswerKey, TheDefaultPlaceIsTheDocumentsFolder)
