@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for building and testing Quenlar: the build tools and
-# libraries from Debian's packages, then JUCE and the interface font. Run as root (or with
+# libraries from Debian's packages, then JUCE, libsodium and the interface font. Run as root (or with
 # sudo available). Idempotent: what is already there is left alone.
 set -euo pipefail
 
@@ -9,6 +9,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
     # build tools
     build-essential cmake ninja-build ccache pkg-config dpkg-dev clang libclang-rt-14-dev
+    # libsodium's build system is generated from its source package at setup time
+    autoconf automake libtool
     # JUCE's Linux dependencies, and the system codec and image libraries Debian's JUCE uses
     libasound2-dev libcurl4-openssl-dev libfontconfig1-dev libfreetype-dev libx11-dev
     libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
@@ -42,4 +44,5 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 "$here/scripts/fetch-juce.sh"
+"$here/scripts/fetch-libsodium.sh"
 "$here/scripts/fetch-font.sh"

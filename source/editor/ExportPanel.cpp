@@ -12,6 +12,9 @@ namespace
 const juce::String nameHint{"Name (optional)"};
 constexpr int maximumNameLength = 60;
 
+const juce::String whoCanReveal{"Whoever holds the answer key can reveal the names."};
+constexpr int resultTop = 326;
+
 const juce::String explanation{
     "All tracks will be saved as WAV files named by their current letter, with an optional name added to each (Name_A.wav).\n\n"
     "The original names are stored in the WAV files. You can use Reveal Exported Files to see them."};
@@ -70,9 +73,14 @@ ExportPanel::ExportPanel (QuenlarAudioProcessor& processorToUse)
             onClose();
     };
 
+    sealToggle.setToggleState (false, juce::dontSendNotification);
+    sealToggle.onClick = [this]
+    { repaint(); };
+
     addAndMakeVisible (nameField);
     addAndMakeVisible (exportButton);
     addAndMakeVisible (closeButton);
+    addAndMakeVisible (sealToggle);
     setInterceptsMouseClicks (true, true);
     refreshColours();
 }
@@ -90,10 +98,13 @@ void ExportPanel::paint (juce::Graphics& g)
                       juce::Rectangle<int> (40, std::min (64, height - 12), std::max (0, width - 80), std::max (0, height - 76)),
                       juce::Justification::centredTop, 6);
 
+    g.setFont (interfaceFont (16.0f));
+    g.drawFittedText (whoCanReveal, juce::Rectangle<int> (20, 302, std::max (0, width - 40), 20),
+                      juce::Justification::centredTop, 1);
+
     if (resultText.isNotEmpty())
     {
-        g.setFont (interfaceFont (16.0f));
-        g.drawFittedText (resultText, juce::Rectangle<int> (20, 270, std::max (0, width - 40), std::max (0, height - 272)),
+        g.drawFittedText (resultText, juce::Rectangle<int> (20, resultTop, std::max (0, width - 40), std::max (0, height - resultTop - 2)),
                           juce::Justification::centredTop, 4);
     }
 }
@@ -112,6 +123,7 @@ void ExportPanel::resized()
     closeButton.setBounds (width - 38, 10, 28, 28);
     nameField.setBounds (width / 2 - 154, 195, 308, 29);
     exportButton.setBounds (width / 2 - 70, 236, 140, 29);
+    sealToggle.setBounds (width / 2 - 150, 274, 300, 24);
 }
 
 void ExportPanel::refreshColours()
@@ -132,10 +144,14 @@ void ExportPanel::refreshColours()
     nameField.setColour (juce::TextEditor::highlightedTextColourId, text);
     nameField.applyColourToAllText (text);
 
-    if (!nameField.hasKeyboardFocus (false))
+    if (! nameField.hasKeyboardFocus (false))
         nameField.setTextToShowWhenEmpty (nameHint, nameField.placeholderColour);
 
     nameField.repaint();
+
+    sealToggle.setColour (juce::ToggleButton::textColourId, text);
+    sealToggle.setColour (juce::ToggleButton::tickColourId, text);
+    sealToggle.setColour (juce::ToggleButton::tickDisabledColourId, text.withAlpha ((juce::uint8) 153));
 }
 
 void ExportPanel::chooseFolderAndExport()
@@ -157,6 +173,12 @@ void ExportPanel::exportInto (const juce::File& folder)
     if (folder == juce::File())
         return;
 
+    if (sealToggle.getToggleState())
+    {
+        chooseAnswerKeyFileAndExport (folder);
+        return;
+    }
+
     resultText.clear();
 
     const auto finished = runWithoutThrowing ([this, &folder]
@@ -166,4 +188,64 @@ void ExportPanel::exportInto (const juce::File& folder)
         resultText = "The export could not be completed.";
 
     repaint();
+}
+
+void ExportPanel::chooseAnswerKeyFileAndExport (const juce::File& folder)
+{
+    keyChooser = std::make_unique<juce::FileChooser> ("Save the answer key", defaultAnswerKeyFile (juce::Time::getCurrentTime()), "*.txt", true);
+
+    juce::Component::SafePointer<ExportPanel> panel (this);
+    constexpr auto saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
+    keyChooser->launchAsync (saveFlags,
+                          [panel, folder] (const juce::FileChooser& finished)
+                          {
+                              if (panel != nullptr)
+                                  panel->exportSealedInto (folder, finished.getResult());
+                          });
+}
+
+void ExportPanel::exportSealedInto (const juce::File& folder, const juce::File& keyFile)
+{
+    // A cancelled dialog gives no file: nothing is written, since names sealed under a key
+    // that is kept nowhere could never be revealed.
+    if (folder == juce::File() || keyFile == juce::File())
+        return;
+
+    resultText.clear();
+
+    if (! runWithoutThrowing ([this, &folder, &keyFile]
+                              { resultText = exportSealedAndSaveKey (folder, keyFile); }))
+        resultText = "The export could not be completed.";
+
+    if (resultText.isEmpty() && onClose)
+        onClose();
+
+    repaint();
+}
+
+juce::String ExportPanel::exportSealedAndSaveKey (const juce::File& folder, const juce::File& keyFile)
+{
+    const auto seal = SealedName::SealKey::makeRandom();
+
+    if (! seal)
+        return "No key could be made: nothing was exported.";
+
+    const auto exported = juce::Time::getCurrentTime();
+    const auto outcome = exportToFolder (processor, folder, rowOrder, nameField.getText(), nullptr, &*seal);
+    juce::StringArray lines;
+
+    if (outcome.written > 0)
+    {
+        const AnswerKey answerKey{*seal, exported, outcome.sealedFiles};
+
+        if (! answerKey.save (keyFile))
+            lines.add ("The answer key could not be saved to " + keyFile.getFullPathName() + ": the sealed names cannot be revealed.");
+        else if (outcome.needsAttention())
+            lines.add ("Answer key saved to " + keyFile.getFullPathName() + ".");
+    }
+
+    if (outcome.needsAttention())
+        lines.add (outcome.describe());
+
+    return lines.joinIntoString ("\n");
 }

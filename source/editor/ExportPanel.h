@@ -41,8 +41,17 @@ public:
 
     /** The chooser's completion: exports into the folder and closes the panel, or does
         nothing for the empty folder of a cancelled chooser. An export that failed or clipped
-        keeps the panel open with its outcome in resultText. */
+        keeps the panel open with its outcome in resultText. With sealing on, it first asks
+        where to save the answer key. */
     void exportInto (const juce::File& folder);
+
+    /** Opens the save dialog for the answer key; its completion runs the sealed export. */
+    void chooseAnswerKeyFileAndExport (const juce::File& folder);
+
+    /** Exports into the folder with every name sealed under a fresh key and saves the
+        answer key to keyFile; an empty keyFile (a cancelled dialog) writes nothing. The
+        panel closes only when the export needs no words and the key was saved. */
+    void exportSealedInto (const juce::File& folder, const juce::File& keyFile);
 
     QuenlarAudioProcessor& processor;
     std::function<void()> onClose;
@@ -50,6 +59,15 @@ public:
     NameField nameField;
     SimpleButton exportButton{"Export"};
     SimpleButton closeButton{"x"};
+    juce::ToggleButton sealToggle{"Seal names with an answer key"};
     std::unique_ptr<juce::FileChooser> chooser;
+
+    /** The answer key's save dialog, apart from the folder chooser from whose completion it
+        is opened. */
+    std::unique_ptr<juce::FileChooser> keyChooser;
     juce::String resultText;
+
+private:
+    /** The sealed export itself; returns what the user should be told, empty for nothing. */
+    juce::String exportSealedAndSaveKey (const juce::File& folder, const juce::File& keyFile);
 };

@@ -11,7 +11,7 @@
 namespace
 {
 constexpr int defaultWindowWidth = 739;
-constexpr int minimumExportHeight = 300;
+constexpr int minimumExportHeight = 360;
 
 /** A window width for a zoom factor, rounded as the window rounds it when it opens, so that
     a size chosen here is the size the next window opens with. */
@@ -158,6 +158,7 @@ void QuenlarAudioProcessorEditor::handleMainMenuResult (int itemId)
 
         case MainMenuItem::revealExportedFiles:
             applyPanelCloseButtonColours (decodePanel.closeButton);
+            decodePanel.refreshColours();
             decodePanel.setVisible (true);
             decodePanel.toFront (true);
             return;

@@ -15,6 +15,11 @@
 
 class UpdateCheck;
 
+namespace SealedName
+{
+struct SealKey;
+}
+
 /** The plug-in's processor. It owns everything that must outlive the window: the ten track
     slots, the transport, the gains, the analysis state, the window preferences and the state
     of the update check. The editor polls its fields and changes them through the operations
@@ -114,11 +119,14 @@ public:
     //==============================================================================
     // Exported files
     /** Writes one exported file; the name is stored zero-padded to nameFieldBytes (see
-        ExportWavLayout::makeNameChunk). Throws nothing. */
+        ExportWavLayout::makeNameChunk). With a seal the name is stored sealed under it
+        instead (SealedName::makeChunk), beside a name chunk that holds only zeros, so that
+        readers that know no seal reveal nothing. Throws nothing. */
     [[nodiscard]] ExportWavResult writeExportWav (const ExportAudio& audio,
                                                   const juce::File& file,
                                                   const juce::String& originalName,
-                                                  size_t nameFieldBytes = 0);
+                                                  size_t nameFieldBytes = 0,
+                                                  const SealedName::SealKey* seal = nullptr);
     [[nodiscard]] ExportWavResult writeExportWav (const juce::AudioBuffer<float>& audio,
                                                   const juce::File& file,
                                                   const juce::String& originalName);

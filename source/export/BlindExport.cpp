@@ -91,7 +91,8 @@ ExportOutcome exportToFolder (QuenlarAudioProcessor& processor,
                               const juce::File& folder,
                               const std::vector<int>& rowOrder,
                               const juce::String& typedName,
-                              const std::function<void()>& onClose)
+                              const std::function<void()>& onClose,
+                              const SealedName::SealKey* seal)
 {
     ExportOutcome outcome;
 
@@ -114,7 +115,8 @@ ExportOutcome exportToFolder (QuenlarAudioProcessor& processor,
                 continue;
 
             const auto file = BlindExport::fileForRow (folder, prefix, row);
-            const auto result = processor.writeExportWav (BlindExport::exportAudio (processor, slot), file, processor.slots[(size_t) slot].name, nameFieldBytes);
+            const auto& name = processor.slots[(size_t) slot].name;
+            const auto result = processor.writeExportWav (BlindExport::exportAudio (processor, slot), file, name, nameFieldBytes, seal);
 
             if (! result)
             {
@@ -123,6 +125,9 @@ ExportOutcome exportToFolder (QuenlarAudioProcessor& processor,
             }
 
             ++outcome.written;
+
+            if (seal != nullptr)
+                outcome.sealedFiles.push_back ({BlindExport::rowLetter (row), file.getFileName(), SealedName::fileSha256 (file), name});
 
             if (result.clippedSamples > 0)
                 outcome.clippedFiles.push_back ({file.getFileName(), result.clippedSamples});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/AnswerKey.h"
 #include "export/ExportAudio.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -23,6 +24,9 @@ struct ExportOutcome
     juce::StringArray failedFiles;
     std::vector<ClippedFile> clippedFiles;
 
+    /** For a sealed export, the rows of its answer key: one per written file. */
+    std::vector<AnswerKey::Entry> sealedFiles;
+
     /** Whether there is anything the user should be told: a failure or clipping. */
     bool needsAttention() const { return ! failedFiles.isEmpty() || ! clippedFiles.empty(); }
 
@@ -35,12 +39,14 @@ struct ExportOutcome
     for the whole export (so every file has the same size), and opens the folder when
     something was written. onClose is called when the export needs no words (nothing
     failed, nothing clipped); otherwise the caller shows the outcome. An empty folder (a
-    cancelled chooser) does nothing at all. Throws nothing. */
+    cancelled chooser) does nothing at all. With a seal every name is stored sealed under it
+    and the outcome lists what the answer key needs. Throws nothing. */
 ExportOutcome exportToFolder (QuenlarAudioProcessor& processor,
                               const juce::File& folder,
                               const std::vector<int>& rowOrder,
                               const juce::String& typedName,
-                              const std::function<void()>& onClose);
+                              const std::function<void()>& onClose,
+                              const SealedName::SealKey* seal = nullptr);
 
 /** The pieces of an export, each usable on its own. */
 namespace BlindExport

@@ -8,7 +8,7 @@
 
 namespace
 {
-const juce::String noStoredName{"No stored name found"};
+const juce::String howTo{"Drop or choose exported files to see their original names; sealed files also need their answer key."};
 constexpr int clearAreaWidth = 40;
 } // namespace
 
@@ -22,8 +22,24 @@ DecodePanel::DecodePanel (QuenlarAudioProcessor& processorToUse)
             onClose();
     };
 
+    answerKeyButton.textHeight = 18.0f;
+    answerKeyButton.highlightOnHover = true;
+    answerKeyButton.onClick = [this]
+    {
+        // A chooser that cannot open leaves the result as it was.
+        [[maybe_unused]] const auto opened = runWithoutThrowing ([this]
+                                                                 { chooseAnswerKey(); });
+    };
+
     addAndMakeVisible (closeButton);
+    addChildComponent (answerKeyButton);
     setInterceptsMouseClicks (true, true);
+    refreshColours();
+}
+
+void DecodePanel::refreshColours()
+{
+    applyPanelActionButtonColours (answerKeyButton);
 }
 
 void DecodePanel::resized()
@@ -37,12 +53,17 @@ void DecodePanel::resized()
     closeButton.setBounds (width - 38, 10, 28, 28);
     dropArea = {40, boxY, std::max (0, width - 80), boxHeight};
     clearArea = {std::max (0, width - 80), boxY, clearAreaWidth, boxHeight};
+    answerKeyButton.setBounds (width / 2 - 90, dropArea.getBottom() + 12, 180, 29);
 }
 
 void DecodePanel::paint (juce::Graphics& g)
 {
     const auto& palette = *currentPalette;
     paintPanelBackdrop (g, getWidth(), getHeight(), "Reveal Exported Files");
+
+    g.setColour (palette[Palette::text].withAlpha ((juce::uint8) 217));
+    g.setFont (interfaceFont (16.0f));
+    g.drawFittedText (howTo, 20, 46, std::max (0, getWidth() - 40), 20, juce::Justification::centredTop, 1);
 
     g.setColour (palette[Palette::text].withAlpha ((juce::uint8) 153));
     g.drawRect (dropArea, 1);
@@ -73,10 +94,7 @@ void DecodePanel::mouseDown (const juce::MouseEvent& event)
     if (revealedName.isNotEmpty())
     {
         if (clearArea.contains (position))
-        {
-            revealedName.clear();
-            repaint();
-        }
+            show ({}, false);
 
         return;
     }
@@ -92,10 +110,10 @@ void DecodePanel::mouseDown (const juce::MouseEvent& event)
 void DecodePanel::visibilityChanged()
 {
     // Every opening starts with an empty box.
-    if (!isVisible())
+    if (! isVisible())
     {
-        revealedName.clear();
-        repaint();
+        answerKey.reset();
+        show ({}, false);
     }
 }
 
@@ -131,12 +149,58 @@ void DecodePanel::chooseFile()
 
 void DecodePanel::reveal (const juce::File& file)
 {
-    juce::String name;
+    RevealResult result;
 
-    if (! runWithoutThrowing ([this, &file, &name]
-                              { name = revealedNameFor (processor, file); }))
-        name = "The file could not be read";
+    if (! runWithoutThrowing ([this, &file, &result]
+                              { result = revealFile (processor, file, answerKey ? &*answerKey : nullptr); }))
+        result = {"The file could not be read", false, false};
 
-    revealedName = name.isNotEmpty() ? name : noStoredName;
+    shownFile = file;
+    show (result.text.isNotEmpty() ? result.text : RevealText::noStoredName, result.sealed && ! result.revealed);
+}
+
+void DecodePanel::chooseAnswerKey()
+{
+    chooser = std::make_unique<juce::FileChooser> ("Open the answer key", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.txt", true);
+
+    juce::Component::SafePointer<DecodePanel> panel (this);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [panel] (const juce::FileChooser& finished)
+                          {
+                              const auto path = finished.getResult().getFullPathName();
+
+                              if (panel == nullptr || path.isEmpty())
+                                  return;
+
+                              panel->useAnswerKey (juce::File (path));
+                          });
+}
+
+void DecodePanel::useAnswerKey (const juce::File& keyFile)
+{
+    std::optional<AnswerKey> loaded;
+    const auto read = runWithoutThrowing ([&keyFile, &loaded]
+                                          { loaded = AnswerKey::load (keyFile); });
+
+    if (! read || ! loaded)
+    {
+        show (RevealText::unreadableKey, true);
+        return;
+    }
+
+    answerKey = std::move (loaded);
+
+    if (shownFile != juce::File())
+        reveal (shownFile);
+}
+
+void DecodePanel::show (const juce::String& text, bool offerAnswerKey)
+{
+    revealedName = text;
+
+    if (text.isEmpty())
+        shownFile = juce::File();
+
+    answerKeyButton.setVisible (offerAnswerKey);
     repaint();
 }

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "editor/SimpleButton.h"
+#include "export/AnswerKey.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QuenlarAudioProcessor;
 
 /** The reveal page: drop or choose an exported file and it shows the original name stored
-    inside. One result at a time; a shown result is cleared before the next. */
+    inside. One result at a time; a shown result is cleared before the next. A sealed file
+    needs its export's answer key, which the panel offers to open and then keeps until it
+    is closed. */
 class DecodePanel : public juce::Component,
                     public juce::FileDragAndDropTarget
 {
@@ -26,14 +30,29 @@ public:
     /** Opens the file chooser; a chosen file is revealed. */
     void chooseFile();
 
-    /** Shows the stored name of a file, or that none was found. */
+    /** Shows the stored name of a file, or why it cannot be shown. */
     void reveal (const juce::File& file);
+
+    /** Opens the chooser for an answer key; a chosen key is used at once. */
+    void chooseAnswerKey();
+
+    /** Reads an answer key and reveals the shown sealed file with it. */
+    void useAnswerKey (const juce::File& keyFile);
+
+    /** Restyles the answer-key button with the current palette; called at every opening. */
+    void refreshColours();
 
     QuenlarAudioProcessor& processor;
     std::function<void()> onClose;
     SimpleButton closeButton{"x"};
+    SimpleButton answerKeyButton{"Open answer key"};
     juce::Rectangle<int> dropArea;
     juce::Rectangle<int> clearArea;
     juce::String revealedName;
     std::unique_ptr<juce::FileChooser> chooser;
+    juce::File shownFile;
+    std::optional<AnswerKey> answerKey;
+
+private:
+    void show (const juce::String& text, bool offerAnswerKey);
 };

@@ -1,6 +1,7 @@
 #include "engine/NoThrow.h"
 #include "engine/QuenlarAudioProcessor.h"
 #include "export/ExportWavLayout.h"
+#include "export/SealedName.h"
 
 #include <limits>
 #include <vector>
@@ -117,6 +118,7 @@ ExportWavResult writeExportWavOrThrow (const ExportAudio& audio,
                                        const juce::File& file,
                                        const juce::String& originalName,
                                        size_t nameFieldBytes,
+                                       const SealedName::SealKey* seal,
                                        double sampleRate)
 {
     ExportWavResult result;
@@ -124,7 +126,18 @@ ExportWavResult writeExportWavOrThrow (const ExportAudio& audio,
     if (! canDescribe (audio.numChannels, sampleRate) || audio.numSamples < 0)
         return result;
 
-    const auto chunk = ExportWavLayout::makeNameChunk (originalName, nameFieldBytes);
+    auto chunk = seal != nullptr ? SealedName::makeChunk (originalName, nameFieldBytes, *seal)
+                                 : ExportWavLayout::makeNameChunk (originalName, nameFieldBytes);
+
+    if (chunk.isEmpty())
+        return result;
+
+    // The sealed name goes first, so that the empty name chunk still ends the file.
+    if (seal != nullptr)
+    {
+        const auto emptyName = ExportWavLayout::makeNameChunk ({}, nameFieldBytes);
+        chunk.append (emptyName.getData(), emptyName.getSize());
+    }
     const auto fileSize = ExportWavLayout::exportedFileSize (audio.numChannels, audio.numSamples, chunk.getSize());
 
     // Refused before anything is touched: past 4 GiB the RIFF sizes would wrap, and the
@@ -169,12 +182,13 @@ ExportWavResult QuenlarAudioProcessor::writeExportWav (const juce::AudioBuffer<f
 ExportWavResult QuenlarAudioProcessor::writeExportWav (const ExportAudio& audio,
                                                        const juce::File& file,
                                                        const juce::String& originalName,
-                                                       size_t nameFieldBytes)
+                                                       size_t nameFieldBytes,
+                                                       const SealedName::SealKey* seal)
 {
     ExportWavResult result;
 
     const auto finished = runWithoutThrowing ([&]
-                                              { result = writeExportWavOrThrow (audio, file, originalName, nameFieldBytes, hostSampleRate); });
+                                              { result = writeExportWavOrThrow (audio, file, originalName, nameFieldBytes, seal, hostSampleRate); });
 
     // Whatever was left of a write that could not finish is no export.
     if (! finished)

@@ -77,7 +77,7 @@ bool fitsRiffSizes (uint64_t fileSize)
     return fileSize <= largestRiffFileSize;
 }
 
-NameSearch findStoredName (juce::InputStream& stream)
+ChunkSearch findChunk (juce::InputStream& stream, const char* id, int64_t largestSize)
 {
     char header[riffHeaderBytes]{};
 
@@ -104,7 +104,7 @@ NameSearch findStoredName (juce::InputStream& stream)
 
         const auto size = (int64_t) juce::ByteOrder::littleEndianInt (chunkHeader + 4);
 
-        if (! hasId (chunkHeader, nameChunkId))
+        if (! hasId (chunkHeader, id))
         {
             position += chunkHeaderBytes + size + (size & 1);
             continue;
@@ -112,20 +112,30 @@ NameSearch findStoredName (juce::InputStream& stream)
 
         const auto remaining = totalLength - (position + chunkHeaderBytes);
 
-        // A name chunk that claims more than the file holds, or more than a string can take,
-        // is damaged; reading it would only produce garbage.
-        if (remaining < size || size >= std::numeric_limits<int>::max())
+        // A chunk that claims more than the file holds, or more than the caller can take, is
+        // damaged; reading it would only produce garbage.
+        if (remaining < size || size > largestSize)
             return {NameSearch::Outcome::damaged, {}};
 
-        juce::MemoryBlock masked ((size_t) size);
+        juce::MemoryBlock data ((size_t) size);
 
-        if (size > 0 && stream.read (masked.getData(), (int) size) != (int) size)
+        if (size > 0 && stream.read (data.getData(), (int) size) != (int) size)
             return {NameSearch::Outcome::damaged, {}};
 
-        return {NameSearch::Outcome::found, decodeName (masked)};
+        return {NameSearch::Outcome::found, std::move (data)};
     }
 
     return {};
+}
+
+NameSearch findStoredName (juce::InputStream& stream)
+{
+    auto search = findChunk (stream, nameChunkId, std::numeric_limits<int>::max() - 1);
+
+    if (search.outcome != NameSearch::Outcome::found)
+        return {search.outcome, {}};
+
+    return {NameSearch::Outcome::found, decodeName (search.data)};
 }
 
 bool riffSizeMatchesFile (const juce::File& file)

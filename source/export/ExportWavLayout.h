@@ -62,6 +62,19 @@ struct NameSearch
     juce::String name;
 };
 
+/** What a search for a chunk of a given id found: its data (without id and size) when
+    `found`; `damaged` when its size runs past the end of the stream or past the largest
+    size the caller accepts, which ends the search. */
+struct ChunkSearch
+{
+    NameSearch::Outcome outcome = NameSearch::Outcome::absent;
+    juce::MemoryBlock data;
+};
+
+/** Walks the chunks of a RIFF/WAVE stream as findStoredName does and returns the first chunk
+    with this id. */
+ChunkSearch findChunk (juce::InputStream& stream, const char* id, int64_t largestSize);
+
 /** Walks the chunks of a RIFF/WAVE stream by the stream's real length (not the RIFF size),
     honouring the pad byte of odd-sized chunks, and decodes the first "qnln" chunk. The
     length is asked once and chunks are read in order, so a buffered stream serves a walk

@@ -3,7 +3,34 @@
 #include <juce_core/juce_core.h>
 
 class QuenlarAudioProcessor;
+struct AnswerKey;
 
-/** The text the reveal panel shows for a file: its stored original name, or
-    "No stored name found". */
+/** What the reveal panel shows for a file. */
+struct RevealResult
+{
+    juce::String text;
+
+    /** The file holds a sealed name, whether or not it was opened. */
+    bool sealed = false;
+
+    /** The text is the file's original name. */
+    bool revealed = false;
+};
+
+/** Reveals a file: the name sealed in it when the answer key given opens it, else why not;
+    for a file that is not sealed, its stored original name or "No stored name found". */
+RevealResult revealFile (QuenlarAudioProcessor& processor, const juce::File& file, const AnswerKey* answerKey);
+
+/** The text the reveal panel shows for a file without an answer key. */
 juce::String revealedNameFor (QuenlarAudioProcessor& processor, const juce::File& file);
+
+namespace RevealText
+{
+const juce::String noStoredName{"No stored name found"};
+const juce::String sealed{"Sealed: open its answer key to reveal"};
+const juce::String otherExport{"This answer key is for another export: nothing revealed"};
+const juce::String damagedKey{"This answer key is damaged: nothing revealed"};
+const juce::String unreadableKey{"This is not a readable answer key: nothing revealed"};
+const juce::String failedAuthentication{"Authentication failed: this file was changed after export, nothing revealed"};
+const juce::String damagedFile{"This sealed file is damaged: nothing revealed"};
+} // namespace RevealText

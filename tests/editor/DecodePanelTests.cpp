@@ -3,6 +3,8 @@
 #include "editor/Palette.h"
 #include "editor/PanelStyle.h"
 #include "export/DecodePanel.h"
+#include "export/Reveal.h"
+#include "export/SealedName.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 #include "support/TestEnvironment.h"
@@ -227,4 +229,53 @@ TEST (RevealPanel, ChoosingAnExportedFileShowsItsOriginalName)
     ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
                                          { return panel.revealedName.isNotEmpty(); }));
     EXPECT_EQ (panel.revealedName, "Vocals.aiff");
+}
+
+TEST (RevealPanel, SaysInOneLineWhatItDoes)
+{
+    OpenRevealPanel open;
+    const auto image = renderComponent (open.panel);
+    EXPECT_TRUE (hasInk (image, {20, 46, 699, 20}, (*currentPalette)[Palette::background]));
+}
+
+TEST (RevealPanel, ASealedFileAsksForItsAnswerKeyAndRevealsWithIt)
+{
+    OpenRevealPanel open;
+    auto& panel = open.panel;
+
+    const auto seal = SealedName::SealKey::makeRandom();
+    ASSERT_TRUE (seal.has_value());
+    const auto sealedFile = open.folder.file ("A.wav");
+    ASSERT_TRUE (open.processor->writeExportWav (ExportAudio::of (makeRamp (2, 480)), sealedFile, "Take 3 (final).flac", 64, &*seal));
+
+    const auto keyFile = open.folder.file ("key.txt");
+    const AnswerKey answerKey{*seal, juce::Time::getCurrentTime(), {{"A", "A.wav", SealedName::fileSha256 (sealedFile), "Take 3 (final).flac"}}};
+    ASSERT_TRUE (answerKey.save (keyFile));
+    const auto notAKey = textFile (open.folder, "notes.txt");
+
+    EXPECT_FALSE (panel.answerKeyButton.isVisible());
+    panel.filesDropped ({sealedFile.getFullPathName()}, 300, 150);
+    EXPECT_EQ (panel.revealedName, "Sealed: open its answer key to reveal");
+    EXPECT_TRUE (panel.answerKeyButton.isVisible());
+    EXPECT_EQ (panel.answerKeyButton.getButtonText(), "Open answer key");
+    EXPECT_EQ (panel.answerKeyButton.getY(), panel.dropArea.getBottom() + 12);
+
+    const auto image = renderComponent (panel);
+    saveForInspection (image, "reveal-panel-sealed");
+    EXPECT_TRUE (hasInk (image, panel.answerKeyButton.getBounds(), (*currentPalette)[Palette::background]));
+
+    panel.useAnswerKey (notAKey);
+    EXPECT_EQ (panel.revealedName, RevealText::unreadableKey);
+    EXPECT_TRUE (panel.answerKeyButton.isVisible()) << "another key can be tried";
+
+    panel.useAnswerKey (keyFile);
+    EXPECT_EQ (panel.revealedName, "Take 3 (final).flac");
+    EXPECT_FALSE (panel.answerKeyButton.isVisible());
+    saveForInspection (renderComponent (panel), "reveal-panel-sealed-revealed");
+
+    // Closing forgets the key: the next opening asks again.
+    panel.setVisible (false);
+    panel.setVisible (true);
+    panel.filesDropped ({sealedFile.getFullPathName()}, 300, 150);
+    EXPECT_EQ (panel.revealedName, "Sealed: open its answer key to reveal");
 }

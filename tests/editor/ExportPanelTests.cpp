@@ -2,6 +2,8 @@
 #include "PanelTestSupport.h"
 #include "editor/ExportPanel.h"
 #include "editor/Palette.h"
+#include "export/AnswerKey.h"
+#include "export/Reveal.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 #include "support/TestEnvironment.h"
@@ -202,13 +204,13 @@ TEST (ExportPanel, AnExportThatClippedStaysOpenAndSaysWhere)
     fillSlot (*processor, 1, makeRamp (2, 480), "calm.wav");
 
     ExportPanel panel (*processor);
-    panel.setBounds (0, 0, 739, 340);
+    panel.setBounds (0, 0, 739, 400);
     panel.setVisible (true);
     int closes = 0;
     panel.onClose = [&]
     { ++closes; };
 
-    const juce::Rectangle<int> resultArea (20, 272, 699, 30);
+    const juce::Rectangle<int> resultArea (20, 328, 699, 30);
     EXPECT_FALSE (hasInk (renderComponent (panel), resultArea, (*currentPalette)[Palette::background])) << "no result yet";
 
     panel.exportInto (temporary.folder());
@@ -226,4 +228,94 @@ TEST (ExportPanel, AnExportThatClippedStaysOpenAndSaysWhere)
     panel.exportInto (temporary.folder());
     EXPECT_EQ (closes, 1);
     EXPECT_TRUE (panel.resultText.isEmpty());
+}
+
+TEST (ExportPanel, SealingIsAnOptionOffByDefaultThatSaysWhoCanReveal)
+{
+    auto processor = makePreparedProcessor();
+    ExportPanel panel (*processor);
+    panel.setBounds (0, 0, 739, 360);
+    panel.setVisible (true);
+
+    EXPECT_EQ (panel.sealToggle.getButtonText(), "Seal names with an answer key");
+    EXPECT_FALSE (panel.sealToggle.getToggleState());
+    EXPECT_EQ (panel.sealToggle.getBounds(), juce::Rectangle<int> (739 / 2 - 150, 274, 300, 24));
+
+    const auto background = (*currentPalette)[Palette::background];
+    const juce::Rectangle<int> revealLine (20, 302, 699, 20);
+    EXPECT_TRUE (hasInk (renderComponent (panel), revealLine, background)) << "who can reveal";
+
+    panel.sealToggle.setToggleState (true, juce::sendNotification);
+    const auto image = renderComponent (panel);
+    saveForInspection (image, "export-panel-seal-option");
+    EXPECT_TRUE (hasInk (image, panel.sealToggle.getBounds(), background)) << "the option";
+}
+
+TEST (ExportPanel, ASealedExportAsksWhereToKeepTheAnswerKeyAndWritesNothingWhenCancelled)
+{
+    auto& desktop = FakeDesktop::get();
+    const auto callsBefore = desktop.chooserCalls().size();
+    const TemporaryFolder temporary;
+
+    auto processor = makePreparedProcessor();
+    fillSlot (*processor, 0, makeRamp (2, 480), "first.wav");
+    ExportPanel panel (*processor);
+    panel.setVisible (true);
+    panel.sealToggle.setToggleState (true, juce::dontSendNotification);
+    int closes = 0;
+    panel.onClose = [&]
+    { ++closes; };
+
+    desktop.answerNextChooserWith ({});
+    panel.exportInto (temporary.file ("Export"));
+    ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
+                                         { return desktop.chooserCalls().size() > callsBefore; }));
+    pumpMessages (300);
+
+    const auto call = desktop.chooserCalls()[callsBefore];
+    EXPECT_TRUE (call.contains ("--title=Save the answer key")) << call;
+    EXPECT_TRUE (call.contains ("--save")) << call;
+    // The dialog opens in the proposed file's folder, the documents folder (see AnswerKey's tests).
+    EXPECT_TRUE (call.contains ("--filename=Quenlar answer key ")) << call;
+
+    EXPECT_EQ (closes, 0);
+    EXPECT_FALSE (temporary.file ("Export").exists()) << "nothing sealed under a key kept nowhere";
+}
+
+TEST (ExportPanel, ASealedExportSavesItsAnswerKeyAndCloses)
+{
+    auto& desktop = FakeDesktop::get();
+    const auto openedBefore = desktop.opened().size();
+    const TemporaryFolder temporary;
+    const auto folder = temporary.file ("Export");
+    const auto keyFile = temporary.file ("Elsewhere").getChildFile ("key.txt");
+    ASSERT_TRUE (keyFile.getParentDirectory().createDirectory());
+
+    auto processor = makePreparedProcessor();
+    fillSlot (*processor, 0, makeRamp (2, 480), "first.wav");
+    fillSlot (*processor, 1, makeRamp (2, 480), juce::String::repeatedString ("long name ", 20) + ".flac");
+    ExportPanel panel (*processor);
+    panel.setVisible (true);
+    panel.sealToggle.setToggleState (true, juce::dontSendNotification);
+    int closes = 0;
+    panel.onClose = [&]
+    { ++closes; };
+
+    panel.exportSealedInto (folder, keyFile);
+
+    EXPECT_EQ (closes, 1);
+    EXPECT_TRUE (panel.resultText.isEmpty()) << panel.resultText;
+    EXPECT_TRUE (desktop.waitUntilOpened (openedBefore + 1));
+
+    const auto answerKey = AnswerKey::load (keyFile);
+    ASSERT_TRUE (answerKey.has_value());
+    ASSERT_EQ (answerKey->entries.size(), 2u);
+    EXPECT_EQ (folder.getChildFile ("A.wav").getSize(), folder.getChildFile ("B.wav").getSize());
+
+    for (const auto& entry : answerKey->entries)
+    {
+        const auto file = folder.getChildFile (entry.fileName);
+        EXPECT_EQ (revealFile (*processor, file, nullptr).text, "Sealed: open its answer key to reveal");
+        EXPECT_EQ (revealFile (*processor, file, &*answerKey).text, entry.originalName);
+    }
 }

@@ -202,7 +202,7 @@ TEST (MainMenuCommands, ExportOpensOnlyInBlindModeAndRaisesALowWindow)
 
     editor.handleMainMenuResult (MainMenuItem::exportFiles);
     EXPECT_TRUE (editor.exportPanel.isVisible());
-    EXPECT_EQ (editor.getHeight(), 300);
+    EXPECT_EQ (editor.getHeight(), 360);
     EXPECT_EQ (editor.getWidth(), 739);
     EXPECT_EQ (editor.exportPanel.getBounds(), editor.getLocalBounds());
     EXPECT_EQ (editor.exportPanel.rowOrder, editor.rowOrder);

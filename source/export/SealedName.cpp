@@ -1,0 +1,166 @@
+#include "export/SealedName.h"
+
+#include "export/Utf8.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstring>
+
+static_assert (SealedName::keyBytes == crypto_secretbox_KEYBYTES);
+static_assert (SealedName::nonceBytes == crypto_secretbox_NONCEBYTES);
+static_assert (SealedName::macBytes == crypto_secretbox_MACBYTES);
+
+namespace SealedName
+{
+namespace
+{
+// Safe to call from any thread, any number of times; it fails only when no random source
+// can be opened.
+bool sodiumReady()
+{
+    return sodium_init() >= 0;
+}
+
+juce::String decodePaddedName (const uint8_t* bytes, size_t size)
+{
+    // The field holds the name up to its first zero byte.
+    const auto length = (size_t) (std::find (bytes, bytes + size, (uint8_t) 0) - bytes);
+    juce::MemoryBlock text (bytes, length);
+    text.append ("", 1);
+    const auto* start = static_cast<const char*> (text.getData());
+
+    // Only its key's holder can seal a name, but the framework's strings misbehave on
+    // malformed UTF-8, so such a name is not shown.
+    if (! isWellFormedUtf8 (start, length))
+        return {};
+
+    return juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + length));
+}
+} // namespace
+
+std::optional<SealKey> SealKey::makeRandom()
+{
+    if (! sodiumReady())
+        return std::nullopt;
+
+    SealKey seal;
+    crypto_secretbox_keygen (seal.key.data());
+    randombytes_buf (seal.exportId.data(), seal.exportId.size());
+    return seal;
+}
+
+juce::MemoryBlock makeChunk (const juce::String& originalName, size_t fieldBytes, const SealKey& key)
+{
+    if (! sodiumReady())
+        return {};
+
+    const auto utf8 = originalName.toUTF8();
+    const auto nameBytes = utf8.sizeInBytes() - 1;
+    const auto plainBytes = juce::jmax (nameBytes, fieldBytes);
+
+    juce::HeapBlock<uint8_t> plain (plainBytes + 1, true);
+    std::memcpy (plain.get(), utf8.getAddress(), nameBytes);
+
+    const auto dataBytes = exportIdBytes + nonceBytes + macBytes + plainBytes;
+    juce::HeapBlock<uint8_t> data (dataBytes, true);
+    auto* nonce = data.get() + exportIdBytes;
+    auto* sealed = nonce + nonceBytes;
+
+    std::memcpy (data.get(), key.exportId.data(), exportIdBytes);
+    randombytes_buf (nonce, nonceBytes);
+
+    if (crypto_secretbox_easy (sealed, plain.get(), plainBytes, nonce, key.key.data()) != 0)
+        return {};
+
+    sodium_memzero (plain.get(), plainBytes);
+
+    juce::MemoryOutputStream chunk;
+    chunk.write (chunkId, 4);
+    chunk.writeInt ((int) (uint32_t) dataBytes);
+    chunk.write (data.get(), dataBytes);
+
+    if ((dataBytes & 1) != 0)
+        chunk.writeByte (0);
+
+    return chunk.getMemoryBlock();
+}
+
+Opened open (const juce::MemoryBlock& chunkData, const SealKey& key)
+{
+    const auto size = chunkData.getSize();
+
+    if (size < exportIdBytes + nonceBytes + macBytes || ! sodiumReady())
+        return {};
+
+    const auto* data = static_cast<const uint8_t*> (chunkData.getData());
+
+    if (std::memcmp (data, key.exportId.data(), exportIdBytes) != 0)
+        return {Opened::Outcome::otherExport, {}};
+
+    const auto* nonce = data + exportIdBytes;
+    const auto* sealed = nonce + nonceBytes;
+    const auto sealedBytes = size - exportIdBytes - nonceBytes;
+    const auto plainBytes = sealedBytes - macBytes;
+
+    juce::HeapBlock<uint8_t> plain (plainBytes + 1, true);
+
+    if (crypto_secretbox_open_easy (plain.get(), sealed, sealedBytes, nonce, key.key.data()) != 0)
+        return {Opened::Outcome::failedAuthentication, {}};
+
+    auto name = decodePaddedName (plain.get(), plainBytes);
+    sodium_memzero (plain.get(), plainBytes);
+    return {Opened::Outcome::opened, name};
+}
+
+juce::String toHex (const uint8_t* bytes, size_t size)
+{
+    return juce::String::toHexString (bytes, (int) size, 0);
+}
+
+bool fromHex (const juce::String& text, uint8_t* bytes, size_t expectedBytes)
+{
+    const auto hex = text.trim();
+
+    if ((size_t) hex.length() != expectedBytes * 2 || ! hex.containsOnly ("0123456789abcdefABCDEF"))
+        return false;
+
+    for (size_t i = 0; i < expectedBytes; ++i)
+        bytes[i] = (uint8_t) hex.substring ((int) i * 2, (int) i * 2 + 2).getHexValue32();
+
+    return true;
+}
+
+juce::String fileSha256 (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk() || ! sodiumReady())
+        return {};
+
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init (&state);
+
+    juce::HeapBlock<uint8_t> buffer (65536);
+
+    for (;;)
+    {
+        const auto read = stream.read (buffer.get(), 65536);
+
+        if (read < 0)
+            return {};
+
+        if (read == 0)
+            break;
+
+        crypto_hash_sha256_update (&state, buffer.get(), (unsigned long long) read);
+    }
+
+    if (stream.getStatus().failed())
+        return {};
+
+    uint8_t digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final (&state, digest);
+    return toHex (digest, sizeof (digest));
+}
+} // namespace SealedName

@@ -1,0 +1,39 @@
+#include "export/AnswerKey.h"
+#include "export/ExportWavLayout.h"
+#include "export/SealedName.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
+// Sealed files and answer keys both arrive from outside. Whatever their bytes, reading them
+// must end, stay inside the bytes, and open nothing that was not sealed under the key.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    juce::MemoryInputStream stream (data, size, false);
+    const auto search = ExportWavLayout::findChunk (stream, SealedName::chunkId, SealedName::largestChunkBytes);
+
+    if (search.outcome == ExportWavLayout::NameSearch::Outcome::found)
+    {
+        if (search.data.getSize() > size)
+            __builtin_trap();
+
+        // The chunk's own export identity, so that every input reaches the cipher.
+        SealedName::SealKey key;
+
+        if (search.data.getSize() >= SealedName::exportIdBytes)
+            std::memcpy (key.exportId.data(), search.data.getData(), SealedName::exportIdBytes);
+
+        if (SealedName::open (search.data, key).outcome == SealedName::Opened::Outcome::opened)
+            __builtin_trap();
+    }
+
+    const auto answerKey = AnswerKey::parse (juce::MemoryBlock (data, size));
+
+    if (answerKey && answerKey->entries.size() > size)
+        __builtin_trap();
+
+    return 0;
+}
