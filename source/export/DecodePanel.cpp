@@ -132,18 +132,24 @@ void DecodePanel::filesDropped (const juce::StringArray& files, int, int)
 
 void DecodePanel::chooseFile()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Select an exported file", juce::File(), "*.wav", true);
+    chooseOneFile ("Select an exported file", juce::File(), "*.wav", &DecodePanel::reveal);
+}
+
+void DecodePanel::chooseOneFile (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                 void (DecodePanel::*onChosen) (const juce::File&))
+{
+    chooser = std::make_unique<juce::FileChooser> (title, start, patterns, true);
 
     juce::Component::SafePointer<DecodePanel> panel (this);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [panel] (const juce::FileChooser& finished)
+                          [panel, onChosen] (const juce::FileChooser& finished)
                           {
                               const auto path = finished.getResult().getFullPathName();
 
                               if (panel == nullptr || path.isEmpty())
                                   return;
 
-                              panel->reveal (juce::File (path));
+                              ((*panel).*onChosen) (juce::File (path));
                           });
 }
 
@@ -161,19 +167,8 @@ void DecodePanel::reveal (const juce::File& file)
 
 void DecodePanel::chooseAnswerKey()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Open the answer key", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.txt", true);
-
-    juce::Component::SafePointer<DecodePanel> panel (this);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [panel] (const juce::FileChooser& finished)
-                          {
-                              const auto path = finished.getResult().getFullPathName();
-
-                              if (panel == nullptr || path.isEmpty())
-                                  return;
-
-                              panel->useAnswerKey (juce::File (path));
-                          });
+    chooseOneFile ("Open the answer key", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.txt",
+                   &DecodePanel::useAnswerKey);
 }
 
 void DecodePanel::useAnswerKey (const juce::File& keyFile)

@@ -55,4 +55,9 @@ public:
 
 private:
     void show (const juce::String& text, bool offerAnswerKey);
+
+    /** Opens the chooser for one existing file and hands a chosen one to onChosen, unless the
+        panel has gone by then. */
+    void chooseOneFile (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                        void (DecodePanel::*onChosen) (const juce::File&));
 };
