@@ -3,10 +3,11 @@
 // reference meter (libebur128, integrated + true peak), one file after another. Both run on
 // the same files in the same run, so the ratio holds however busy the machine is.
 
+#include "ReferenceMeter.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <benchmark/benchmark.h>
-#include <ebur128.h>
 
 #include <chrono>
 #include <cmath>
@@ -111,48 +112,6 @@ const Masters& masters()
 double secondsSince (Clock::time_point start)
 {
     return std::chrono::duration<double> (Clock::now() - start).count();
-}
-
-/** Integrated loudness plus the largest channel true peak, as the reference meter gives them
-    for a file that the framework's reader decodes. */
-double decodeAndMeasureWithReference (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr)
-        return 0.0;
-
-    const auto channels = (int) reader->numChannels;
-    const auto length = (int) reader->lengthInSamples;
-    juce::AudioBuffer<float> audio (channels, length);
-    reader->read (audio.getArrayOfWritePointers(), channels, 0, length);
-
-    std::vector<float> interleaved ((size_t) channels * (size_t) length);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < length; ++i)
-            interleaved[(size_t) i * (size_t) channels + (size_t) c] = audio.getSample (c, i);
-
-    auto* state = ebur128_init ((unsigned int) channels, (unsigned long) reader->sampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
-
-    if (state == nullptr)
-        return 0.0;
-
-    ebur128_add_frames_float (state, interleaved.data(), (size_t) length);
-    double loudness = 0.0, peak = 0.0;
-    ebur128_loudness_global (state, &loudness);
-
-    for (unsigned int c = 0; c < (unsigned int) channels; ++c)
-    {
-        double channelPeak = 0.0;
-        ebur128_true_peak (state, c, &channelPeak);
-        peak = std::max (peak, channelPeak);
-    }
-
-    ebur128_destroy (&state);
-    return loudness + peak;
 }
 
 bool runCliMeasure (const juce::File& program, const juce::Array<juce::File>& files)

@@ -5,10 +5,10 @@
 //    decoding the file with the framework's reader and measuring it with libebur128
 //    (integrated loudness and true peak).
 
+#include "ReferenceMeter.h"
 #include "engine/QuenlarAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
-#include <ebur128.h>
 
 #include <algorithm>
 #include <chrono>
@@ -181,51 +181,6 @@ const juce::File& fiveMinuteWav()
     return file;
 }
 
-/** The reference: the framework's reader decodes the file, libebur128 measures it. */
-double referenceDecodeAndMeasure (const juce::File& file, double& loudness, double& truePeak)
-{
-    const auto start = Clock::now();
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr)
-        return 0.0;
-
-    const auto channels = (int) reader->numChannels;
-    const auto length = (int) reader->lengthInSamples;
-    juce::AudioBuffer<float> audio (channels, length);
-    reader->read (audio.getArrayOfWritePointers(), channels, 0, length);
-
-    auto* state = ebur128_init ((unsigned int) channels, (unsigned long) reader->sampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
-    constexpr int chunk = 4096;
-    std::vector<float> interleaved ((size_t) (chunk * channels));
-
-    for (int offset = 0; offset < length; offset += chunk)
-    {
-        const auto count = std::min (chunk, length - offset);
-
-        for (int i = 0; i < count; ++i)
-            for (int c = 0; c < channels; ++c)
-                interleaved[(size_t) (i * channels + c)] = audio.getSample (c, offset + i);
-
-        ebur128_add_frames_float (state, interleaved.data(), (size_t) count);
-    }
-
-    ebur128_loudness_global (state, &loudness);
-    truePeak = 0.0;
-
-    for (int c = 0; c < channels; ++c)
-    {
-        double peak = 0.0;
-        ebur128_true_peak (state, (unsigned int) c, &peak);
-        truePeak = std::max (truePeak, peak);
-    }
-
-    ebur128_destroy (&state);
-    return secondsSince (start);
-}
-
 /** Resident memory figures of this process from the kernel, in bytes. */
 int64_t residentBytes (const char* field)
 {
@@ -257,9 +212,9 @@ void LoadTrackAgainstDecodeAndLibebur128 (benchmark::State& state)
 
     for (auto _ : state)
     {
-        double loudness = 0.0, truePeak = 0.0;
-        referenceSeconds += referenceDecodeAndMeasure (file, loudness, truePeak);
-        benchmark::DoNotOptimize (loudness);
+        const auto referenceStart = Clock::now();
+        benchmark::DoNotOptimize (decodeAndMeasureWithReference (file));
+        referenceSeconds += secondsSince (referenceStart);
 
         auto processor = std::make_unique<QuenlarAudioProcessor>();
         processor->prepareToPlay (hostRate, blockSize);
