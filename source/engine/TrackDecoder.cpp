@@ -136,13 +136,15 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
     if (stream.getPosition() < stream.getTotalLength())
         stream.forgetRequestsPastEnd();
 
-    while (decoded < claimed)
+    const auto limit = std::min<int64_t> (claimed, stream.getTotalLength() * TrackDecoder::maxFramesPerCompressedByte);
+
+    while (decoded < limit)
     {
-        const auto count = (int) std::min<int64_t> (TrackDecoder::decodeStep, claimed - decoded);
+        const auto count = (int) std::min<int64_t> (TrackDecoder::decodeStep, limit - decoded);
 
         if (decoded + count > capacity)
         {
-            capacity = std::min (claimed, std::max (decoded + count, capacity * 2));
+            capacity = std::min (limit, std::max (decoded + count, capacity * 2));
             audio.setSize (channels, (int) capacity, true, false, false);
         }
 

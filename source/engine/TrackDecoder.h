@@ -32,6 +32,12 @@ constexpr unsigned int maxBitsPerSample = 32;
     what decodes, since their headers' lengths cannot be checked against their bytes. */
 constexpr int decodeStep = 1 << 16;
 
+/** The most frames a compressed file may decode to per byte it holds. The densest honest
+    streams (FLAC frames of one constant value, Vorbis packets of silence) stay below about
+    5,500 frames a byte; a decoder that keeps giving frames beyond this is padding a length
+    its header claims, so memory stays in proportion to the file. */
+constexpr int64_t maxFramesPerCompressedByte = 8192;
+
 /** Decodes the file with the first of the formats that claims its extension and makes a
     reader for it, as the format manager would. */
 LoadFailure decode (juce::AudioFormatManager& formats, const juce::File& file, double hostRate,
