@@ -42,11 +42,6 @@ bool allFinite (const juce::AudioBuffer<float>& audio) noexcept
 
 void silenceNonFinite (juce::AudioBuffer<float>& block) noexcept
 {
-    // A read-only pass first: blocks are nearly always clean, and a pass that writes every
-    // sample back costs the audio thread more than one that only looks.
-    if (allFinite (block))
-        return;
-
     for (int channel = 0; channel < block.getNumChannels(); ++channel)
     {
         auto* samples = block.getWritePointer (channel);
