@@ -17,7 +17,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libjpeg-dev libpng-dev zlib1g-dev
     # tests and benchmarks: GoogleTest, Google Benchmark, the loudness reference library,
     # a virtual display, an MP3 encoder for test files, openssl for the test HTTPS server's
-    # certificate, lilv's lv2info and the LV2 specification (where hosts find plug-in classes)
+    # certificate, lilv's lv2info and the LV2 core description files (where hosts find plug-in classes)
     # to list the LV2 bundle, and npm for the font package
     googletest libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev xvfb xauth lame
     openssl lilv-utils lv2-dev

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Lists the built LV2 bundle with lilv's lv2info as an LV2 host reads it (the bundle's folder
-# and the system's LV2 specification, where plug-in classes are defined, and nothing else)
+# and the system's LV2 core description files, where plug-in classes are defined, and nothing else)
 # and checks what the listing says: the plug-in's name, an instrument, a stereo output and no
 # audio input.
 #   list-lv2-bundle.sh BUNDLE URI
