@@ -2,6 +2,7 @@
 
 #if JUCE_LINUX || JUCE_BSD
 #include <cerrno>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,11 @@ bool startDetached (const char* program, const char* argument)
 
         if (grandchild == 0)
         {
+            // The signals the calling thread blocks are no business of the opener's.
+            sigset_t none;
+            sigemptyset (&none);
+            sigprocmask (SIG_SETMASK, &none, nullptr);
+
             execvp (program, arguments);
             _exit (127);
         }
