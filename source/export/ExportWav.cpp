@@ -133,9 +133,8 @@ bool writeAudio (const ExportAudio& audio, const juce::File& file, double sample
         written = writer->write (const_cast<const int**> (pointers.data()), count);
     }
 
-    // Flushed before the writer completes the header, so that a failure of the last block
-    // still shows in the file's status.
-    stream.flush();
+    // The header is completed, then the file is flushed to the disk, where a failure that
+    // the system reports only then (a disk that filled up) shows in the file's status.
     writer.reset();
     stream.flush();
 
