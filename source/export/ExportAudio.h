@@ -15,6 +15,11 @@ struct ExportAudio
     int64_t numSamples = 0;
     float gain = 1.0f;
 
+    /** Where the track sits in the file: frame t of the file holds the track's frame
+        t - offset. A positive offset starts the file with that much silence; a negative one
+        leaves the track's first frames out. */
+    int64_t offset = 0;
+
     /** The buffer as it is, at unity gain. */
     static ExportAudio of (const juce::AudioBuffer<float>& buffer);
 
