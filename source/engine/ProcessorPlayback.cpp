@@ -7,7 +7,7 @@
 namespace
 {
 /** What the audio thread needs of one slot for one block: its channels, its length, its
-    gain and its offset on the timeline (read once, so a whole block sees one placement). An
+    gain and its offset on the timeline (read once, so that one render of it sees one place). An
     empty or out-of-range slot has no channels and sounds silent. */
 struct Source
 {
