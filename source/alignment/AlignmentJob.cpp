@@ -5,10 +5,10 @@
 #include <algorithm>
 
 AlignmentJob::AlignmentJob (std::vector<int> slotsToAlign, int framesToCompare, ReadStart reader)
-    : slots (std::move (slotsToAlign)),
-      maxFrames (framesToCompare),
-      readStart (std::move (reader)),
-      results (slots.size())
+    : slots (std::move (slotsToAlign))
+    , maxFrames (framesToCompare)
+    , readStart (std::move (reader))
+    , results (slots.size())
 {
     try
     {

@@ -40,7 +40,7 @@ private:
     const int maxFrames;
     const ReadStart readStart;
     std::vector<std::optional<int64_t>> results;
-    std::atomic<bool> stopRequested { false };
-    std::atomic<bool> finished { false };
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> finished{false};
     std::thread thread;
 };

@@ -37,7 +37,7 @@ private:
     void timerCallback() override;
     void nudge();
 
-    juce::String text { "0.00 ms" };
+    juce::String text{"0.00 ms"};
     int heldDirection = 0;
     bool heldFine = false;
 

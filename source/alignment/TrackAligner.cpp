@@ -94,8 +94,7 @@ bool TrackAligner::tracksUnchanged (const std::vector<int>& slots) const
         const auto now = processor.getTrackSummary (slots[i]);
         const auto& then = tracks[i];
 
-        if (! now.loaded || now.file != then.file || now.name != then.name
-            || now.lengthInSamples != then.lengthInSamples || ! juce::exactlyEqual (now.fileSampleRate, then.fileSampleRate))
+        if (! now.loaded || now.file != then.file || now.name != then.name || now.lengthInSamples != then.lengthInSamples || ! juce::exactlyEqual (now.fileSampleRate, then.fileSampleRate))
             return false;
     }
 

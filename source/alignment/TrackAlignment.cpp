@@ -63,8 +63,8 @@ struct Overlap
     int64_t end = 0;
 
     Overlap (int64_t referenceFrames, int64_t otherFrames, int64_t lag)
-        : first (std::max<int64_t> (0, -lag)),
-          end (std::min (referenceFrames, otherFrames - lag))
+        : first (std::max<int64_t> (0, -lag))
+        , end (std::min (referenceFrames, otherFrames - lag))
     {
     }
 
@@ -153,7 +153,8 @@ namespace TrackAlignment
 struct Reference::Spectrum
 {
     explicit Spectrum (int order)
-        : fft (order), size (1 << order)
+        : fft (order)
+        , size (1 << order)
     {
     }
 
@@ -189,8 +190,8 @@ std::vector<float> monoStart (const juce::AudioBuffer<float>& audio, int maxFram
 }
 
 Reference::Reference (std::vector<float> mono, int maxFrames)
-    : reference (std::move (mono)),
-      frameLimit (std::max (1, maxFrames))
+    : reference (std::move (mono))
+    , frameLimit (std::max (1, maxFrames))
 {
     if (reference.size() > (size_t) frameLimit)
         reference.resize ((size_t) frameLimit);

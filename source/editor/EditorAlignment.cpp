@@ -37,7 +37,7 @@ void QuenlarAudioProcessorEditor::nudgeOffsetOfRow (int row, int direction, bool
         return;
 
     const auto millisecond = std::max<int64_t> (1, std::llround (processor.hostSampleRate.load() / 1000.0));
-    const auto step = fine ? int64_t { 1 } : millisecond;
+    const auto step = fine ? int64_t{1} : millisecond;
     processor.setTrackOffset (slot, processor.getTrackOffset (slot) + (direction < 0 ? -step : step));
     refreshLanes();
 }

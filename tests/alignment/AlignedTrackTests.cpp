@@ -1,8 +1,8 @@
-#include "support/TestMusic.h"
 #include "alignment/TrackAligner.h"
 #include "export/BlindExport.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
+#include "support/TestMusic.h"
 
 #include <gtest/gtest.h>
 

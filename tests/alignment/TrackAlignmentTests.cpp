@@ -1,6 +1,6 @@
-#include "support/TestMusic.h"
 #include "alignment/TrackAlignment.h"
 #include "support/AudioFixtures.h"
+#include "support/TestMusic.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ TEST (TrackAlignment, AStopRequestEndsTheSearchWithoutAnAnswer)
 {
     const auto music = makeMusic (1, rate, 4.0);
     const TrackAlignment::Reference reference (TrackAlignment::monoStart (music, searchFrames), searchFrames);
-    const std::atomic<bool> stop { true };
+    const std::atomic<bool> stop{true};
 
     EXPECT_FALSE (reference.findOffset (TrackAlignment::monoStart (delayed (music, 100), searchFrames), &stop).has_value());
     EXPECT_TRUE (reference.findOffset (TrackAlignment::monoStart (delayed (music, 100), searchFrames)).has_value());

@@ -1,5 +1,5 @@
-#include "support/TestMusic.h"
 #include "EditorWindow.h"
+#include "support/TestMusic.h"
 
 #include "editor/MainMenu.h"
 #include "editor/Palette.h"

@@ -33,7 +33,7 @@ TEST (TrackOffsets, PlaceATrackOnTheTimeline)
 {
     const auto ramp = makeRamp (2, 1000);
 
-    for (const int64_t offset : {int64_t { 0 }, int64_t { 300 }, int64_t { -300 }})
+    for (const int64_t offset : {int64_t{0}, int64_t{300}, int64_t{-300}})
     {
         auto processor = makePreparedProcessor (48000.0);
         fillSlot (*processor, 0, ramp);
