@@ -38,6 +38,10 @@ void QuenlarAudioProcessorEditor::addLane (int row)
     { removeTrackOfRow (laneRow); };
     lane->onLaneClicked = [this] (int laneRow)
     { selectRow (laneRow); };
+    lane->offsetNudge.onNudge = [this, row] (int direction, bool fine)
+    { nudgeOffsetOfRow (row, direction, fine); };
+    lane->offsetNudge.onReset = [this, row]
+    { resetOffsetOfRow (row); };
     addAndMakeVisible (*lane);
     lanes.push_back (std::move (lane));
 }

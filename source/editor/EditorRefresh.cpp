@@ -47,6 +47,7 @@ void QuenlarAudioProcessorEditor::refreshOnTick()
 
     refreshLanes();
     refreshButtons();
+    refreshAlignment();
     refreshStatusBox();
     refreshInfoView();
 
@@ -56,12 +57,9 @@ void QuenlarAudioProcessorEditor::refreshOnTick()
 
 void QuenlarAudioProcessorEditor::refreshLanes()
 {
-    int64_t longest = 0;
-
-    for (const auto& slot : processor.slots)
-        if (slot.loaded)
-            longest = std::max (longest, (int64_t) slot.playAudio.getNumSamples());
-
+    // The timeline's length, so that every lane draws its track where it plays.
+    const auto longest = processor.getPlayLength();
+    const auto hostRate = processor.hostSampleRate.load();
     const auto matchApplied = processor.matchApplied.load();
     const auto outputGain = processor.outputGain.load();
     const auto selectedSlot = processor.targetSlot.load();
@@ -90,6 +88,9 @@ void QuenlarAudioProcessorEditor::refreshLanes()
         lane.viewLength = longest;
         lane.trackLength = slot.playAudio.getNumSamples();
         lane.selected = slotIndex == selectedSlot;
+        lane.trackOffset = processor.getTrackOffset (slotIndex);
+        lane.offsetNudge.setOffset (lane.trackOffset, hostRate);
+        lane.offsetNudge.setVisible (slot.loaded && ! lane.hidden);
         lane.repaint();
     }
 }
@@ -144,6 +145,7 @@ void QuenlarAudioProcessorEditor::refreshButtons()
 void QuenlarAudioProcessorEditor::refreshStatusBox()
 {
     const auto status = processor.analysisStatus.load();
+    auto analysisShown = true;
 
     if (status == 1)
     {
@@ -156,8 +158,24 @@ void QuenlarAudioProcessorEditor::refreshStatusBox()
     }
     else
     {
-        statusOverlay.setVisible (false);
+        analysisShown = false;
     }
+
+    // The alignment's line shows when the analysis has nothing to show. Its outcome is only
+    // read, so it lets clicks through; while it runs the box holds the window as the
+    // analysis does.
+    const auto alignmentLine = analysisShown ? juce::String() : aligner.getStatus();
+
+    if (statusOverlay.message != alignmentLine)
+    {
+        statusOverlay.message = alignmentLine;
+        statusOverlay.repaint();
+    }
+
+    if (! analysisShown)
+        statusOverlay.setVisible (alignmentLine.isNotEmpty());
+
+    statusOverlay.setInterceptsMouseClicks (analysisShown || aligner.isRunning(), false);
 
     if (statusOverlay.isVisible())
         statusOverlay.repaint();

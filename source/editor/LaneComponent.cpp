@@ -32,11 +32,21 @@ bool hasAudioExtension (const juce::String& path)
 LaneComponent::LaneComponent (int rowIndex)
     : row (rowIndex)
 {
+    addChildComponent (offsetNudge);
 }
 
 void LaneComponent::resized()
 {
     removeArea = {getWidth() - removeAreaWidth, 0, removeAreaWidth, getHeight()};
+
+    // Sized with the window's zoom, and never narrower than at the default zoom on the right,
+    // so that it clears the loudness text whether or not that text scales.
+    const auto* parent = getParentComponent();
+    const auto zoom = parent != nullptr && parent->getWidth() > 0 ? (float) parent->getWidth() / canvasWidth * 2.0f : 1.0f;
+    const auto height = std::min (getHeight(), juce::roundToInt (20.0f * zoom));
+    const auto width = juce::roundToInt (120.0f * zoom);
+    const auto right = getWidth() - juce::roundToInt (132.0f * std::max (1.0f, zoom));
+    offsetNudge.setBounds (right - width, (getHeight() - height) / 2, width, height);
 }
 
 //==============================================================================
@@ -203,9 +213,9 @@ void LaneComponent::paint (juce::Graphics& g)
         // end before the right edge and all rows share one time scale.
         for (int i = 0; i < columns; ++i)
         {
-            const auto position = ((int64_t) i * viewLength) / columns;
+            const auto position = ((int64_t) i * viewLength) / columns - trackOffset;
 
-            if (position >= trackLength)
+            if (position < 0 || position >= trackLength)
                 continue;
 
             const auto k = juce::jlimit ((int64_t) 0, peaks - 1, (peaks * position) / trackLength);
@@ -221,8 +231,12 @@ void LaneComponent::paint (juce::Graphics& g)
         const auto name = ! hasTrack ? juce::String ("+") : (hidden ? juce::String() : trackName);
         g.setColour (palette[Palette::text]);
         g.setFont (interfaceFont (18.0f));
-        g.drawText (name, areaX + 10, 0, std::max (0, std::max (0, areaW - 20) - rightMargin), h,
-                    juce::Justification::centredLeft, true);
+        auto nameWidth = std::max (0, std::max (0, areaW - 20) - rightMargin);
+
+        if (offsetNudge.isVisible())
+            nameWidth = std::max (0, std::min (nameWidth, offsetNudge.getX() - 8 - (areaX + 10)));
+
+        g.drawText (name, areaX + 10, 0, nameWidth, h, juce::Justification::centredLeft, true);
     }
 
     if (hasTrack && ! hidden)

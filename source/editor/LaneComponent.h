@@ -1,5 +1,7 @@
 #pragma once
 
+#include "alignment/OffsetNudge.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -42,12 +44,18 @@ public:
     bool hideWaveform = true;
     int64_t viewLength = 0;
     int64_t trackLength = 0;
+    /** Where the track sits on the timeline (the slot's offset); moves its waveform. */
+    int64_t trackOffset = 0;
     int flashCountdown = 0;
     int trackAreaX = 0;
     int boxWidth = 0;
     int letterWidth = 0;
     juce::Rectangle<int> removeArea;
     std::unique_ptr<juce::FileChooser> chooser;
+
+    /** The track's offset and its nudges, left of the loudness; the editor's refresh shows it
+        only while names are shown, since an offset tells tracks apart. */
+    OffsetNudge offsetNudge;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LaneComponent)

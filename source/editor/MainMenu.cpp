@@ -37,6 +37,8 @@ juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const Mai
     menu.addItem (MainMenuItem::exportFiles, "Export", processor.blindMode);
     menu.addItem (MainMenuItem::revealExportedFiles, "Reveal Exported Files");
     menu.addItem (MainMenuItem::blindTest, "Blind Test", processor.getNumLoadedTracks() >= 2);
+    // Offsets tell tracks apart, so they are not found while names are hidden.
+    menu.addItem (MainMenuItem::alignTracks, "Align Tracks", processor.getNumLoadedTracks() >= 2 && ! processor.blindMode);
     menu.addItem ("Play from Start", true, processor.playFromStart, [actions]
                   { runIfBound (actions.togglePlayFromStart); });
     // The item names the mode it switches to.
@@ -188,6 +190,10 @@ void QuenlarAudioProcessorEditor::handleMainMenuResult (int itemId)
             resetEverything();
             return;
 
+        case MainMenuItem::alignTracks:
+            alignTracks();
+            return;
+
         default:
             // 0: dismissed; -1: an item that ran its own action.
             return;
@@ -198,6 +204,9 @@ void QuenlarAudioProcessorEditor::resetEverything()
 {
     if (blindTestPanel.isVisible())
         blindTestPanel.abandon();
+
+    // An alignment of the tracks about to go would have nothing left to place.
+    aligner.cancel();
 
     // Playback, every slot, the gains, blind mode, cue, selection and the export name.
     processor.resetSession();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alignment/TrackAligner.h"
 #include "blindtest/BlindTestPanel.h"
 #include "editor/ExportPanel.h"
 #include "editor/InfoOverlay.h"
@@ -103,6 +104,16 @@ public:
     void resetEverything();
     void setWindowZoom (float factor);
 
+    // Track alignment and offsets (EditorAlignment.cpp)
+    /** The menu's "Align Tracks": aligns every loaded track to the first in the background;
+        not while names are hidden. */
+    void alignTracks();
+    /** Moves a row's track by 1 ms (or one sample when fine) earlier or later. */
+    void nudgeOffsetOfRow (int row, int direction, bool fine);
+    void resetOffsetOfRow (int row);
+    /** Applies a finished alignment and keeps its status line up for a while. */
+    void refreshAlignment();
+
     // The blind test (EditorBlindTest.cpp)
     void openBlindTest();
     void closeBlindTest();
@@ -151,6 +162,11 @@ public:
     double levelDragStartValue = 0.0;
     bool levelDragMoved = false;
     int statusHoldTicks = 0;
+    TrackAligner aligner{processor};
+    int alignmentHoldTicks = 0;
+
+    /** Ticks an alignment's outcome stays up: long enough to read a list of letters. */
+    static constexpr int alignmentHoldAfterJob = 60;
 
     /** Ticks the status box stays up after a job ends, so that even a quick result is seen. */
     static constexpr int statusHoldAfterJob = 9;

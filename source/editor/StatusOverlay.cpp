@@ -21,17 +21,21 @@ StatusOverlay::StatusOverlay (QuenlarAudioProcessor& processorToUse)
 
 void StatusOverlay::paint (juce::Graphics& g)
 {
-    const auto text = analysisStatusText (processor.analysisStatus.load(), processor.matchedLoudness.load());
+    const auto text = message.isNotEmpty() ? message
+                                           : analysisStatusText (processor.analysisStatus.load(), processor.matchedLoudness.load());
 
     if (text.isEmpty())
         return;
 
-    const juce::Rectangle<int> box ((getWidth() - boxWidth) / 2, (getHeight() - boxHeight) / 2, boxWidth, boxHeight);
+    // A longer line widens the box rather than losing its end.
+    const auto font = interfaceFont (20.0f);
+    const auto width = std::min (getWidth(), std::max (boxWidth, juce::roundToInt (juce::GlyphArrangement::getStringWidth (font, text)) + 24));
+    const juce::Rectangle<int> box ((getWidth() - width) / 2, (getHeight() - boxHeight) / 2, width, boxHeight);
     const auto& palette = *currentPalette;
 
     g.setColour (palette[Palette::text]);
     g.fillRect (box);
     g.setColour (palette[Palette::background]);
-    g.setFont (interfaceFont (20.0f));
+    g.setFont (font);
     g.drawText (text, box, juce::Justification::centred, true);
 }

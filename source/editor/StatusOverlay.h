@@ -14,4 +14,8 @@ public:
     void paint (juce::Graphics& g) override;
 
     QuenlarAudioProcessor& processor;
+
+    /** Another job's line (the track alignment), shown instead of the analysis's when set;
+        the editor sets it only while the analysis has nothing to show. */
+    juce::String message;
 };

@@ -69,6 +69,7 @@ bool QuenlarAudioProcessor::loadTrack (int slot, const juce::File& file)
 
             std::swap (slots[(size_t) slot], incoming);
             trackGain[(size_t) slot].store (1.0f);
+            trackOffset[(size_t) slot].store (0);
             matchReady.store (false);
             resetGains();
             analysisStatus.store (0);

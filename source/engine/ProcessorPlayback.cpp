@@ -6,36 +6,40 @@
 
 namespace
 {
-/** What the audio thread needs of one slot for one block: its channels, its length and its
-    gain. An empty or out-of-range slot has no channels and sounds silent. */
+/** What the audio thread needs of one slot for one block: its channels, its length, its
+    gain and its offset on the timeline (read once, so that one render of it sees one place). An
+    empty or out-of-range slot has no channels and sounds silent. */
 struct Source
 {
     const float* const* channels = nullptr;
     int numChannels = 0;
     int64_t length = 0;
     const std::atomic<float>* gain = nullptr;
+    int64_t offset = 0;
 
     bool isSilent() const noexcept { return numChannels == 0; }
 
-    /** The unscaled sample for an output channel; a mono track feeds every output. */
+    /** The unscaled sample for an output channel at a timeline position; a mono track feeds
+        every output. */
     float sampleAt (int outputChannel, int64_t position) const noexcept
     {
-        if (isSilent() || position < 0 || position >= length)
+        const auto frame = position - offset;
+
+        if (isSilent() || frame < 0 || frame >= length)
             return 0.0f;
 
-        return channels[std::min (outputChannel, numChannels - 1)][position];
+        return channels[std::min (outputChannel, numChannels - 1)][frame];
     }
 };
 
-Source sourceFor (const std::array<TrackSlot, QuenlarAudioProcessor::numSlots>& slots,
-                  const std::array<std::atomic<float>, QuenlarAudioProcessor::numSlots>& gains,
-                  int slot) noexcept
+Source sourceFor (const QuenlarAudioProcessor& processor, int slot) noexcept
 {
-    if (slot < 0 || slot >= QuenlarAudioProcessor::numSlots || !slots[(size_t) slot].loaded)
+    if (slot < 0 || slot >= QuenlarAudioProcessor::numSlots || !processor.slots[(size_t) slot].loaded)
         return {};
 
-    const auto& audio = slots[(size_t) slot].playAudio;
-    return {audio.getArrayOfReadPointers(), audio.getNumChannels(), audio.getNumSamples(), &gains[(size_t) slot]};
+    const auto& audio = processor.slots[(size_t) slot].playAudio;
+    return {audio.getArrayOfReadPointers(), audio.getNumChannels(), audio.getNumSamples(),
+            &processor.trackGain[(size_t) slot], processor.trackOffset[(size_t) slot].load()};
 }
 
 /** One gain per sample is read before the samples of a chunk are scaled, so that the
@@ -66,9 +70,12 @@ void readGains (const std::atomic<float>& gain, float* gains, int count) noexcep
 void renderSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int64_t blockStart,
                         int first, int end, float outputGain) noexcept
 {
+    // The track's own frame at the block's first sample; the offset moves the whole span at
+    // once, so the loop below stays free of per-sample tests.
+    const auto frameStart = blockStart - source.offset;
     const auto numChannels = output.getNumChannels();
-    const auto from = source.isSilent() ? end : (int) std::clamp<int64_t> (-blockStart, first, end);
-    const auto to = source.isSilent() ? end : (int) std::clamp<int64_t> (source.length - blockStart, from, end);
+    const auto from = source.isSilent() ? end : (int) std::clamp<int64_t> (-frameStart, first, end);
+    const auto to = source.isSilent() ? end : (int) std::clamp<int64_t> (source.length - frameStart, from, end);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -87,7 +94,7 @@ void renderSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, 
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            const auto* in = source.channels[std::min (channel, source.numChannels - 1)] + blockStart + chunkStart;
+            const auto* in = source.channels[std::min (channel, source.numChannels - 1)] + (frameStart + chunkStart);
             auto* out = output.getWritePointer (channel, chunkStart);
 
             for (int k = 0; k < count; ++k)
@@ -132,12 +139,12 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     const auto blockStart = position.load();
-    const auto incoming = sourceFor (slots, trackGain, target);
+    const auto incoming = sourceFor (*this, target);
     int i = 0;
 
     if (fadePosition >= 0)
     {
-        const auto outgoing = sourceFor (slots, trackGain, sounding);
+        const auto outgoing = sourceFor (*this, sounding);
 
         for (; i < numSamples && fadePosition >= 0; ++i)
         {
@@ -162,7 +169,7 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
     }
 
-    renderSteadyTrack (buffer, sourceFor (slots, trackGain, sounding), blockStart, i, numSamples, outputGainNow);
+    renderSteadyTrack (buffer, sourceFor (*this, sounding), blockStart, i, numSamples, outputGainNow);
 
     // A NaN or an infinity in a host's mix can silence everything after it until that is
     // reset; loading keeps them out of the tracks, and this keeps out any that an extreme
@@ -171,9 +178,9 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // While a crossfade still runs, the incoming track decides where the timeline ends.
     const auto deciding = fadePosition < 0 ? currentSlot.load() : target;
-    const auto decidingSource = sourceFor (slots, trackGain, deciding);
+    const auto decidingSource = sourceFor (*this, deciding);
 
-    if (!decidingSource.isSilent() && blockStart + numSamples >= decidingSource.length)
+    if (!decidingSource.isSilent() && blockStart + numSamples >= getTrackEnd (deciding))
     {
         playing.store (false);
         position.store (cueSet.load() ? cuePosition.load() : 0);

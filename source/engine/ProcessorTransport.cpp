@@ -64,11 +64,19 @@ int64_t QuenlarAudioProcessor::getPlayLength() const
 {
     int64_t longest = 0;
 
-    for (const auto& slot : slots)
-        if (slot.loaded)
-            longest = std::max (longest, (int64_t) slot.playAudio.getNumSamples());
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (slots[(size_t) slot].loaded)
+            longest = std::max (longest, getTrackEnd (slot));
 
     return longest;
+}
+
+int64_t QuenlarAudioProcessor::getTrackEnd (int slot) const
+{
+    if (slot < 0 || slot >= numSlots || ! slots[(size_t) slot].loaded)
+        return 0;
+
+    return trackOffset[(size_t) slot].load() + slots[(size_t) slot].playAudio.getNumSamples();
 }
 
 int QuenlarAudioProcessor::getFirstLoadedSlot() const
@@ -154,6 +162,7 @@ void QuenlarAudioProcessor::removeTrack (int slot)
     const juce::ScopedLock lock (audioLock);
     slots[(size_t) slot].clear();
     trackGain[(size_t) slot].store (0.0f);
+    trackOffset[(size_t) slot].store (0);
     matchReady.store (false);
     analysisStatus.store (0);
 
@@ -167,8 +176,18 @@ void QuenlarAudioProcessor::removeTrack (int slot)
 
 void QuenlarAudioProcessor::rescalePositions (double oldRate, double newRate)
 {
-    const auto length = getPlayLength();
     const auto scale = newRate / oldRate;
+
+    // The offsets first: they move the tracks' ends, which bound the positions. Rounding
+    // must not push a track wholly before the start.
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        const auto rescaled = std::llround ((double) trackOffset[(size_t) slot].load() * scale);
+        const auto length = (int64_t) slots[(size_t) slot].playAudio.getNumSamples();
+        trackOffset[(size_t) slot].store (slots[(size_t) slot].loaded ? std::max<int64_t> (rescaled, 1 - length) : 0);
+    }
+
+    const auto length = getPlayLength();
 
     for (auto* field : {&position, &cuePosition, &resumePosition})
     {

@@ -84,7 +84,12 @@ public:
     void stopPlayback();
     void returnToStart();
     void setCuePosition (int64_t samples);
+    /** The latest end of the loaded tracks on the timeline (getTrackEnd), 0 with none. */
     int64_t getPlayLength() const;
+
+    /** The timeline sample where a slot's audio ends: its offset plus its length at the
+        host rate; 0 for an empty slot. */
+    int64_t getTrackEnd (int slot) const;
     int getFirstLoadedSlot() const;
     int getNumLoadedTracks() const;
 
@@ -104,6 +109,25 @@ public:
     /** The zoom the window uses: `zoom` when it is a usable scale, else 1.0, so that a
         damaged preferences file cannot make the window unusable. */
     float getWindowZoom() const;
+
+    //==============================================================================
+    // Track offsets (ProcessorOffsets.cpp)
+    /** Where a slot's track sits on the shared timeline, in samples at the host rate:
+        timeline position p plays the track's frame p - offset. A positive offset delays the
+        track (silence before it); a negative one starts it part-way in, and its first frames,
+        which fall before the timeline's start, are never heard nor exported. 0 for an empty
+        or out-of-range slot. */
+    int64_t getTrackOffset (int slot) const;
+
+    /** Places a loaded slot's track on the timeline. The offset is kept between minus the
+        track's length plus one (one frame stays on the timeline) and the length of the
+        longest loaded track; an empty or out-of-range slot is left alone. */
+    void setTrackOffset (int slot, int64_t samples);
+
+    /** Writes the mean of a slot's channels over its first frames, at most maxFrames, into
+        destination and returns how many frames it wrote (0 for an empty slot). Takes
+        audioLock for the copy, so it is safe on any thread but the audio thread. */
+    int readMonoStart (int slot, float* destination, int maxFrames) const;
 
     //==============================================================================
     // Loudness analysis
@@ -154,6 +178,9 @@ public:
 
     // Gains
     std::array<std::atomic<float>, numSlots> trackGain {};
+
+    // Offsets on the timeline (see getTrackOffset); reset when a slot is loaded or cleared.
+    std::array<std::atomic<int64_t>, numSlots> trackOffset {};
     std::atomic<float> outputGain { 1.0f };
     std::atomic<float> outputGainCeiling { 1.0f };
     std::atomic<float> matchMakeupGain { 1.0f };

@@ -4,6 +4,12 @@
 #include <limits>
 #include <new>
 
+namespace
+{
+constexpr int latencySamples = 2;
+static_assert ((float) latencySamples == juce::LagrangeInterpolator::getBaseLatency());
+} // namespace
+
 namespace RateConversion
 {
 bool isCopiedUnchanged (double fileRate, double hostRate)
@@ -59,16 +65,25 @@ bool convert (const juce::AudioBuffer<float>& source, double fileRate, double ho
     converted.clear();
     const auto ratio = fileRate / hostRate;
 
+    // The interpolator answers a couple of input samples late. Its history is filled with the
+    // first ones before it is asked for anything, so that output sample k sits at input time
+    // k * ratio exactly and a converted track lines up with one that needed no conversion.
+    const auto primed = source.getNumSamples() > latencySamples ? latencySamples : 0;
+
     for (int channel = 0; channel < source.getNumChannels(); ++channel)
     {
+        const auto* input = source.getReadPointer (channel);
+        juce::LagrangeInterpolator interpolator;
+        float discarded[latencySamples];
+        interpolator.process (1.0, input, discarded, primed);
+
         // Telling the interpolator how much input there is keeps it inside the source even
         // when rounding in its running position asks for one sample beyond the end.
-        juce::LagrangeInterpolator interpolator;
         interpolator.process (ratio,
-                              source.getReadPointer (channel),
+                              input + primed,
                               converted.getWritePointer (channel),
                               (int) length,
-                              source.getNumSamples(),
+                              source.getNumSamples() - primed,
                               0);
     }
 

@@ -24,7 +24,8 @@ bool fitsBuffer (int64_t length);
 
 /** Makes `converted` the audio of `source` at hostRate: an exact copy when the rates are
     within copyTolerance, else each channel resampled by its own fresh Lagrange interpolator,
-    so that the channels stay sample-aligned. `converted` is released first, so that the old
+    so that the channels stay sample-aligned, with the interpolator's latency taken out, so
+    that output sample k is the source at time k / hostRate. `converted` is released first, so that the old
     and the new audio are never held together. Returns false, leaving `converted` empty, when
     the result would not fit a buffer or its memory cannot be had. */
 bool convert (const juce::AudioBuffer<float>& source, double fileRate, double hostRate,

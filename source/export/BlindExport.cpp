@@ -312,7 +312,10 @@ size_t nameFieldBytes (const QuenlarAudioProcessor& processor)
 
 ExportAudio exportAudio (const QuenlarAudioProcessor& processor, int slot)
 {
-    return {&processor.slots[(size_t) slot].playAudio, widestLoadedTrack (processor), processor.getPlayLength(), exportGain (processor, slot)};
+    // Every file spans the whole timeline, each track at its offset, so that the files line
+    // up with each other as the tracks play.
+    return {&processor.slots[(size_t) slot].playAudio, widestLoadedTrack (processor), processor.getPlayLength(),
+            exportGain (processor, slot), processor.getTrackOffset (slot)};
 }
 } // namespace BlindExport
 

@@ -103,6 +103,8 @@ float exportGain (const QuenlarAudioProcessor& processor, int slot);
 size_t nameFieldBytes (const QuenlarAudioProcessor& processor);
 
 /** A slot's audio as it is exported: as many channels as the widest loaded track (a mono
-    track repeated in each), as long as the longest one (ending in silence), times the gain. */
+    track repeated in each), spanning the timeline from 0 to the latest track end, with the
+    track at its offset (silence before and after it, frames before the start left out),
+    times the gain. */
 ExportAudio exportAudio (const QuenlarAudioProcessor& processor, int slot);
 } // namespace BlindExport

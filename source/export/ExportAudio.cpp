@@ -41,7 +41,9 @@ int64_t ExportAudio::readPcm24 (int64_t start, int count, int* const* channels) 
 {
     const auto sourceChannels = source != nullptr ? source->getNumChannels() : 0;
     const auto sourceSamples = source != nullptr ? (int64_t) source->getNumSamples() : 0;
-    const auto available = (int) juce::jlimit<int64_t> (0, count, sourceSamples - start);
+    const auto frameStart = start - offset;
+    const auto leadIn = (int) juce::jlimit<int64_t> (0, count, -frameStart);
+    const auto available = (int) juce::jlimit<int64_t> (leadIn, count, sourceSamples - frameStart);
     int64_t clipped = 0;
 
     for (int channel = 0; channel < numChannels; ++channel)
@@ -49,14 +51,17 @@ int64_t ExportAudio::readPcm24 (int64_t start, int count, int* const* channels) 
         auto* to = channels[channel];
         int i = 0;
 
+        for (; i < leadIn; ++i)
+            to[i] = 0;
+
         if (sourceChannels > 0)
         {
-            const auto* from = source->getReadPointer (juce::jmin (channel, sourceChannels - 1)) + start;
+            const auto* from = source->getReadPointer (juce::jmin (channel, sourceChannels - 1));
 
             for (; i < available; ++i)
             {
                 bool wasClipped = false;
-                const auto code = pcm24Code (gain * from[i], wasClipped);
+                const auto code = pcm24Code (gain * from[frameStart + i], wasClipped);
                 clipped += wasClipped ? 1 : 0;
                 // Left-aligned as a multiplication: shifting a negative value is not portable.
                 to[i] = code * 256;

@@ -29,7 +29,13 @@ struct ExportAudio
     int64_t numSamples = 0;
     float gain = 1.0f;
 
-    /** When set, the samples come from here a stretch at a time instead of from `source`. */
+    /** Where the track sits in the file: frame t of the file holds the track's frame
+        t - offset. A positive offset starts the file with that much silence; a negative one
+        leaves the track's first frames out. */
+    int64_t offset = 0;
+
+    /** When set, the track's samples come from here a stretch at a time instead of from
+        `source`. */
     ExportAudioFeed* feed = nullptr;
 
     /** The buffer as it is, at unity gain. */

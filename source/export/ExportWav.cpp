@@ -3,6 +3,7 @@
 #include "export/ExportWavLayout.h"
 #include "export/SealedName.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -122,10 +123,18 @@ bool writeAudio (const ExportAudio& audio, const juce::File& file, double sample
 
         if (audio.feed != nullptr)
         {
-            if (! audio.feed->copy (start, count, copied, failure))
+            // Only the track's own frames are fetched; the block's lead-in before the
+            // track's first frame stays silent through the offset.
+            const auto trackStart = start - audio.offset;
+            const auto firstFrame = std::max<int64_t> (0, trackStart);
+            const auto leadIn = firstFrame - trackStart;
+            const auto frames = (int) std::max<int64_t> (0, count - leadIn);
+
+            if (! audio.feed->copy (firstFrame, frames, copied, failure))
                 return false;
 
             block.source = &copied;
+            block.offset = leadIn;
             blockStart = 0;
         }
 

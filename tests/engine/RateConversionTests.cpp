@@ -8,12 +8,15 @@
 
 namespace
 {
-/** What a fresh Lagrange interpolator makes of one channel, as the conversion must do it. */
+/** What a fresh Lagrange interpolator makes of one channel, as the conversion must do it:
+    its history first filled with the two samples of its latency. */
 std::vector<float> referenceConversion (const juce::AudioBuffer<float>& source, int channel, double ratio, int length)
 {
     std::vector<float> result ((size_t) length, 0.0f);
+    std::vector<float> skipped (2);
     juce::LagrangeInterpolator interpolator;
-    interpolator.process (ratio, source.getReadPointer (channel), result.data(), length, source.getNumSamples(), 0);
+    interpolator.process (1.0, source.getReadPointer (channel), skipped.data(), 2);
+    interpolator.process (ratio, source.getReadPointer (channel) + 2, result.data(), length, source.getNumSamples() - 2, 0);
     return result;
 }
 } // namespace
@@ -70,6 +73,19 @@ TEST (RateConversion, EachChannelStartsFromAFreshInterpolator)
         for (int i = 0; i < 4800; ++i)
             ASSERT_EQ (converted.getSample (channel, i), expected[(size_t) i]) << channel << " " << i;
     }
+}
+
+TEST (RateConversion, AConvertedTrackIsNotLate)
+{
+    // A band-limited signal sampled at both rates: the conversion of one must match the
+    // other sample for sample in time, not a couple of samples behind it.
+    const auto source = makeSine (1, 44100, 44100.0, 1000.0, 0.5f);
+    const auto direct = makeSine (1, 48000, 48000.0, 1000.0, 0.5f);
+    juce::AudioBuffer<float> converted;
+    ASSERT_TRUE (RateConversion::convert (source, 44100.0, 48000.0, converted));
+
+    for (int i = 100; i < 47000; i += 97)
+        ASSERT_NEAR (converted.getSample (0, i), direct.getSample (0, i), 0.002f) << i;
 }
 
 TEST (RateConversion, IdenticalChannelsStayIdentical)

@@ -104,6 +104,44 @@ TEST (ExportAudio, WidensLengthensAndScalesWithoutACopy)
             EXPECT_EQ (channels[ch][i], expected[ch][(size_t) i] * 256) << ch << ":" << i;
 }
 
+TEST (ExportAudio, AnOffsetPlacesTheTrackInTheFile)
+{
+    // Track frame k holds code k + 1, so every written code tells which frame it came from.
+    juce::AudioBuffer<float> track (1, 4);
+
+    for (int i = 0; i < 4; ++i)
+        track.setSample (0, i, (float) (i + 1) / 8388608.0f);
+
+    struct Case
+    {
+        int64_t offset;
+        int64_t start;
+        std::vector<int> codes;
+    };
+
+    const Case cases[] = {
+        {3, 0, {0, 0, 0, 1, 2, 3}},
+        {3, 2, {0, 1, 2, 3, 4, 0}},
+        {-2, 0, {3, 4, 0, 0, 0, 0}},
+        {-2, 1, {4, 0, 0, 0, 0, 0}},
+        {10, 0, {0, 0, 0, 0, 0, 0}},
+        {-4, 0, {0, 0, 0, 0, 0, 0}},
+    };
+
+    for (const auto& c : cases)
+    {
+        ExportAudio audio{&track, 1, 12, 1.0f};
+        audio.offset = c.offset;
+        std::vector<int> written (6, -7);
+        int* channels[] = {written.data()};
+
+        EXPECT_EQ (audio.readPcm24 (c.start, 6, channels), 0);
+
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ (written[i], c.codes[i] * 256) << "offset " << c.offset << " from " << c.start << " at " << i;
+    }
+}
+
 TEST (ExportAudio, EverySixteenAndTwentyFourBitCodeComesBackExactly)
 {
     // One channel: every 24-bit code once, then every 16-bit code once.

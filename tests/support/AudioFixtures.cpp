@@ -79,4 +79,5 @@ void fillSlot (QuenlarAudioProcessor& processor, int slot, const juce::AudioBuff
     target.loaded = true;
     target.waveform.assign (512, 0.0f);
     processor.trackGain[(size_t) slot].store (1.0f);
+    processor.trackOffset[(size_t) slot].store (0);
 }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "alignment/AlignmentJob.h"
+#include "engine/TrackSummary.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QuenlarAudioProcessor;
+
+/** The window's "Align Tracks": aligns every loaded track to the first loaded one in the
+    background and, when that finishes, sets their offsets, unless the tracks or the host
+    rate changed meanwhile. Keeps a line of status for the window. Message thread only. */
+class TrackAligner
+{
+public:
+    explicit TrackAligner (QuenlarAudioProcessor& processorToUse);
+    ~TrackAligner();
+
+    /** Starts unless an alignment runs or fewer than two tracks are loaded; letterForSlot
+        names a slot as the window shows it. Returns whether it started. */
+    bool start (const std::function<juce::String (int slot)>& letterForSlot);
+
+    /** Applies a finished alignment; call on every refresh. Returns true when one finished. */
+    bool poll();
+
+    /** Stops a running alignment without changing any offset, and clears the status. */
+    void cancel();
+
+    bool isRunning() const { return job != nullptr; }
+
+    /** "Aligning" while it runs, then what it came to, until clearStatus(). */
+    const juce::String& getStatus() const { return status; }
+    void clearStatus() { status.clear(); }
+
+private:
+    bool tracksUnchanged (const std::vector<int>& slots) const;
+
+    QuenlarAudioProcessor& processor;
+    std::unique_ptr<AlignmentJob> job;
+    std::vector<TrackSummary> tracks;
+    juce::StringArray letters;
+    double rate = 0.0;
+    juce::String status;
+};

@@ -1,0 +1,62 @@
+#include "editor/QuenlarAudioProcessorEditor.h"
+
+#include <cmath>
+
+namespace
+{
+bool isLoadedSlot (const QuenlarAudioProcessor& processor, int slot)
+{
+    return slot >= 0 && slot < QuenlarAudioProcessor::numSlots && processor.slots[(size_t) slot].loaded;
+}
+} // namespace
+
+void QuenlarAudioProcessorEditor::alignTracks()
+{
+    // An offset tells tracks apart, so nothing moves them while names are hidden.
+    if (processor.blindMode || blindTestPanel.isTestRunning())
+        return;
+
+    const auto letterForSlot = [this] (int slot)
+    {
+        for (int row = 0; row < (int) lanes.size(); ++row)
+            if (slotForRow (row) == slot)
+                return juce::String::charToString ((juce::juce_wchar) ('A' + row));
+
+        return juce::String (slot + 1);
+    };
+
+    if (aligner.start (letterForSlot))
+        refreshStatusBox();
+}
+
+void QuenlarAudioProcessorEditor::nudgeOffsetOfRow (int row, int direction, bool fine)
+{
+    const auto slot = slotForRow (row);
+
+    if (processor.blindMode || blindTestPanel.isTestRunning() || ! isLoadedSlot (processor, slot))
+        return;
+
+    const auto millisecond = std::max<int64_t> (1, std::llround (processor.hostSampleRate.load() / 1000.0));
+    const auto step = fine ? int64_t{1} : millisecond;
+    processor.setTrackOffset (slot, processor.getTrackOffset (slot) + (direction < 0 ? -step : step));
+    refreshLanes();
+}
+
+void QuenlarAudioProcessorEditor::resetOffsetOfRow (int row)
+{
+    const auto slot = slotForRow (row);
+
+    if (processor.blindMode || blindTestPanel.isTestRunning() || ! isLoadedSlot (processor, slot))
+        return;
+
+    processor.setTrackOffset (slot, 0);
+    refreshLanes();
+}
+
+void QuenlarAudioProcessorEditor::refreshAlignment()
+{
+    if (aligner.poll())
+        alignmentHoldTicks = alignmentHoldAfterJob;
+    else if (! aligner.isRunning() && alignmentHoldTicks > 0 && --alignmentHoldTicks == 0)
+        aligner.clearStatus();
+}
