@@ -2,6 +2,7 @@
 
 #include "analysis/AnalysisWorker.h"
 #include "editor/QuenlarAudioProcessorEditor.h"
+#include "loading/TrackLoader.h"
 #include "update/UpdateCheck.h"
 
 QuenlarAudioProcessor::QuenlarAudioProcessor()
@@ -10,6 +11,7 @@ QuenlarAudioProcessor::QuenlarAudioProcessor()
     // Registers WAV, AIFF, FLAC, Ogg Vorbis and the platform's MP3 reader, in that order:
     // a file is offered to the formats in this order when it is loaded.
     formatManager.registerBasicFormats();
+    trackLoader = std::make_unique<TrackLoader> (*this);
 
     for (int i = 0; i < numSlots; ++i)
     {
@@ -22,7 +24,9 @@ QuenlarAudioProcessor::QuenlarAudioProcessor()
 
 QuenlarAudioProcessor::~QuenlarAudioProcessor()
 {
-    // The worker reads the slots, so it must be gone before anything else is released.
+    // The loads read the format manager and hand tracks back to this processor: they are
+    // called off and waited for first. The worker reads the slots, so it goes next.
+    trackLoader.reset();
     stopAnalysis();
     analysisWorker.reset();
 

@@ -1,8 +1,17 @@
 #include "engine/RateConversion.h"
 
+#include "loading/LoadProgress.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
+
+namespace
+{
+/** Output samples converted between two looks at the cancel flag. */
+constexpr int conversionStep = 1 << 16;
+} // namespace
 
 namespace RateConversion
 {
@@ -31,7 +40,7 @@ bool fitsBuffer (int64_t length)
 }
 
 bool convert (const juce::AudioBuffer<float>& source, double fileRate, double hostRate,
-              juce::AudioBuffer<float>& converted)
+              juce::AudioBuffer<float>& converted, LoadProgress* progress)
 {
     converted = juce::AudioBuffer<float>();
 
@@ -59,17 +68,41 @@ bool convert (const juce::AudioBuffer<float>& source, double fileRate, double ho
     converted.clear();
     const auto ratio = fileRate / hostRate;
 
-    for (int channel = 0; channel < source.getNumChannels(); ++channel)
+    const auto channels = source.getNumChannels();
+
+    for (int channel = 0; channel < channels; ++channel)
     {
         // Telling the interpolator how much input there is keeps it inside the source even
-        // when rounding in its running position asks for one sample beyond the end.
+        // when rounding in its running position asks for one sample beyond the end. It keeps
+        // its state between calls, so converting in steps gives the same samples as one call.
         juce::LagrangeInterpolator interpolator;
-        interpolator.process (ratio,
-                              source.getReadPointer (channel),
-                              converted.getWritePointer (channel),
-                              (int) length,
-                              source.getNumSamples(),
-                              0);
+        const auto* input = source.getReadPointer (channel);
+        auto* output = converted.getWritePointer (channel);
+        int used = 0;
+
+        for (int done = 0; done < (int) length;)
+        {
+            if (isLoadCancelled (progress))
+            {
+                converted = juce::AudioBuffer<float>();
+                return false;
+            }
+
+            // Once the source is used up the interpolator is fed silence, as in one call; a
+            // single zero sample starts that without reading past the source.
+            static constexpr float silence = 0.0f;
+            const auto remaining = source.getNumSamples() - used;
+            const auto count = std::min (conversionStep, (int) length - done);
+
+            if (remaining > 0)
+                used += interpolator.process (ratio, input + used, output + done, count, remaining, 0);
+            else
+                interpolator.process (ratio, &silence, output + done, count, 1, 0);
+
+            done += count;
+            reportLoadProgress (progress, LoadProgress::Phase::converting,
+                                ((double) channel + (double) done / (double) length) / (double) channels);
+        }
     }
 
     return true;

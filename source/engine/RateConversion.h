@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class LoadProgress;
+
 /** Converting a track's decoded audio to the host's rate. The playback engine reads every
     track at one shared timeline position, so every track must be at the host rate. */
 namespace RateConversion
@@ -26,7 +28,8 @@ bool fitsBuffer (int64_t length);
     within copyTolerance, else each channel resampled by its own fresh Lagrange interpolator,
     so that the channels stay sample-aligned. `converted` is released first, so that the old
     and the new audio are never held together. Returns false, leaving `converted` empty, when
-    the result would not fit a buffer or its memory cannot be had. */
+    the result would not fit a buffer or its memory cannot be had, or when the load that the
+    progress belongs to is cancelled. */
 bool convert (const juce::AudioBuffer<float>& source, double fileRate, double hostRate,
-              juce::AudioBuffer<float>& converted);
+              juce::AudioBuffer<float>& converted, LoadProgress* progress = nullptr);
 } // namespace RateConversion
