@@ -43,6 +43,15 @@ public:
     int64_t viewLength = 0;
     int64_t trackLength = 0;
     int flashCountdown = 0;
+
+    /** A background load into the row: the file's name, its phase ("Decoding") and progress
+        0..1 while it runs; afterwards, for a few seconds, the reason it was refused. */
+    bool loading = false;
+    juce::String loadingName;
+    juce::String loadingPhase;
+    float loadProgress = 0.0f;
+    juce::String refusal;
+
     int trackAreaX = 0;
     int boxWidth = 0;
     int letterWidth = 0;
@@ -50,5 +59,7 @@ public:
     std::unique_ptr<juce::FileChooser> chooser;
 
 private:
+    void paintLoad (juce::Graphics& g, juce::Rectangle<int> area, float scale);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LaneComponent)
 };
