@@ -47,7 +47,8 @@ void LaneComponent::mouseDown (const juce::MouseEvent& event)
 
     const auto point = event.getPosition();
 
-    if (hasTrack && ! hidden && removeArea.contains (point))
+    // A row loading a file can be removed too, which calls the load off.
+    if ((hasTrack || loading) && ! hidden && removeArea.contains (point))
     {
         if (onRemoveClicked)
             onRemoveClicked (row);
@@ -230,7 +231,7 @@ void LaneComponent::paint (juce::Graphics& g)
                     juce::Justification::centredLeft, true);
     }
 
-    if (hasTrack && ! hidden)
+    if ((hasTrack || loading) && ! hidden)
     {
         g.setColour (palette[Palette::text]);
         g.setFont (interfaceFont (16.0f));

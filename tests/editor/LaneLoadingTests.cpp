@@ -148,3 +148,25 @@ TEST (LaneLoading, TheWindowKeepsTickingWhileTenFilesLoad)
     EXPECT_GT (counter.ticksShowingLoads, 0);
     EXPECT_EQ (window.processor().getNumLoadedTracks(), 10);
 }
+
+TEST (LaneLoading, TheRemoveMarkOfALoadingRowCallsTheLoadOff)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    const TemporaryFolder folder;
+    const auto file = writeNoiseFile (folder, "unwanted.wav", 60.0);
+
+    window.lane (1).filesDropped ({ file.getFullPathName() }, 10, 10);
+    window.tick();
+    ASSERT_TRUE (window.lane (1).loading);
+
+    const auto& lane = window.lane (1);
+    window.click (lane.getPosition() + juce::Point<int> (lane.getWidth() - 10, lane.getHeight() / 2));
+    EXPECT_FALSE (processor.isTrackLoading (1));
+
+    ASSERT_TRUE (waitForLoads (processor));
+    window.tick();
+    EXPECT_FALSE (processor.slots[1].loaded);
+    EXPECT_FALSE (window.lane (1).loading);
+    EXPECT_EQ (processor.getNumRunningLoads(), 0);
+}
