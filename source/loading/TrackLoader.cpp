@@ -98,6 +98,8 @@ void TrackLoader::cancel (int slot)
     if (slot < 0 || slot >= numSlots)
         return;
 
+    auto analysisWaits = false;
+
     {
         const juce::ScopedLock scope (lock);
         auto& entry = entries[(size_t) slot];
@@ -106,10 +108,12 @@ void TrackLoader::cancel (int slot)
             entry.load->progress.cancel();
 
         entry = {};
+        analysisWaits = waitingAnalysisJob >= 0;
     }
 
     // A waiting analysis may have been waiting for this load only.
-    triggerAsyncUpdate();
+    if (analysisWaits)
+        triggerAsyncUpdate();
 }
 
 void TrackLoader::cancelAll()
