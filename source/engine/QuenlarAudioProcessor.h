@@ -28,7 +28,8 @@ struct SealKey;
     below; the audio thread reads the atomics and only ever try-locks audioLock.
 
     Its operations live in several source files by concern: transport and gains
-    (ProcessorTransport.cpp), loading (ProcessorLoading.cpp), playback
+    (ProcessorTransport.cpp), loading (ProcessorLoading.cpp, with the background loads in
+    loading/TrackLoader), playback
     (ProcessorPlayback.cpp), preferences (ProcessorPreferences.cpp), the analysis worker
     (analysis/) and the exported file format (export/). */
 class QuenlarAudioProcessor : public juce::AudioProcessor
