@@ -1,5 +1,7 @@
 #include "ReferenceMeter.h"
 
+#include "engine/TrackFormats.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <ebur128.h>
@@ -11,7 +13,7 @@
 ReferenceFigures decodeAndMeasureWithReference (const juce::File& file)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    TrackFormats::registerAll (formats);
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr)

@@ -24,16 +24,39 @@ debian_archive_uri() {
     done
 }
 
+debian_security_uri() {
+    # The first security archive URI of the machine's sources, in either format.
+    local f
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [[ -f $f ]] || continue
+        awk '
+            /^[Uu][Rr][Ii][Ss]:/ { uri = $2 }
+            /^[Ss]uites:/        { suites = $0 }
+            /^$/                 { if (uri != "" && suites ~ /security/) { print uri; exit } uri = ""; suites = "" }
+            END                  { if (uri != "" && suites ~ /security/) print uri }
+        ' "$f" | head -n 1
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [[ -f $f ]] || continue
+        awk '$1 == "deb" && $0 ~ /security/ { for (i = 2; i <= NF; ++i) if ($i !~ /^\[/ && $i ~ /:\/\//) { print $i; exit } }' "$f"
+    done
+}
+
 # fetch_debian_source TOOL PACKAGE VERSION SUITE WORK EXPECTED
 #   Downloads source package PACKAGE=VERSION from SUITE into WORK/src, where EXPECTED names an
-#   associative array of file name -> sha256 that must cover every file. TOOL prefixes the
-#   messages. Exits the calling script on any failure.
+#   associative array of file name -> sha256 that must cover every file. A SUITE ending in
+#   "-security" is read from the security archive. TOOL prefixes the messages. Exits the
+#   calling script on any failure.
 fetch_debian_source() {
     local tool=$1 package=$2 version=$3 suite=$4 work=$5
     local -n checksums=$6
     local uri name actual
 
-    uri=$(debian_archive_uri | head -n 1)
+    if [[ $suite == *-security ]]; then
+        uri=$(debian_security_uri | head -n 1)
+    else
+        uri=$(debian_archive_uri | head -n 1)
+    fi
     if [[ -z $uri ]]; then
         echo "$tool: no Debian archive found in this machine's apt sources" >&2
         exit 1

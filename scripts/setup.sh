@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for building and testing Quenlar: the build tools and
-# libraries from Debian's packages, then JUCE, libsodium and the interface font. Run as root (or with
-# sudo available). Idempotent: what is already there is left alone.
+# libraries from Debian's packages, then JUCE, libsodium, libmpg123 and the interface font.
+# Run as root (or with sudo available). Idempotent: what is already there is left alone.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,4 +45,5 @@ fi
 
 "$here/scripts/fetch-juce.sh"
 "$here/scripts/fetch-libsodium.sh"
+"$here/scripts/fetch-mpg123.sh"
 "$here/scripts/fetch-font.sh"

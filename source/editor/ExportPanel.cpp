@@ -14,6 +14,10 @@ constexpr int maximumNameLength = 60;
 
 const juce::String whoCanReveal{"Whoever holds the answer key can reveal the names."};
 constexpr int resultTop = 326;
+constexpr int progressPollMilliseconds = 50;
+constexpr int progressBarWidth = 308;
+constexpr int progressBarHeight = 6;
+const juce::String couldNotStart{"The export could not be started: nothing was written."};
 
 const juce::String explanation{
     "All tracks will be saved as WAV files named by their current letter, with an optional name added to each (Name_A.wav).\n\n"
@@ -85,6 +89,11 @@ ExportPanel::ExportPanel (QuenlarAudioProcessor& processorToUse)
     refreshColours();
 }
 
+ExportPanel::~ExportPanel()
+{
+    cancelExport();
+}
+
 void ExportPanel::paint (juce::Graphics& g)
 {
     const auto width = getWidth();
@@ -102,18 +111,90 @@ void ExportPanel::paint (juce::Graphics& g)
     g.drawFittedText (whoCanReveal, juce::Rectangle<int> (20, 302, std::max (0, width - 40), 20),
                       juce::Justification::centredTop, 1);
 
-    if (resultText.isNotEmpty())
+    if (job != nullptr)
+        paintProgress (g);
+    else if (resultText.isNotEmpty())
     {
         g.drawFittedText (resultText, juce::Rectangle<int> (20, resultTop, std::max (0, width - 40), std::max (0, height - resultTop - 2)),
                           juce::Justification::centredTop, 4);
     }
 }
 
+void ExportPanel::paintProgress (juce::Graphics& g)
+{
+    const auto text = (*currentPalette)[Palette::text];
+    const juce::Rectangle<int> bar (getWidth() / 2 - progressBarWidth / 2, resultTop + 4, progressBarWidth, progressBarHeight);
+
+    g.setColour (text.withAlpha ((juce::uint8) 153));
+    g.drawRect (bar, 1);
+    g.setColour (text);
+    g.fillRect (bar.withWidth (juce::roundToInt (bar.getWidth() * job->getProgress())));
+
+    const auto total = job->getFilesTotal();
+    const auto current = juce::jmin (job->getFilesFinished() + 1, total);
+    const auto line = total > 0 ? "Writing file " + juce::String (current) + " of " + juce::String (total) + "..." : juce::String ("Preparing the export...");
+    g.drawFittedText (line, juce::Rectangle<int> (20, bar.getBottom() + 6, std::max (0, getWidth() - 40), 20),
+                      juce::Justification::centredTop, 1);
+}
+
 void ExportPanel::visibilityChanged()
 {
-    // Every opening starts without the outcome of the previous export.
+    // Every opening starts without the outcome of the previous export; closing the panel
+    // cancels one that runs.
     if (! isVisible())
+    {
+        cancelExport();
         resultText.clear();
+    }
+}
+
+void ExportPanel::cancelExport()
+{
+    stopTimer();
+    job.reset();
+    showRunning (false);
+}
+
+void ExportPanel::showRunning (bool running)
+{
+    exportButton.setEnabled (! running);
+    sealToggle.setEnabled (! running);
+    nameField.setReadOnly (running);
+}
+
+void ExportPanel::startJob (std::unique_ptr<ExportJob> newJob)
+{
+    cancelExport();
+    resultText.clear();
+
+    if (! newJob->start())
+    {
+        resultText = couldNotStart;
+        repaint();
+        return;
+    }
+
+    job = std::move (newJob);
+    showRunning (true);
+    startTimer (progressPollMilliseconds);
+    repaint();
+}
+
+void ExportPanel::timerCallback()
+{
+    if (job == nullptr)
+    {
+        stopTimer();
+        return;
+    }
+
+    if (job->isFinished())
+    {
+        resultText = job->getResultText();
+        cancelExport();
+    }
+
+    repaint();
 }
 
 void ExportPanel::resized()
@@ -170,7 +251,7 @@ void ExportPanel::chooseFolderAndExport()
 void ExportPanel::exportInto (const juce::File& folder)
 {
     // A cancelled chooser gives no folder: the panel stays open and nothing is written.
-    if (folder == juce::File())
+    if (folder == juce::File() || isExporting())
         return;
 
     if (sealToggle.getToggleState())
@@ -179,15 +260,14 @@ void ExportPanel::exportInto (const juce::File& folder)
         return;
     }
 
-    resultText.clear();
+    const ExportRequest request{folder, rowOrder, nameField.getText()};
 
-    const auto finished = runWithoutThrowing ([this, &folder]
-                                              { resultText = exportToFolder (processor, folder, rowOrder, nameField.getText(), onClose).describe(); });
-
-    if (! finished)
-        resultText = "The export could not be completed.";
-
-    repaint();
+    if (! runWithoutThrowing ([this, &request]
+                              { startJob (std::make_unique<ExportJob> (processor, request)); }))
+    {
+        resultText = couldNotStart;
+        repaint();
+    }
 }
 
 void ExportPanel::chooseAnswerKeyFileAndExport (const juce::File& folder)
@@ -208,44 +288,25 @@ void ExportPanel::exportSealedInto (const juce::File& folder, const juce::File& 
 {
     // A cancelled dialog gives no file: nothing is written, since names sealed under a key
     // that is kept nowhere could never be revealed.
-    if (folder == juce::File() || keyFile == juce::File())
+    if (folder == juce::File() || keyFile == juce::File() || isExporting())
         return;
 
-    resultText.clear();
-
-    if (! runWithoutThrowing ([this, &folder, &keyFile]
-                              { resultText = exportSealedAndSaveKey (folder, keyFile); }))
-        resultText = "The export could not be completed.";
-
-    if (resultText.isEmpty() && onClose)
-        onClose();
-
-    repaint();
-}
-
-juce::String ExportPanel::exportSealedAndSaveKey (const juce::File& folder, const juce::File& keyFile)
-{
     const auto seal = SealedName::SealKey::makeRandom();
 
     if (! seal)
-        return "No key could be made: nothing was exported.";
-
-    const auto exported = juce::Time::getCurrentTime();
-    const auto outcome = exportToFolder (processor, folder, rowOrder, nameField.getText(), nullptr, &*seal);
-    juce::StringArray lines;
-
-    if (outcome.written > 0)
     {
-        const AnswerKey answerKey{*seal, exported, outcome.sealedFiles};
-
-        if (! answerKey.save (keyFile))
-            lines.add ("The answer key could not be saved to " + keyFile.getFullPathName() + ": the sealed names cannot be revealed.");
-        else if (outcome.needsAttention())
-            lines.add ("Answer key saved to " + keyFile.getFullPathName() + ".");
+        resultText = "No key could be made: nothing was exported.";
+        repaint();
+        return;
     }
 
-    if (outcome.needsAttention())
-        lines.add (outcome.describe());
+    const ExportRequest request{folder, rowOrder, nameField.getText()};
+    const ExportJob::Sealing sealing{*seal, keyFile, juce::Time::getCurrentTime()};
 
-    return lines.joinIntoString ("\n");
+    if (! runWithoutThrowing ([this, &request, &sealing]
+                              { startJob (std::make_unique<ExportJob> (processor, request, sealing)); }))
+    {
+        resultText = couldNotStart;
+        repaint();
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/SimpleButton.h"
+#include "export/ExportJob.h"
 
 #include <functional>
 #include <memory>
@@ -9,8 +10,13 @@
 class QuenlarAudioProcessor;
 
 /** The page laid over the window by the Export command: what an export does, an optional
-    name for the files, and the Export button that asks for a folder and exports into it. */
-class ExportPanel : public juce::Component
+    name for the files, and the Export button that asks for a folder and exports into it.
+    The export runs on a thread of its own with its progress shown here, and ends with a
+    line that says how many files were written to which folder, or what went wrong; the
+    panel stays open to show it. While an export runs, nothing can start another; closing
+    the panel cancels it. */
+class ExportPanel : public juce::Component,
+                    private juce::Timer
 {
 public:
     /** The optional name: a hint while empty and unfocused, and a frame of its own. */
@@ -28,6 +34,7 @@ public:
     };
 
     explicit ExportPanel (QuenlarAudioProcessor& processorToUse);
+    ~ExportPanel() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -39,19 +46,25 @@ public:
     /** Opens the folder chooser; its completion exports into the chosen folder. */
     void chooseFolderAndExport();
 
-    /** The chooser's completion: exports into the folder and closes the panel, or does
-        nothing for the empty folder of a cancelled chooser. An export that failed or clipped
-        keeps the panel open with its outcome in resultText. With sealing on, it first asks
-        where to save the answer key. */
+    /** The chooser's completion: starts exporting into the folder, or does nothing for the
+        empty folder of a cancelled chooser. The outcome arrives in resultText when the export
+        has finished. With sealing on, it first asks where to save the answer key. */
     void exportInto (const juce::File& folder);
 
     /** Opens the save dialog for the answer key; its completion runs the sealed export. */
     void chooseAnswerKeyFileAndExport (const juce::File& folder);
 
-    /** Exports into the folder with every name sealed under a fresh key and saves the
-        answer key to keyFile; an empty keyFile (a cancelled dialog) writes nothing. The
-        panel closes only when the export needs no words and the key was saved. */
+    /** Starts exporting into the folder with every name sealed under a fresh key, the
+        answer key to be saved to keyFile; an empty keyFile (a cancelled dialog) writes
+        nothing. */
     void exportSealedInto (const juce::File& folder, const juce::File& keyFile);
+
+    /** Whether an export is running, and how far it has come (0 to 1). */
+    bool isExporting() const { return job != nullptr; }
+    double exportProgress() const { return job != nullptr ? job->getProgress() : 0.0; }
+
+    /** Cancels a running export and waits for it (the file being written is removed). */
+    void cancelExport();
 
     QuenlarAudioProcessor& processor;
     std::function<void()> onClose;
@@ -68,6 +81,16 @@ public:
     juce::String resultText;
 
 private:
-    /** The sealed export itself; returns what the user should be told, empty for nothing. */
-    juce::String exportSealedAndSaveKey (const juce::File& folder, const juce::File& keyFile);
+    /** Runs the job, or says why it could not start. */
+    void startJob (std::unique_ptr<ExportJob> newJob);
+
+    /** Follows the running job: its progress, then its outcome. */
+    void timerCallback() override;
+
+    /** Disables what would start a second export while one runs. */
+    void showRunning (bool running);
+
+    void paintProgress (juce::Graphics& g);
+
+    std::unique_ptr<ExportJob> job;
 };

@@ -11,7 +11,7 @@
 namespace
 {
 constexpr int defaultWindowWidth = 739;
-constexpr int minimumExportHeight = 360;
+constexpr int minimumExportHeight = 420;
 
 /** A window width for a zoom factor, rounded as the window rounds it when it opens, so that
     a size chosen here is the size the next window opens with. */

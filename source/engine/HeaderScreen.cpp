@@ -32,7 +32,7 @@ bool readHeader (juce::InputStream& in, ChunkHeader& header, bool bigEndian)
     return true;
 }
 
-bool wavChunksFit (juce::InputStream& in, int64_t start, int64_t total, bool isRf64, uint64_t end)
+LoadFailure wavChunksFit (juce::InputStream& in, int64_t start, int64_t total, bool isRf64, uint64_t end)
 {
     int64_t dataSize = 0;
 
@@ -43,7 +43,7 @@ bool wavChunksFit (juce::InputStream& in, int64_t start, int64_t total, bool isR
         ChunkHeader ds64;
 
         if (! readHeader (in, ds64, false) || ! is (ds64.tag, "ds64") || ds64.size < 28)
-            return true;
+            return LoadFailure::none;
 
         const auto riffSize = in.readInt64();
         dataSize = in.readInt64();
@@ -56,22 +56,28 @@ bool wavChunksFit (juce::InputStream& in, int64_t start, int64_t total, bool isR
         ChunkHeader chunk;
 
         if (! readHeader (in, chunk, false))
-            return true;
+            return LoadFailure::none;
 
         const auto body = position + 8;
 
-        // Only a negative rate can make the framework's division trap, and no negative
-        // rate makes a reader.
         if (is (chunk.tag, "fmt ") && chunk.size >= 8)
         {
-            in.skipNextBytes (4);
+            const auto formatTag = (uint16_t) in.readShort();
+            const auto channels = (uint16_t) in.readShort();
 
+            // An extensible format's channels are named from its speaker mask, and those
+            // it leaves unnamed are numbered upwards from 128 in a type that ends at 255.
+            if (formatTag == extensibleFormat && channels > maxExtensibleChannels)
+                return LoadFailure::tooManyChannels;
+
+            // Only a negative rate can make the framework's division trap, and no negative
+            // rate makes a reader.
             if (in.readInt() < 0)
-                return false;
+                return LoadFailure::unsupported;
         }
 
         if ((is (chunk.tag, "bext") || is (chunk.tag, "smpl") || is (chunk.tag, "inst") || is (chunk.tag, "INST") || is (chunk.tag, "cue ")) && (int64_t) chunk.size > total - body)
-            return false;
+            return LoadFailure::unsupported;
 
         auto next = body + chunk.size + (chunk.size & 1);
 
@@ -79,37 +85,37 @@ bool wavChunksFit (juce::InputStream& in, int64_t start, int64_t total, bool isR
             next = body + dataSize + (dataSize & 1);
 
         if (next <= position || ! in.setPosition (next))
-            return true;
+            return LoadFailure::none;
     }
 
-    return true;
+    return LoadFailure::none;
 }
 
-bool aiffChunksFit (juce::InputStream& in, int64_t total, int64_t end)
+LoadFailure aiffChunksFit (juce::InputStream& in, int64_t total, int64_t end)
 {
     for (auto position = in.getPosition(); position < end && position + 8 <= total; position = in.getPosition())
     {
         ChunkHeader chunk;
 
         if (! readHeader (in, chunk, true))
-            return true;
+            return LoadFailure::none;
 
         const auto body = position + 8;
 
         if (is (chunk.tag, "INST") && (int64_t) chunk.size > total - body)
-            return false;
+            return LoadFailure::unsupported;
 
         const auto chunkEnd = body + (int64_t) chunk.size;
 
         if (! in.setPosition (chunkEnd + (chunkEnd & 1)))
-            return true;
+            return LoadFailure::none;
     }
 
-    return true;
+    return LoadFailure::none;
 }
 } // namespace
 
-bool passes (juce::InputStream& stream)
+LoadFailure screen (juce::InputStream& stream)
 {
     // The walk reads a few bytes per chunk, so it goes through a buffer.
     juce::BufferedInputStream in (stream, 8192);
@@ -119,7 +125,7 @@ bool passes (juce::InputStream& stream)
     unsigned char size[4]{};
 
     if (in.read (id, 4) != 4 || in.read (size, 4) != 4 || in.read (form, 4) != 4)
-        return true;
+        return LoadFailure::none;
 
     if ((is (id, "RIFF") || is (id, "RF64")) && is (form, "WAVE"))
         return wavChunksFit (in, start, total, is (id, "RF64"), (uint64_t) juce::ByteOrder::littleEndianInt (size) + (uint64_t) start + 8);
@@ -127,6 +133,6 @@ bool passes (juce::InputStream& stream)
     if (is (id, "FORM") && (is (form, "AIFF") || is (form, "AIFC")))
         return aiffChunksFit (in, total, start + 8 + (int64_t) (int32_t) juce::ByteOrder::bigEndianInt (size));
 
-    return true;
+    return LoadFailure::none;
 }
 } // namespace HeaderScreen

@@ -2,15 +2,15 @@
 
 #include "analysis/AnalysisWorker.h"
 #include "editor/QuenlarAudioProcessorEditor.h"
+#include "engine/TrackFormats.h"
 #include "loading/TrackLoader.h"
 #include "update/UpdateCheck.h"
 
 QuenlarAudioProcessor::QuenlarAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    // Registers WAV, AIFF, FLAC, Ogg Vorbis and the platform's MP3 reader, in that order:
-    // a file is offered to the formats in this order when it is loaded.
-    formatManager.registerBasicFormats();
+    // A file is offered to the formats in the order they are registered when it is loaded.
+    TrackFormats::registerAll (formatManager);
     trackLoader = std::make_unique<TrackLoader> (*this);
 
     for (int i = 0; i < numSlots; ++i)

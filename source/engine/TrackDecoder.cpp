@@ -207,8 +207,8 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
 
     if (! format.isCompressed())
     {
-        if (! HeaderScreen::passes (*fileStream))
-            return {true, LoadFailure::unsupported};
+        if (const auto refused = HeaderScreen::screen (*fileStream); refused != LoadFailure::none)
+            return {true, refused};
 
         fileStream->setPosition (0);
     }

@@ -2,6 +2,8 @@
 
 #include "engine/QuenlarAudioProcessor.h"
 #include "engine/RowOrder.h"
+#include "engine/NoThrow.h"
+#include "export/ExportFilePlacement.h"
 #include "export/ExportWavLayout.h"
 #include "export/FolderOpener.h"
 
@@ -34,6 +36,246 @@ size_t longestLoadedName (const QuenlarAudioProcessor& processor)
             longest = juce::jmax (longest, slot.name.getNumBytesAsUTF8());
 
     return longest;
+}
+
+const juce::String cancelledReason{"the export was cancelled"};
+
+/** Holds audioLock like juce::ScopedLock, but gives up waiting as soon as the observer asks
+    the export to stop, so that a cancelled export never waits behind a long conversion. */
+class ExportLock
+{
+public:
+    ExportLock (juce::CriticalSection& lockToHold, ExportObserver* observer)
+        : lock (lockToHold)
+    {
+        while (! (held = lock.tryEnter()))
+        {
+            if (observer != nullptr && observer->shouldStop())
+                return;
+
+            juce::Thread::sleep (1);
+        }
+    }
+
+    ~ExportLock()
+    {
+        if (held)
+            lock.exit();
+    }
+
+    bool isHeld() const { return held; }
+
+private:
+    juce::CriticalSection& lock;
+    bool held = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ExportLock)
+};
+
+/** One file the export will write, as its track was when the export began. */
+struct PlannedFile
+{
+    int row = 0;
+    int slot = 0;
+    juce::String name;
+    juce::File sourceFile;
+    const float* samples = nullptr; // tells the same buffer from a replacement
+    int channels = 0;
+    int64_t length = 0;
+    ExportAudio audio;
+};
+
+/** Everything the export reads of the slots, read at once under audioLock so that the
+    files agree with each other: names, shapes, lengths and the rate. */
+struct ExportPlan
+{
+    std::vector<PlannedFile> files;
+    size_t nameFieldBytes = 0;
+    double sampleRate = 0.0;
+};
+
+ExportPlan planExport (const QuenlarAudioProcessor& processor, const std::vector<int>& rowOrder)
+{
+    ExportPlan plan;
+    plan.nameFieldBytes = BlindExport::nameFieldBytes (processor);
+    plan.sampleRate = processor.hostSampleRate.load();
+
+    for (int row = 0; row < numRows; ++row)
+    {
+        const auto slot = RowOrder::slotForRow (rowOrder, row);
+
+        if (! isLoadedSlot (processor, slot))
+            continue;
+
+        const auto& track = processor.slots[(size_t) slot];
+        PlannedFile file;
+        file.row = row;
+        file.slot = slot;
+        file.name = track.name;
+        file.sourceFile = track.file;
+        file.channels = track.playAudio.getNumChannels();
+        file.samples = file.channels > 0 ? track.playAudio.getReadPointer (0) : nullptr;
+        file.length = track.playAudio.getNumSamples();
+        file.audio = BlindExport::exportAudio (processor, slot);
+        file.audio.source = nullptr;
+        plan.files.push_back (std::move (file));
+    }
+
+    return plan;
+}
+
+/** Copies a planned track's samples for the writer under audioLock, a block at a time, so
+    that the lock is never held while the disk is written, and refuses to go on when the
+    slot no longer holds the planned track (removed, replaced, or converted to a new rate). */
+class LockedTrackFeed : public ExportAudioFeed
+{
+public:
+    LockedTrackFeed (QuenlarAudioProcessor& processorToUse, const PlannedFile& fileToFeed, double rate, ExportObserver* observerToUse)
+        : processor (processorToUse), planned (fileToFeed), sampleRate (rate), observer (observerToUse)
+    {
+    }
+
+    bool copy (int64_t start, int count, juce::AudioBuffer<float>& into, juce::String& reason) override
+    {
+        if (observer != nullptr)
+        {
+            observer->framesWritten (start);
+
+            if (observer->shouldStop())
+            {
+                reason = cancelledReason;
+                return false;
+            }
+        }
+
+        const ExportLock lock (processor.audioLock, observer);
+
+        if (! lock.isHeld())
+        {
+            reason = cancelledReason;
+            return false;
+        }
+
+        if (! holdsPlannedTrack())
+        {
+            reason = "its track changed while it was written";
+            return false;
+        }
+
+        const auto& audio = processor.slots[(size_t) planned.slot].playAudio;
+        const auto frames = (int) juce::jlimit<int64_t> (0, count, planned.length - start);
+        into.setSize (planned.channels, frames, false, false, true);
+
+        for (int channel = 0; channel < planned.channels; ++channel)
+            into.copyFrom (channel, 0, audio, channel, (int) start, frames);
+
+        return true;
+    }
+
+private:
+    bool holdsPlannedTrack() const
+    {
+        const auto& slot = processor.slots[(size_t) planned.slot];
+
+        return slot.loaded
+               && slot.playAudio.getNumChannels() == planned.channels
+               && slot.playAudio.getNumSamples() == planned.length
+               && (planned.channels == 0 || slot.playAudio.getReadPointer (0) == planned.samples)
+               && slot.file == planned.sourceFile
+               && juce::exactlyEqual (processor.hostSampleRate.load(), sampleRate);
+    }
+
+    QuenlarAudioProcessor& processor;
+    const PlannedFile& planned;
+    double sampleRate;
+    ExportObserver* observer;
+};
+
+/** Writes one planned file under its temporary name and gives it its letter name once it
+    is complete; whatever fails, no temporary is left. */
+void exportFile (QuenlarAudioProcessor& processor, const ExportRequest& request, const ExportPlan& plan,
+                 const PlannedFile& planned, const juce::String& prefix, ExportObserver* observer, ExportOutcome& outcome)
+{
+    const auto baseName = prefix + BlindExport::rowLetter (planned.row);
+    const auto temporary = ExportFilePlacement::temporaryFileFor (request.folder, baseName);
+
+    LockedTrackFeed feed (processor, planned, plan.sampleRate, observer);
+    auto audio = planned.audio;
+    audio.feed = &feed;
+
+    auto result = processor.writeExportWav (audio, temporary, planned.name, plan.nameFieldBytes, request.seal);
+    juce::File file;
+
+    if (result)
+        file = ExportFilePlacement::giveFinalName (temporary, request.folder, baseName, result.failure);
+
+    if (file == juce::File())
+    {
+        temporary.deleteFile();
+        outcome.failedFiles.add (baseName + ".wav");
+        outcome.failureReasons.add (result.failure.isNotEmpty() ? result.failure : "it could not be completed");
+        outcome.cancelled = result.failure == cancelledReason;
+        return;
+    }
+
+    ++outcome.written;
+
+    if (request.seal != nullptr)
+        outcome.sealedFiles.push_back ({BlindExport::rowLetter (planned.row), file.getFileName(), SealedName::fileSha256 (file), planned.name});
+
+    if (result.clippedSamples > 0)
+        outcome.clippedFiles.push_back ({file.getFileName(), result.clippedSamples});
+}
+
+ExportOutcome runExportOrThrow (QuenlarAudioProcessor& processor, const ExportRequest& request, ExportObserver* observer)
+{
+    // The gains can make a quiet track's samples subnormal on their way to 24 bits, where
+    // they round to zero anyway; flushed, they cost no time.
+    const juce::ScopedNoDenormals noDenormals;
+
+    ExportOutcome outcome;
+    outcome.folder = request.folder;
+
+    ExportPlan plan;
+
+    {
+        const ExportLock lock (processor.audioLock, observer);
+
+        if (! lock.isHeld())
+        {
+            outcome.cancelled = true;
+            return outcome;
+        }
+
+        plan = planExport (processor, request.rowOrder);
+    }
+
+    outcome.attempted = (int) plan.files.size();
+
+    if (plan.files.empty())
+        return outcome;
+
+    if (! request.folder.isDirectory())
+        (void) request.folder.createDirectory();
+
+    if (observer != nullptr)
+        observer->exportStarted (outcome.attempted, plan.files.front().audio.numSamples);
+
+    const auto prefix = BlindExport::fileNamePrefix (request.typedName);
+    int finished = 0;
+
+    for (const auto& planned : plan.files)
+    {
+        exportFile (processor, request, plan, planned, prefix, observer, outcome);
+
+        if (observer != nullptr)
+            observer->fileFinished (++finished);
+
+        if (outcome.cancelled)
+            break;
+    }
+
+    return outcome;
 }
 } // namespace
 
@@ -78,13 +320,50 @@ juce::String ExportOutcome::describe() const
 {
     juce::StringArray lines;
 
-    for (const auto& name : failedFiles)
-        lines.add (name + " could not be written.");
+    for (int i = 0; i < failedFiles.size(); ++i)
+        lines.add (failedFiles[i] + " could not be written: " + failureReasons[i] + ".");
 
     for (const auto& clipped : clippedFiles)
         lines.add (clipped.fileName + ": " + juce::String (clipped.samples) + (clipped.samples == 1 ? " sample" : " samples") + " above full scale clipped.");
 
     return lines.joinIntoString ("\n");
+}
+
+juce::String ExportOutcome::summary() const
+{
+    if (attempted == 0)
+        return cancelled ? "The export was cancelled: nothing was written." : "No track is loaded: nothing was written.";
+
+    juce::StringArray lines;
+    lines.add ((cancelled ? "Export cancelled: " : "") + juce::String (written) + " of " + juce::String (attempted)
+               + (attempted == 1 ? " file" : " files") + " written to " + folder.getFullPathName() + ".");
+
+    // A cancellation is said once, in the first line, not again for the file it stopped.
+    for (int i = 0; i < failedFiles.size(); ++i)
+        if (! (cancelled && failureReasons[i] == cancelledReason))
+            lines.add (failedFiles[i] + " could not be written: " + failureReasons[i] + ".");
+
+    for (const auto& clipped : clippedFiles)
+        lines.add (clipped.fileName + ": " + juce::String (clipped.samples) + (clipped.samples == 1 ? " sample" : " samples") + " above full scale clipped.");
+
+    return lines.joinIntoString ("\n");
+}
+
+ExportOutcome runExport (QuenlarAudioProcessor& processor, const ExportRequest& request, ExportObserver* observer)
+{
+    ExportOutcome outcome;
+
+    if (request.folder.getFullPathName().isEmpty())
+        return outcome;
+
+    if (! runWithoutThrowing ([&]
+                              { outcome = runExportOrThrow (processor, request, observer); }))
+    {
+        outcome.failedFiles.add ("The export");
+        outcome.failureReasons.add ("it ran out of memory");
+    }
+
+    return outcome;
 }
 
 ExportOutcome exportToFolder (QuenlarAudioProcessor& processor,
@@ -94,45 +373,10 @@ ExportOutcome exportToFolder (QuenlarAudioProcessor& processor,
                               const std::function<void()>& onClose,
                               const SealedName::SealKey* seal)
 {
-    ExportOutcome outcome;
-
     if (folder.getFullPathName().isEmpty())
-        return outcome;
+        return {};
 
-    const auto prefix = BlindExport::fileNamePrefix (typedName);
-    const auto nameFieldBytes = BlindExport::nameFieldBytes (processor);
-
-    if (processor.getFirstLoadedSlot() >= 0)
-    {
-        if (! folder.isDirectory())
-            (void) folder.createDirectory();
-
-        for (int row = 0; row < numRows; ++row)
-        {
-            const auto slot = RowOrder::slotForRow (rowOrder, row);
-
-            if (! isLoadedSlot (processor, slot))
-                continue;
-
-            const auto file = BlindExport::fileForRow (folder, prefix, row);
-            const auto& name = processor.slots[(size_t) slot].name;
-            const auto result = processor.writeExportWav (BlindExport::exportAudio (processor, slot), file, name, nameFieldBytes, seal);
-
-            if (! result)
-            {
-                outcome.failedFiles.add (file.getFileName());
-                continue;
-            }
-
-            ++outcome.written;
-
-            if (seal != nullptr)
-                outcome.sealedFiles.push_back ({BlindExport::rowLetter (row), file.getFileName(), SealedName::fileSha256 (file), name});
-
-            if (result.clippedSamples > 0)
-                outcome.clippedFiles.push_back ({file.getFileName(), result.clippedSamples});
-        }
-    }
+    const auto outcome = runExport (processor, {folder, rowOrder, typedName, seal});
 
     if (outcome.written > 0 && folder.exists())
         openFolderInFileBrowser (folder);

@@ -2,6 +2,7 @@
 
 #include "export/AnswerKey.h"
 #include "export/ExportAudio.h"
+#include "export/ExportObserver.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -10,8 +11,9 @@
 
 class QuenlarAudioProcessor;
 
-/** What an export came to: the files written, the rows that could not be written, and the
-    written files in which samples beyond full scale had to be clamped. */
+/** What an export came to: the files it set out to write and where, the files written, the
+    rows that could not be written and why, and the written files in which samples beyond
+    full scale had to be clamped. */
 struct ExportOutcome
 {
     struct ClippedFile
@@ -20,27 +22,57 @@ struct ExportOutcome
         int64_t samples = 0;
     };
 
+    juce::File folder;
+    int attempted = 0;
     int written = 0;
     juce::StringArray failedFiles;
+
+    /** Why each of failedFiles could not be written, in the same order. */
+    juce::StringArray failureReasons;
     std::vector<ClippedFile> clippedFiles;
 
     /** For a sealed export, the rows of its answer key: one per written file. */
     std::vector<AnswerKey::Entry> sealedFiles;
+
+    /** The export was asked to stop before it had tried every file. */
+    bool cancelled = false;
 
     /** Whether there is anything the user should be told: a failure or clipping. */
     bool needsAttention() const { return ! failedFiles.isEmpty() || ! clippedFiles.empty(); }
 
     /** One plain line per failure and per clipped file; empty for a clean export. */
     juce::String describe() const;
+
+    /** What the user reads at the end: how many files were written to which folder, then
+        what went wrong with which file. */
+    juce::String summary() const;
 };
 
-/** Writes every loaded row of the blind comparison into a folder as "<Name>_<Letter>.wav"
-    (or "<Letter>.wav"), each carrying its track's original name in a name field of one size
-    for the whole export (so every file has the same size), and opens the folder when
-    something was written. onClose is called when the export needs no words (nothing
-    failed, nothing clipped); otherwise the caller shows the outcome. An empty folder (a
-    cancelled chooser) does nothing at all. With a seal every name is stored sealed under it
-    and the outcome lists what the answer key needs. Throws nothing. */
+/** What an export is asked to do: the folder, the row order (which slot each row shows),
+    the name typed for the files, and the seal for a sealed export. */
+struct ExportRequest
+{
+    juce::File folder;
+    std::vector<int> rowOrder;
+    juce::String typedName;
+    const SealedName::SealKey* seal = nullptr;
+};
+
+/** Writes every loaded row of the blind comparison into the request's folder as
+    "<Name>_<Letter>.wav" (or "<Letter>.wav"), each carrying its track's original name in a
+    name field of one size for the whole export (so every file has the same size). Each file
+    is written under a hidden temporary name and renamed to its letter name only when it is
+    complete and on the disk; existing files are never replaced. The tracks are read a block
+    at a time under audioLock, so this may run on any thread while the window and the audio
+    go on; a track that changes meanwhile fails its file. Reports to the observer and stops
+    when it asks. Opens nothing and throws nothing. */
+ExportOutcome runExport (QuenlarAudioProcessor& processor, const ExportRequest& request, ExportObserver* observer = nullptr);
+
+/** The export as one synchronous call: runExport, then the folder opened when something was
+    written. onClose is called when the export needs no words (nothing failed, nothing
+    clipped); otherwise the caller shows the outcome. An empty folder (a cancelled chooser)
+    does nothing at all. With a seal every name is stored sealed under it and the outcome
+    lists what the answer key needs. Throws nothing. */
 ExportOutcome exportToFolder (QuenlarAudioProcessor& processor,
                               const juce::File& folder,
                               const std::vector<int>& rowOrder,

@@ -10,6 +10,8 @@ namespace
 {
 const juce::String howTo{"Drop or choose exported files to see their original names; sealed files also need their answer key."};
 constexpr int clearAreaWidth = 40;
+constexpr int revealPollMilliseconds = 20;
+const juce::String unreadableFile{"The file could not be read"};
 } // namespace
 
 DecodePanel::DecodePanel (QuenlarAudioProcessor& processorToUse)
@@ -155,13 +157,43 @@ void DecodePanel::chooseOneFile (const juce::String& title, const juce::File& st
 
 void DecodePanel::reveal (const juce::File& file)
 {
-    RevealResult result;
-
-    if (! runWithoutThrowing ([this, &file, &result]
-                              { result = revealFile (processor, file, answerKey ? &*answerKey : nullptr); }))
-        result = {"The file could not be read", false, false};
-
+    revealJob.reset();
     shownFile = file;
+
+    std::unique_ptr<RevealJob> job;
+    const auto started = runWithoutThrowing ([this, &file, &job]
+                                             {
+                                                 job = std::make_unique<RevealJob> (processor, file, answerKey);
+
+                                                 if (! job->start())
+                                                     job.reset();
+                                             });
+
+    if (! started || job == nullptr)
+    {
+        show (unreadableFile, false);
+        return;
+    }
+
+    show ("Reading " + file.getFileName() + "...", false);
+    revealJob = std::move (job);
+    startTimer (revealPollMilliseconds);
+}
+
+void DecodePanel::timerCallback()
+{
+    if (revealJob == nullptr)
+    {
+        stopTimer();
+        return;
+    }
+
+    if (! revealJob->isFinished())
+        return;
+
+    const auto result = revealJob->getResult();
+    revealJob.reset();
+    stopTimer();
     show (result.text.isNotEmpty() ? result.text : RevealText::noStoredName, result.sealed && ! result.revealed);
 }
 
@@ -194,7 +226,11 @@ void DecodePanel::show (const juce::String& text, bool offerAnswerKey)
     revealedName = text;
 
     if (text.isEmpty())
+    {
+        revealJob.reset();
+        stopTimer();
         shownFile = juce::File();
+    }
 
     answerKeyButton.setVisible (offerAnswerKey);
     repaint();

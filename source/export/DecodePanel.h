@@ -2,6 +2,7 @@
 
 #include "editor/SimpleButton.h"
 #include "export/AnswerKey.h"
+#include "export/RevealJob.h"
 
 #include <functional>
 #include <memory>
@@ -12,9 +13,11 @@ class QuenlarAudioProcessor;
 /** The reveal page: drop or choose an exported file and it shows the original name stored
     inside. One result at a time; a shown result is cleared before the next. A sealed file
     needs its export's answer key, which the panel offers to open and then keeps until it
-    is closed. */
+    is closed. A file is read on a thread of its own while the box says so; clearing the
+    box or closing the panel abandons the reading. */
 class DecodePanel : public juce::Component,
-                    public juce::FileDragAndDropTarget
+                    public juce::FileDragAndDropTarget,
+                    private juce::Timer
 {
 public:
     explicit DecodePanel (QuenlarAudioProcessor& processorToUse);
@@ -30,8 +33,12 @@ public:
     /** Opens the file chooser; a chosen file is revealed. */
     void chooseFile();
 
-    /** Shows the stored name of a file, or why it cannot be shown. */
+    /** Starts reading a file; its stored name, or why it cannot be shown, follows when the
+        reading is done. */
     void reveal (const juce::File& file);
+
+    /** Whether a file is being read. */
+    bool isRevealing() const { return revealJob != nullptr; }
 
     /** Opens the chooser for an answer key; a chosen key is used at once. */
     void chooseAnswerKey();
@@ -55,6 +62,11 @@ public:
 
 private:
     void show (const juce::String& text, bool offerAnswerKey);
+
+    /** Shows the result of a finished reading. */
+    void timerCallback() override;
+
+    std::unique_ptr<RevealJob> revealJob;
 
     /** Opens the chooser for one existing file and hands a chosen one to onChosen, unless the
         panel has gone by then. */

@@ -4,6 +4,20 @@
 
 #include <cstdint>
 
+/** Supplies a track's samples to the writer a stretch at a time, for a track that another
+    thread may replace while it is written: each stretch is copied only while the track is
+    known to be the one the export began with. */
+class ExportAudioFeed
+{
+public:
+    virtual ~ExportAudioFeed() = default;
+
+    /** Copies frames [start, start + count) of the track, as far as it reaches, into `into`,
+        which it sizes to the frames copied. Returns false when the file must not be
+        finished (the export was cancelled, or the track changed), with why in `reason`. */
+    virtual bool copy (int64_t start, int count, juce::AudioBuffer<float>& into, juce::String& reason) = 0;
+};
+
 /** One exported file's audio, described rather than copied: a track's samples times a gain,
     widened to a channel count (the track's last channel repeating) and lengthened to a frame
     count (silence past the track's end). The writer pulls it a block at a time, so an export
@@ -14,6 +28,9 @@ struct ExportAudio
     int numChannels = 0;
     int64_t numSamples = 0;
     float gain = 1.0f;
+
+    /** When set, the samples come from here a stretch at a time instead of from `source`. */
+    ExportAudioFeed* feed = nullptr;
 
     /** The buffer as it is, at unity gain. */
     static ExportAudio of (const juce::AudioBuffer<float>& buffer);
@@ -34,6 +51,9 @@ struct ExportWavResult
 {
     bool written = false;
     int64_t clippedSamples = 0;
+
+    /** Why the file could not be written, in a few plain words; empty when it was. */
+    juce::String failure;
 
     explicit operator bool() const noexcept { return written; }
 };

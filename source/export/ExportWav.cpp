@@ -9,7 +9,6 @@
 namespace
 {
 constexpr int exportBitsPerSample = 24;
-constexpr size_t audioStreamBufferBytes = 32768;
 constexpr int revealBufferBytes = 65536;
 
 // The framework's writer converts float channels through a fixed table of 256 channel
@@ -30,24 +29,81 @@ bool canDescribe (int numChannels, double sampleRate)
 // whatever the length of the export.
 constexpr int framesPerBlock = 4096;
 
-/** Writes the audio through the framework's writer a block at a time; returns whether it was
-    written completely, and counts the samples that had to be clamped. */
-bool writeAudio (const ExportAudio& audio, const juce::File& file, double sampleRate, int64_t& clippedSamples)
+/** A failure the stream reported, as the few lowercase words the system gives for it. */
+juce::String plainReason (const juce::Result& status, const juce::String& otherwise)
 {
-    auto stream = std::make_unique<juce::FileOutputStream> (file, audioStreamBufferBytes);
+    const auto message = status.getErrorMessage().trim().trimCharactersAtEnd (".");
+    return message.isNotEmpty() ? message.substring (0, 1).toLowerCase() + message.substring (1) : otherwise;
+}
 
-    if (! stream->openedOk())
+const juce::String incompleteWrite{"it could not be written completely"};
+
+/** Hands the writer a stream it may delete without closing the file, so that the file's
+    status can still be read after the writer is gone. The file's stream is unbuffered (the
+    writer hands over whole blocks), and a write the system cut short is retried with what
+    is left: only the retry, refused, tells why (a full disk, a file-size limit). */
+class BorrowedStream : public juce::OutputStream
+{
+public:
+    explicit BorrowedStream (juce::FileOutputStream& streamToUse) : stream (streamToUse) {}
+
+    void flush() override { stream.flush(); }
+    bool setPosition (juce::int64 position) override { return stream.setPosition (position); }
+    juce::int64 getPosition() override { return stream.getPosition(); }
+
+    bool write (const void* data, size_t bytes) override
+    {
+        const auto* from = static_cast<const char*> (data);
+
+        while (bytes > 0)
+        {
+            const auto before = stream.getPosition();
+
+            if (stream.write (from, bytes))
+                return true;
+
+            const auto done = stream.getPosition() - before;
+
+            if (done <= 0 || stream.getStatus().failed())
+                return false;
+
+            from += done;
+            bytes -= (size_t) done;
+        }
+
+        return true;
+    }
+
+private:
+    juce::FileOutputStream& stream;
+};
+
+/** Writes the audio through the framework's writer a block at a time; returns whether it was
+    written completely and flushed to the disk, counts the samples that had to be clamped,
+    and says why when it was not. */
+bool writeAudio (const ExportAudio& audio, const juce::File& file, double sampleRate, int64_t& clippedSamples, juce::String& failure)
+{
+    juce::FileOutputStream stream (file, 0);
+
+    if (! stream.openedOk())
+    {
+        failure = plainReason (stream.getStatus(), "it could not be created");
         return false;
+    }
 
     const auto channels = audio.numChannels;
     juce::WavAudioFormat wav;
+    auto borrowed = std::make_unique<BorrowedStream> (stream);
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, exportBitsPerSample, {}, 0));
+        wav.createWriterFor (borrowed.get(), sampleRate, (unsigned int) channels, exportBitsPerSample, {}, 0));
 
     if (writer == nullptr)
+    {
+        failure = "its format could not be written";
         return false;
+    }
 
-    stream.release(); // the writer owns it now
+    borrowed.release(); // the writer owns it now
 
     juce::HeapBlock<int> scratch ((size_t) channels * framesPerBlock);
     std::vector<int*> pointers ((size_t) channels + 1, nullptr); // the writer reads up to a null
@@ -55,20 +111,48 @@ bool writeAudio (const ExportAudio& audio, const juce::File& file, double sample
     for (int channel = 0; channel < channels; ++channel)
         pointers[(size_t) channel] = scratch.get() + (size_t) channel * framesPerBlock;
 
+    juce::AudioBuffer<float> copied;
     auto written = true;
 
     for (int64_t start = 0; written && start < audio.numSamples; start += framesPerBlock)
     {
         const auto count = (int) juce::jmin<int64_t> (framesPerBlock, audio.numSamples - start);
-        clippedSamples += audio.readPcm24 (start, count, pointers.data());
+        auto block = audio;
+        auto blockStart = start;
+
+        if (audio.feed != nullptr)
+        {
+            if (! audio.feed->copy (start, count, copied, failure))
+                return false;
+
+            block.source = &copied;
+            blockStart = 0;
+        }
+
+        clippedSamples += block.readPcm24 (blockStart, count, pointers.data());
         written = writer->write (const_cast<const int**> (pointers.data()), count);
     }
 
-    writer.reset(); // completes the header and closes the file
+    // The header is completed, then the file is flushed to the disk, where a failure that
+    // the system reports only then (a disk that filled up) shows in the file's status.
+    writer.reset();
+    stream.flush();
 
-    // The writer buffers its output and cannot report a failure of its final flush, so a
-    // disk that filled up shows only as a header that promises more than the file holds.
-    return written && ExportWavLayout::riffSizeMatchesFile (file);
+    if (! written || stream.getStatus().failed())
+    {
+        failure = plainReason (stream.getStatus(), incompleteWrite);
+        return false;
+    }
+
+    // The writer cannot report a failure of its final header write, so a disk that filled
+    // up shows only as a header that promises more than the file holds.
+    if (! ExportWavLayout::riffSizeMatchesFile (file))
+    {
+        failure = incompleteWrite;
+        return false;
+    }
+
+    return true;
 }
 
 enum class AppendResult
@@ -124,13 +208,19 @@ ExportWavResult writeExportWavOrThrow (const ExportAudio& audio,
     ExportWavResult result;
 
     if (! canDescribe (audio.numChannels, sampleRate) || audio.numSamples < 0)
+    {
+        result.failure = "its audio cannot be held in a WAV file";
         return result;
+    }
 
     auto chunk = seal != nullptr ? SealedName::makeChunk (originalName, nameFieldBytes, *seal)
                                  : ExportWavLayout::makeNameChunk (originalName, nameFieldBytes);
 
     if (chunk.isEmpty())
+    {
+        result.failure = "its original name could not be stored";
         return result;
+    }
 
     // The sealed name goes first, so that the empty name chunk still ends the file.
     if (seal != nullptr)
@@ -143,12 +233,15 @@ ExportWavResult writeExportWavOrThrow (const ExportAudio& audio,
     // Refused before anything is touched: past 4 GiB the RIFF sizes would wrap, and the
     // framework would switch to a 64-bit header that the name chunk cannot follow.
     if (! ExportWavLayout::fitsRiffSizes (fileSize))
+    {
+        result.failure = "it would be larger than a WAV file can be";
         return result;
+    }
 
     file.deleteFile();
 
     // Audio cut short is no export; the file was ours alone, made just now.
-    if (! writeAudio (audio, file, sampleRate, result.clippedSamples))
+    if (! writeAudio (audio, file, sampleRate, result.clippedSamples, result.failure))
     {
         file.deleteFile();
         return result;
@@ -158,7 +251,10 @@ ExportWavResult writeExportWavOrThrow (const ExportAudio& audio,
     const auto appended = appendNameChunk (file, audioFileSize, chunk);
 
     if (appended == AppendResult::notOpened)
+    {
+        result.failure = "its original name could not be added";
         return result;
+    }
 
     // Checked on the closed file: the stream reports neither a short write nor a failed
     // flush of its buffer reliably.
@@ -166,7 +262,10 @@ ExportWavResult writeExportWavOrThrow (const ExportAudio& audio,
     result.written = appended == AppendResult::written && lengthIsRight && ExportWavLayout::riffSizeMatchesFile (file);
 
     if (! result.written)
+    {
+        result.failure = "its original name could not be added";
         restoreAudioOnly (file, audioFileSize);
+    }
 
     return result;
 }
@@ -194,7 +293,8 @@ ExportWavResult QuenlarAudioProcessor::writeExportWav (const ExportAudio& audio,
     if (! finished)
     {
         file.deleteFile();
-        return {};
+        result = {};
+        result.failure = "it could not be completed";
     }
 
     return result;

@@ -1,5 +1,7 @@
 #include "update/SiteAddress.h"
 
+#include "engine/DesktopOpener.h"
+
 #ifndef QUENLAR_SITE_HOST
 #error "QUENLAR_SITE_HOST must name the product web site's host"
 #endif
@@ -16,5 +18,5 @@ juce::URL productSiteAddress (const juce::String& path)
 
 void openInBrowser (const juce::URL& address)
 {
-    [[maybe_unused]] const auto launched = address.launchInDefaultBrowser();
+    [[maybe_unused]] const auto launched = openWithDesktop (address.toString (true));
 }

@@ -27,6 +27,13 @@ struct OpenRevealPanel
     TemporaryFolder folder;
 };
 
+/** Lets the panel's reading of a file finish and show its result. */
+void waitForReading (const DecodePanel& panel)
+{
+    EXPECT_TRUE (FakeDesktop::pumpUntil ([&]
+                                         { return ! panel.isRevealing(); }));
+}
+
 juce::File textFile (const TemporaryFolder& folder, const juce::String& name)
 {
     auto file = folder.file (name);
@@ -66,6 +73,7 @@ TEST (RevealPanel, AFileWithoutAStoredNameSaysSo)
 
     EXPECT_TRUE (panel.isInterestedInFileDrag ({"/anything/at/all.txt"}));
     panel.filesDropped ({textFile (open.folder, "notes.txt").getFullPathName()}, 10, 10);
+    waitForReading (panel);
 
     EXPECT_EQ (panel.revealedName, "No stored name found");
     saveForInspection (renderComponent (panel), "reveal-panel-no-name");
@@ -79,9 +87,11 @@ TEST (RevealPanel, RefusesDropsWhileAResultIsShown)
 
     EXPECT_FALSE (panel.isInterestedInFileDrag ({textFile (open.folder, "other.txt").getFullPathName()}));
     panel.filesDropped ({textFile (open.folder, "other.txt").getFullPathName()}, 10, 10);
+    waitForReading (panel);
     EXPECT_EQ (panel.revealedName, "first.wav");
 
     panel.filesDropped ({}, 0, 0);
+    waitForReading (panel);
     EXPECT_EQ (panel.revealedName, "first.wav");
 }
 
@@ -175,7 +185,7 @@ TEST (RevealPanel, PressOnTheEmptyBoxChoosesAFile)
     desktop.answerNextChooserWith (textFile (open.folder, "chosen.txt"));
     panel.mouseDown (mouseEventAt (panel, {100, 150}));
     ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
-                                         { return panel.revealedName.isNotEmpty(); }));
+                                         { return panel.revealedName.isNotEmpty() && ! panel.isRevealing(); }));
     EXPECT_EQ (panel.revealedName, "No stored name found");
 }
 
@@ -203,15 +213,18 @@ TEST (RevealPanel, DroppingAnExportedFileShowsItsOriginalName)
     ASSERT_TRUE (open.processor->writeExportWav (makeRamp (2, 480), second, "Other.wav"));
 
     panel.filesDropped ({first.getFullPathName(), second.getFullPathName(), textFile (open.folder, "c.txt").getFullPathName()}, 300, 150);
+    waitForReading (panel);
     EXPECT_EQ (panel.revealedName, "Take 3 (final).flac");
     saveForInspection (renderComponent (panel), "reveal-panel-name");
 
     // The next file needs the result cleared first.
     panel.filesDropped ({second.getFullPathName()}, 300, 150);
+    waitForReading (panel);
     EXPECT_EQ (panel.revealedName, "Take 3 (final).flac");
 
     panel.mouseDown (mouseEventAt (panel, panel.clearArea.getCentre()));
     panel.filesDropped ({second.getFullPathName()}, 300, 150);
+    waitForReading (panel);
     EXPECT_EQ (panel.revealedName, "Other.wav");
 }
 
@@ -227,7 +240,7 @@ TEST (RevealPanel, ChoosingAnExportedFileShowsItsOriginalName)
     desktop.answerNextChooserWith (exported);
     panel.mouseDown (mouseEventAt (panel, panel.dropArea.getCentre()));
     ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
-                                         { return panel.revealedName.isNotEmpty(); }));
+                                         { return panel.revealedName.isNotEmpty() && ! panel.isRevealing(); }));
     EXPECT_EQ (panel.revealedName, "Vocals.aiff");
 }
 
@@ -255,6 +268,7 @@ TEST (RevealPanel, ASealedFileAsksForItsAnswerKeyAndRevealsWithIt)
 
     EXPECT_FALSE (panel.answerKeyButton.isVisible());
     panel.filesDropped ({sealedFile.getFullPathName()}, 300, 150);
+    waitForReading (panel);
     EXPECT_EQ (panel.revealedName, "Sealed: open its answer key to reveal");
     EXPECT_TRUE (panel.answerKeyButton.isVisible());
     EXPECT_EQ (panel.answerKeyButton.getButtonText(), "Open answer key");
@@ -269,6 +283,7 @@ TEST (RevealPanel, ASealedFileAsksForItsAnswerKeyAndRevealsWithIt)
     EXPECT_TRUE (panel.answerKeyButton.isVisible()) << "another key can be tried";
 
     panel.useAnswerKey (keyFile);
+    waitForReading (panel);
     EXPECT_EQ (panel.revealedName, "Take 3 (final).flac");
     EXPECT_FALSE (panel.answerKeyButton.isVisible());
     saveForInspection (renderComponent (panel), "reveal-panel-sealed-revealed");
@@ -277,5 +292,38 @@ TEST (RevealPanel, ASealedFileAsksForItsAnswerKeyAndRevealsWithIt)
     panel.setVisible (false);
     panel.setVisible (true);
     panel.filesDropped ({sealedFile.getFullPathName()}, 300, 150);
+    waitForReading (panel);
     EXPECT_EQ (panel.revealedName, "Sealed: open its answer key to reveal");
+}
+
+TEST (RevealPanel, ReadsAFileInTheBackgroundAndSaysSoMeanwhile)
+{
+    OpenRevealPanel open;
+    auto& panel = open.panel;
+    const auto exported = open.folder.file ("B.wav");
+    ASSERT_TRUE (open.processor->writeExportWav (makeRamp (2, 480), exported, "Bass.wav"));
+
+    // The result is taken in by the panel's timer, so until the message loop runs again the
+    // box says what is being read, whatever the thread has done meanwhile.
+    panel.filesDropped ({exported.getFullPathName()}, 300, 150);
+    EXPECT_TRUE (panel.isRevealing());
+    EXPECT_EQ (panel.revealedName, "Reading B.wav...");
+    EXPECT_FALSE (panel.isInterestedInFileDrag ({exported.getFullPathName()})) << "one reading at a time";
+    saveForInspection (renderComponent (panel), "reveal-panel-reading");
+
+    waitForReading (panel);
+    EXPECT_EQ (panel.revealedName, "Bass.wav");
+
+    // Clearing the box, or closing the panel, abandons a reading.
+    panel.mouseDown (mouseEventAt (panel, panel.clearArea.getCentre()));
+    panel.filesDropped ({exported.getFullPathName()}, 300, 150);
+    panel.mouseDown (mouseEventAt (panel, panel.clearArea.getCentre()));
+    EXPECT_FALSE (panel.isRevealing());
+    EXPECT_TRUE (panel.revealedName.isEmpty());
+    pumpMessages (100);
+    EXPECT_TRUE (panel.revealedName.isEmpty()) << "the abandoned result never arrives";
+
+    panel.filesDropped ({exported.getFullPathName()}, 300, 150);
+    panel.setVisible (false);
+    EXPECT_FALSE (panel.isRevealing());
 }

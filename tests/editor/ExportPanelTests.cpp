@@ -1,3 +1,4 @@
+#include "../export/FileSizeLimit.h"
 #include "FakeDesktop.h"
 #include "PanelTestSupport.h"
 #include "editor/ExportPanel.h"
@@ -18,6 +19,13 @@ void type (juce::TextEditor& field, const juce::String& text)
         field.keyPressed (juce::KeyPress (0, {}, character));
 
     pumpMessages (10);
+}
+
+/** Lets the panel's export finish and show its result. */
+void waitForExport (const ExportPanel& panel)
+{
+    EXPECT_TRUE (FakeDesktop::pumpUntil ([&]
+                                         { return ! panel.isExporting(); }));
 }
 } // namespace
 
@@ -214,19 +222,26 @@ TEST (ExportPanel, AnExportThatClippedStaysOpenAndSaysWhere)
     EXPECT_FALSE (hasInk (renderComponent (panel), resultArea, (*currentPalette)[Palette::background])) << "no result yet";
 
     panel.exportInto (temporary.folder());
+    waitForExport (panel);
 
+    const auto written = "2 of 2 files written to " + temporary.folder().getFullPathName() + ".";
     EXPECT_EQ (closes, 0);
-    EXPECT_EQ (panel.resultText, "A.wav: 2 samples above full scale clipped.");
+    EXPECT_EQ (panel.resultText, written + "\nA.wav: 2 samples above full scale clipped.");
     EXPECT_TRUE (desktop.waitUntilOpened (openedBefore + 1)) << "what was written is shown";
 
     const auto image = renderComponent (panel);
     saveForInspection (image, "export-panel-clipped");
     EXPECT_TRUE (hasInk (image, resultArea, (*currentPalette)[Palette::background])) << "result line";
 
-    // A clean export closes the panel without a word, and the next opening starts blank.
+    // A clean export says only where its files went, and the next opening starts blank.
     processor->slots[0].playAudio.applyGain (0.25f);
     panel.exportInto (temporary.folder());
-    EXPECT_EQ (closes, 1);
+    waitForExport (panel);
+    EXPECT_EQ (closes, 0);
+    EXPECT_EQ (panel.resultText, written);
+
+    panel.setVisible (false);
+    panel.setVisible (true);
     EXPECT_TRUE (panel.resultText.isEmpty());
 }
 
@@ -282,7 +297,7 @@ TEST (ExportPanel, ASealedExportAsksWhereToKeepTheAnswerKeyAndWritesNothingWhenC
     EXPECT_FALSE (temporary.file ("Export").exists()) << "nothing sealed under a key kept nowhere";
 }
 
-TEST (ExportPanel, ASealedExportSavesItsAnswerKeyAndCloses)
+TEST (ExportPanel, ASealedExportSavesItsAnswerKeyAndSaysWhere)
 {
     auto& desktop = FakeDesktop::get();
     const auto openedBefore = desktop.opened().size();
@@ -302,9 +317,10 @@ TEST (ExportPanel, ASealedExportSavesItsAnswerKeyAndCloses)
     { ++closes; };
 
     panel.exportSealedInto (folder, keyFile);
+    waitForExport (panel);
 
-    EXPECT_EQ (closes, 1);
-    EXPECT_TRUE (panel.resultText.isEmpty()) << panel.resultText;
+    EXPECT_EQ (closes, 0);
+    EXPECT_EQ (panel.resultText, "2 of 2 files written to " + folder.getFullPathName() + ".\nAnswer key saved to " + keyFile.getFullPathName() + ".");
     EXPECT_TRUE (desktop.waitUntilOpened (openedBefore + 1));
 
     const auto answerKey = AnswerKey::load (keyFile);
@@ -318,4 +334,132 @@ TEST (ExportPanel, ASealedExportSavesItsAnswerKeyAndCloses)
         EXPECT_EQ (revealFile (*processor, file, nullptr).text, "Sealed: open its answer key to reveal");
         EXPECT_EQ (revealFile (*processor, file, &*answerKey).text, entry.originalName);
     }
+}
+
+namespace
+{
+/** An open export panel over tracks long enough that an export takes a while. */
+struct ExportingPanel
+{
+    ExportingPanel (int tracks, int seconds)
+    {
+        for (int s = 0; s < tracks; ++s)
+            fillSlot (*processor, s, makeNoise (2, 48000 * seconds, 0.5f, s + 1), "track " + juce::String (s) + ".wav");
+
+        panel.setBounds (0, 0, 739, 420);
+        panel.setVisible (true);
+    }
+
+    juce::StringArray filesInFolder() const
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+            names.add (entry.getFile().getFileName());
+
+        names.sort (false);
+        return names;
+    }
+
+    TemporaryFolder temporary;
+    juce::File folder = temporary.file ("Export");
+    std::unique_ptr<QuenlarAudioProcessor> processor = makePreparedProcessor();
+    ExportPanel panel{*processor};
+};
+} // namespace
+
+TEST (ExportPanel, ShowsProgressWhileExportingAndWhatWasWrittenWhereAfter)
+{
+    auto& desktop = FakeDesktop::get();
+    const auto openedBefore = desktop.opened().size();
+    ExportingPanel open (4, 30);
+    auto& panel = open.panel;
+    const auto background = (*currentPalette)[Palette::background];
+    const auto text = (*currentPalette)[Palette::text];
+
+    panel.exportInto (open.folder);
+    ASSERT_TRUE (panel.isExporting());
+
+    // Taken once the export is into its second file, the lock stops it at its next block.
+    const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
+
+    while (panel.exportProgress() < 0.3 && juce::Time::getMillisecondCounter() < giveUp)
+        juce::Thread::yield();
+
+    {
+        const juce::ScopedLock hold (open.processor->audioLock);
+        ASSERT_GE (panel.exportProgress(), 0.3);
+        pumpMessages (200);
+        ASSERT_TRUE (panel.isExporting());
+
+        EXPECT_FALSE (panel.exportButton.isEnabled()) << "no second export";
+        EXPECT_FALSE (panel.sealToggle.isEnabled());
+        EXPECT_TRUE (panel.nameField.isReadOnly());
+
+        const auto image = renderComponent (panel);
+        saveForInspection (image, "export-progress");
+
+        const auto barX = 739 / 2 - 154;
+        EXPECT_TRUE (isUniform (image, {barX + 2, 331, 60, 4}, text)) << "a third is done";
+        EXPECT_TRUE (isUniform (image, {barX + 280, 331, 20, 4}, background)) << "the rest is not";
+        EXPECT_TRUE (hasInk (image, {20, 340, 699, 20}, background)) << "which file";
+    }
+
+    waitForExport (panel);
+    EXPECT_EQ (panel.resultText, "4 of 4 files written to " + open.folder.getFullPathName() + ".");
+    EXPECT_EQ (open.filesInFolder(), juce::StringArray ("A.wav", "B.wav", "C.wav", "D.wav"));
+    EXPECT_TRUE (panel.exportButton.isEnabled());
+    EXPECT_TRUE (panel.sealToggle.isEnabled());
+    EXPECT_FALSE (panel.nameField.isReadOnly());
+    EXPECT_TRUE (desktop.waitUntilOpened (openedBefore + 1));
+
+    const auto image = renderComponent (panel);
+    saveForInspection (image, "export-result");
+    EXPECT_TRUE (hasInk (image, {20, 328, 699, 20}, background)) << "result line";
+}
+
+TEST (ExportPanel, AFailedExportSaysHowManyFilesWereWrittenAndWhyTheOthersWereNot)
+{
+    ExportingPanel open (2, 1);
+    auto& panel = open.panel;
+
+    {
+        // Each file would take about 288 kB.
+        const FileSizeLimit limit (100000);
+        panel.exportInto (open.folder);
+        waitForExport (panel);
+    }
+
+    EXPECT_EQ (panel.resultText, "0 of 2 files written to " + open.folder.getFullPathName() + ".\n"
+                                 "A.wav could not be written: file too large.\n"
+                                 "B.wav could not be written: file too large.");
+    EXPECT_TRUE (open.filesInFolder().isEmpty()) << open.filesInFolder().joinIntoString (" ");
+    saveForInspection (renderComponent (panel), "export-result-failed");
+}
+
+TEST (ExportPanel, ClosingThePanelCancelsTheExport)
+{
+    ExportingPanel open (2, 10);
+    auto& panel = open.panel;
+    int closes = 0;
+    panel.onClose = [&]
+    {
+        ++closes;
+        panel.setVisible (false);
+    };
+
+    {
+        // Held, the lock keeps the export from beginning, so the close finds it running.
+        const juce::ScopedLock hold (open.processor->audioLock);
+        panel.exportInto (open.folder);
+        ASSERT_TRUE (panel.isExporting());
+
+        clickButton (panel.closeButton);
+        EXPECT_EQ (closes, 1);
+        EXPECT_FALSE (panel.isExporting());
+    }
+
+    pumpMessages (100);
+    EXPECT_TRUE (panel.resultText.isEmpty());
+    EXPECT_TRUE (open.filesInFolder().isEmpty()) << open.filesInFolder().joinIntoString (" ");
 }

@@ -202,7 +202,7 @@ TEST (MainMenuCommands, ExportOpensOnlyInBlindModeAndRaisesALowWindow)
 
     editor.handleMainMenuResult (MainMenuItem::exportFiles);
     EXPECT_TRUE (editor.exportPanel.isVisible());
-    EXPECT_EQ (editor.getHeight(), 360);
+    EXPECT_EQ (editor.getHeight(), 420);
     EXPECT_EQ (editor.getWidth(), 739);
     EXPECT_EQ (editor.exportPanel.getBounds(), editor.getLocalBounds());
     EXPECT_EQ (editor.exportPanel.rowOrder, editor.rowOrder);
@@ -214,11 +214,11 @@ TEST (MainMenuCommands, ExportOpensOnlyInBlindModeAndRaisesALowWindow)
     EXPECT_EQ (editor.getHeight(), 240);
     EXPECT_EQ (editor.heightBeforeExport, 0);
 
-    editor.setSize (739, 400);
+    editor.setSize (739, 440);
     editor.handleMainMenuResult (MainMenuItem::exportFiles);
-    EXPECT_EQ (editor.getHeight(), 400);
+    EXPECT_EQ (editor.getHeight(), 440);
     clickButton (editor.exportPanel.closeButton);
-    EXPECT_EQ (editor.getHeight(), 400);
+    EXPECT_EQ (editor.getHeight(), 440);
 }
 
 TEST (MainMenuCommands, ExportTakesTheColoursOfTheCurrentPalette)
@@ -330,7 +330,7 @@ TEST (MainMenuCommands, ResetKeepsTheZoom)
     EXPECT_FLOAT_EQ (window.processor().zoom, 1.5f);
 }
 
-TEST (MainMenuCommands, ExportThroughThePanelWritesTheFilesAndCloses)
+TEST (MainMenuCommands, ExportThroughThePanelWritesTheFilesAndSaysWhere)
 {
     auto& desktop = FakeDesktop::get();
     const auto openedBefore = desktop.opened().size();
@@ -354,8 +354,11 @@ TEST (MainMenuCommands, ExportThroughThePanelWritesTheFilesAndCloses)
     desktop.answerNextChooserWith (target);
     clickButton (editor.exportPanel.exportButton);
     ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
-                                         { return !editor.exportPanel.isVisible(); }));
+                                         { return editor.exportPanel.resultText.isNotEmpty(); }));
+    EXPECT_EQ (editor.exportPanel.resultText, "3 of 3 files written to " + target.getFullPathName() + ".");
+    EXPECT_TRUE (editor.exportPanel.isVisible()) << "the result stays until the panel is closed";
 
+    clickButton (editor.exportPanel.closeButton);
     EXPECT_EQ (editor.getHeight(), editor.preferredHeight());
 
     for (int row = 0; row < 3; ++row)

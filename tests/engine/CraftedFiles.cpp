@@ -19,14 +19,27 @@ int16_t toInt16 (float value)
 
 void writeFormatChunk (juce::MemoryOutputStream& out, const WavFormat& format)
 {
+    const auto extensible = format.formatTag == 0xfffe;
     writeTag (out, "fmt ");
-    out.writeInt (16);
+    out.writeInt (extensible ? 40 : 16);
     out.writeShort ((short) format.formatTag);
     out.writeShort ((short) format.channels);
     out.writeInt ((int) format.sampleRate);
     out.writeInt ((int) format.bytesPerSecond);
     out.writeShort ((short) format.blockAlign);
     out.writeShort ((short) format.bitsField);
+
+    if (extensible)
+    {
+        // The extension's size, the valid bits, the speaker mask and the integer PCM
+        // sub-format's GUID.
+        static const unsigned char pcmGuid[16]{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                               0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
+        out.writeShort (22);
+        out.writeShort ((short) format.bitsField);
+        out.writeInt ((int) format.channelMask);
+        out.write (pcmGuid, sizeof (pcmGuid));
+    }
 }
 
 void writePadded (juce::MemoryOutputStream& out, const juce::MemoryBlock& samples)

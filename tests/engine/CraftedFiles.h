@@ -12,12 +12,13 @@ namespace CraftedFiles
 /** The fields of a WAV format chunk, as they are written. */
 struct WavFormat
 {
-    uint16_t formatTag = 1; // 1 integer PCM, 3 IEEE float
+    uint16_t formatTag = 1; // 1 integer PCM, 3 IEEE float, 0xFFFE extensible (integer PCM)
     uint16_t channels = 2;
     uint32_t sampleRate = 48000;
     uint32_t bytesPerSecond = 0;
     uint16_t blockAlign = 0;
     uint16_t bitsField = 16;
+    uint32_t channelMask = 0; // extensible only
 };
 
 /** The format chunk of an ordinary file of this layout. */

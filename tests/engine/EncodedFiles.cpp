@@ -1,5 +1,7 @@
 #include "EncodedFiles.h"
 
+#include "engine/TrackFormats.h"
+
 #include <memory>
 
 juce::String extensionFor (Codec codec)
@@ -82,7 +84,9 @@ bool writeWithFramework (juce::AudioFormat& format, const juce::File& file, cons
     return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
-bool encodeMp3 (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+} // namespace
+
+bool writeMp3File (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, Mp3Header header)
 {
     const auto lame = findLameEncoder();
 
@@ -97,8 +101,12 @@ bool encodeMp3 (const juce::File& file, const juce::AudioBuffer<float>& audio, d
 
     // Arguments go to the encoder as they are, without a shell in between.
     juce::ChildProcess encoder;
-    const juce::StringArray arguments{lame.getFullPathName(), "--quiet", "-b", "192",
-                                      source.getFullPathName(), file.getFullPathName()};
+    juce::StringArray arguments{lame.getFullPathName(), "--quiet", "-b", "192"};
+
+    if (header == Mp3Header::none)
+        arguments.add ("-t");
+
+    arguments.addArray (juce::StringArray{source.getFullPathName(), file.getFullPathName()});
 
     if (!encoder.start (arguments, 0))
         return false;
@@ -107,13 +115,12 @@ bool encodeMp3 (const juce::File& file, const juce::AudioBuffer<float>& audio, d
     source.deleteFile();
     return finished && encoder.getExitCode() == 0 && file.getSize() > 0;
 }
-} // namespace
 
 bool writeEncodedFile (Codec codec, const juce::File& file, const juce::AudioBuffer<float>& audio,
                        double sampleRate, int bitsPerSample)
 {
     if (codec == Codec::mp3)
-        return encodeMp3 (file, audio, sampleRate);
+        return writeMp3File (file, audio, sampleRate);
 
     auto format = formatFor (codec);
 
@@ -126,7 +133,7 @@ bool writeEncodedFile (Codec codec, const juce::File& file, const juce::AudioBuf
 juce::AudioBuffer<float> decodeWithFramework (const juce::File& file, double* sampleRate)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    TrackFormats::registerAll (formats);
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr)

@@ -27,5 +27,18 @@ juce::File findLameEncoder();
 bool writeEncodedFile (Codec codec, const juce::File& file, const juce::AudioBuffer<float>& audio,
                        double sampleRate, int bitsPerSample = 24);
 
-/** Decodes a file with a fresh format manager, as a reference for what loading should hold. */
+/** What an MP3 file states about itself in its first frame. */
+enum class Mp3Header
+{
+    lameInfo, // lame's usual info frame: frame count, encoder delay and padding
+    none      // only audio frames, so nothing tells where the encoded audio starts or ends
+};
+
+/** Encodes audio with lame at 192 kbit/s from a 16-bit WAV of it. Returns false when lame is
+    missing or fails. */
+bool writeMp3File (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+                   Mp3Header header = Mp3Header::lameInfo);
+
+/** Decodes a file in one read with a fresh format manager holding the formats loading uses,
+    as a reference for what loading should hold. */
 juce::AudioBuffer<float> decodeWithFramework (const juce::File& file, double* sampleRate = nullptr);

@@ -165,6 +165,15 @@ TEST (HostileFiles, EndBoundedAndLeaveThePreviousTrackWhenRefused)
     add ("3000 channels in an AIFF", "c3000.aiff", CraftedFiles::aiff (3000, 16, 4, 6000 * 4 + 8, repeated (6000 * 4)), LoadFailure::tooManyChannels);
     add ("one channel above the limit", "c1441.wav", CraftedFiles::wav (CraftedFiles::wavFormat (1441, 8), 1441 * 4, repeated (1441 * 4)), LoadFailure::tooManyChannels);
     add ("the most channels, filling the copy buffer", "c1440.wav", CraftedFiles::wav (CraftedFiles::wavFormat (1440, 32), 5760 * 4, repeated (5760 * 4)), LoadFailure::none);
+    const auto extensible = [] (int channels)
+    {
+        auto format = CraftedFiles::wavFormat (channels, 16);
+        format.formatTag = 0xfffe;
+        format.channelMask = 0x3ffff; // every named speaker, the rest unnamed
+        return format;
+    };
+    add ("129 extensible channels", "x129.wav", CraftedFiles::wav (extensible (129), 129 * 2 * 4, repeated (129 * 2 * 4)), LoadFailure::tooManyChannels);
+    add ("128 extensible channels", "x128.wav", CraftedFiles::wav (extensible (128), 128 * 2 * 600, CraftedFiles::int16LittleEndian (twoTones (128, 600))), LoadFailure::none, twoTones (2, 600));
     add ("64 channels", "c64.wav", CraftedFiles::wav (CraftedFiles::wavFormat (64, 16), 64 * 2 * 600, CraftedFiles::int16LittleEndian (many)), LoadFailure::none, twoTones (2, 600));
 
     // Frame sizes at the copy buffer's edge, and sample depths the readers do not convert.

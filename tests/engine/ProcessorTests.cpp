@@ -1,3 +1,4 @@
+#include "engine/Mp3Format.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,12 @@ TEST (Processor, RegistersTheFormatsInLoadingOrder)
     EXPECT_EQ (names[2], "FLAC file");
     EXPECT_EQ (names[3], "Ogg-Vorbis file");
     EXPECT_TRUE (processor.formatManager.findFormatForFileExtension (".mp3") != nullptr);
+
+#if ! JUCE_WINDOWS
+    // Every MP3 goes to the libmpg123 reader; the framework's own is never offered one.
+    ASSERT_EQ (names.size(), 5);
+    EXPECT_NE (dynamic_cast<Mp3Format*> (processor.formatManager.findFormatForFileExtension (".mp3")), nullptr);
+#endif
 }
 
 TEST (Processor, ReportsTheFixedHostFacingProperties)

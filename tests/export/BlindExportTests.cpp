@@ -339,7 +339,7 @@ TEST_F (BlindExportTest, AFailedWriteThrowsNothingAndIsReported)
 
     EXPECT_EQ (outcome.written, 0);
     EXPECT_EQ (outcome.failedFiles, juce::StringArray ("A.wav", "B.wav"));
-    EXPECT_EQ (outcome.describe(), "A.wav could not be written.\nB.wav could not be written.");
+    EXPECT_EQ (outcome.describe(), "A.wav could not be written: file too large.\nB.wav could not be written: file too large.");
     EXPECT_EQ (closes, 0);
     EXPECT_TRUE (wavNamesIn (folder).isEmpty()) << wavNamesIn (folder).joinIntoString (" ");
 }

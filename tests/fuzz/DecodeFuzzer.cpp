@@ -1,12 +1,12 @@
 #include "engine/FiniteSamples.h"
 #include "engine/TrackDecoder.h"
+#include "engine/TrackFormats.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
@@ -20,16 +20,11 @@ struct ScratchFile
     ~ScratchFile() { file.deleteFile(); }
 };
 
-/** Every offered format but MP3: the framework's MP3 decoder writes past the end of its
-    intensity-stereo buffer on crafted frames (a sample index of 576 into 576-sample rows,
-    in doIStereo), which this fuzzer finds within seconds and which would stop every run. */
-std::vector<std::unique_ptr<juce::AudioFormat>> offeredFormats()
+/** The formats tracks are loaded with, MP3 included. */
+std::unique_ptr<juce::AudioFormatManager> offeredFormats()
 {
-    std::vector<std::unique_ptr<juce::AudioFormat>> formats;
-    formats.push_back (std::make_unique<juce::WavAudioFormat>());
-    formats.push_back (std::make_unique<juce::AiffAudioFormat>());
-    formats.push_back (std::make_unique<juce::FlacAudioFormat>());
-    formats.push_back (std::make_unique<juce::OggVorbisAudioFormat>());
+    auto formats = std::make_unique<juce::AudioFormatManager>();
+    TrackFormats::registerAll (*formats);
     return formats;
 }
 } // namespace
@@ -44,10 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (! scratch.file.replaceWithData (data, size))
         __builtin_trap();
 
-    for (const auto& format : formats)
+    for (int i = 0; i < formats->getNumKnownFormats(); ++i)
     {
+        auto& format = *formats->getKnownFormat (i);
         DecodedTrack track;
-        const auto failure = TrackDecoder::decodeAs (*format, scratch.file, 48000.0, track);
+        const auto failure = TrackDecoder::decodeAs (format, scratch.file, 48000.0, track);
         const auto channels = track.audio.getNumChannels();
         const auto length = track.audio.getNumSamples();
 

@@ -18,7 +18,8 @@ juce::AudioBuffer<float> shortTones (int channels, int frames)
     return audio;
 }
 
-bool write (juce::AudioFormat& format, const juce::File& file, int channels, int frames, int bits, int quality)
+bool write (juce::AudioFormat& format, const juce::File& file, int channels, int frames, int bits, int quality,
+            double rate = 8000.0)
 {
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
@@ -26,7 +27,7 @@ bool write (juce::AudioFormat& format, const juce::File& file, int channels, int
     if (! stream->openedOk())
         return false;
 
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 8000.0, (unsigned int) channels,
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), rate, (unsigned int) channels,
                                                                              bits, {}, quality));
 
     if (writer == nullptr)
@@ -35,10 +36,69 @@ bool write (juce::AudioFormat& format, const juce::File& file, int channels, int
     stream.release();
     return writer->writeFromAudioSampleBuffer (shortTones (channels, frames), 0, frames);
 }
+juce::File findLame()
+{
+    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin"), ":", {}))
+        if (juce::File::isAbsolutePath (folder) && juce::File (folder).getChildFile ("lame").existsAsFile())
+            return juce::File (folder).getChildFile ("lame");
+
+    return {};
+}
+
+/** Tiny MP3s of the kinds the decoder meets: MPEG-1, -2 and -2.5, mono, joint and plain
+    stereo, with lame's info frame, with a VBR one, and with none. Without lame there are
+    none but the hand-made seed. */
+bool writeMp3Seeds (const juce::File& folder)
+{
+    const auto lame = findLame();
+
+    if (! lame.existsAsFile())
+        return true;
+
+    struct Seed
+    {
+        const char* name;
+        int rate;
+        int channels;
+        juce::StringArray options;
+    };
+
+    const Seed seeds[]{
+        {"joint-stereo.mp3", 44100, 2, {"-b", "32"}},
+        {"plain-stereo.mp3", 32000, 2, {"-b", "32", "-m", "s"}},
+        {"mono-mpeg2.mp3", 22050, 1, {"-b", "8"}},
+        {"mono-mpeg25.mp3", 8000, 1, {"-b", "8"}},
+        {"vbr.mp3", 16000, 2, {"-V", "9"}},
+        {"no-info-frame.mp3", 24000, 2, {"-b", "16", "-t"}},
+    };
+
+    juce::WavAudioFormat wav;
+
+    for (const auto& seed : seeds)
+    {
+        const auto source = folder.getChildFile ("lame-source.wav");
+        const auto target = folder.getChildFile (seed.name);
+
+        if (! write (wav, source, seed.channels, seed.rate / 10, 16, 0, seed.rate))
+            return false;
+
+        juce::StringArray arguments{lame.getFullPathName(), "--quiet"};
+        arguments.addArray (seed.options);
+        arguments.addArray (juce::StringArray{source.getFullPathName(), target.getFullPathName()});
+        juce::ChildProcess encoder;
+        const auto encoded = encoder.start (arguments, 0) && encoder.waitForProcessToFinish (60000) && encoder.getExitCode() == 0;
+        source.deleteFile();
+
+        if (! encoded)
+            return false;
+    }
+
+    return true;
+}
 } // namespace
 
 // Writes the decode fuzzer's generated seeds: tiny files of every format the framework
-// writes, in the folder given as the only argument.
+// writes, and MP3s from lame, in the folder given as the only argument.
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -59,5 +119,5 @@ int main (int argc, char** argv)
 
     const auto written = write (wav, folder.getChildFile ("int16.wav"), 2, 40, 16, 0) && write (wav, folder.getChildFile ("float.wav"), 1, 40, 32, 0) && write (aiff, folder.getChildFile ("int24.aiff"), 2, 40, 24, 0) && write (flac, folder.getChildFile ("tiny.flac"), 2, 64, 16, 0) && write (ogg, folder.getChildFile ("tiny.ogg"), 1, 256, 16, 0);
 
-    return written ? 0 : 1;
+    return written && writeMp3Seeds (folder) ? 0 : 1;
 }
