@@ -16,6 +16,9 @@ juce::String analysisStatusText (int status, double matchedLoudness)
         case 3:
             return "Need 2 files";
 
+        case 4:
+            return "Waiting for files";
+
         default:
             return {};
     }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 /** The status box's text for an analysisStatus value: nothing when idle, "Analyzing" while
-    running, "Matched -14.20 LUFS" (or "Matched" without a loudness) when finished, and
-    "Need 2 files" when refused. */
+    running, "Matched -14.20 LUFS" (or "Matched" without a loudness) when finished,
+    "Need 2 files" when refused, and "Waiting for files" while the match waits for tracks
+    still loading. */
 juce::String analysisStatusText (int status, double matchedLoudness);

@@ -4,6 +4,7 @@
 #include "analysis/MatchGains.h"
 #include "analysis/TruePeak.h"
 #include "engine/NoThrow.h"
+#include "loading/TrackLoader.h"
 
 static_assert (QuenlarAudioProcessor::numSlots == MatchGains::numSlots);
 
@@ -52,6 +53,10 @@ QuenlarAudioProcessor::AnalysisWorker::AnalysisWorker (QuenlarAudioProcessor& ow
 
 void QuenlarAudioProcessor::AnalysisWorker::run()
 {
+    // The loudness filters' state decays into subnormal numbers in digital silence, which
+    // the processor handles many times slower; flushing them changes no result that matters.
+    const juce::ScopedNoDenormals noDenormals;
+
     // A measurement that cannot finish leaves nothing matched and the status idle.
     if (! runWithoutThrowing ([this]
                               { measureAndPublish(); }))
@@ -143,6 +148,15 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
 
 void QuenlarAudioProcessor::startAnalysis (int job)
 {
+    // Tracks still loading are part of the match: it runs once they are all in.
+    if (trackLoader->isBusy())
+    {
+        analysisJob.store (job);
+        analysisStatus.store (4);
+        trackLoader->startAnalysisWhenLoaded (job);
+        return;
+    }
+
     const juce::ScopedLock lock (workerLock);
 
     if (getNumLoadedTracks() < 2)

@@ -4,7 +4,8 @@
 
 void QuenlarAudioProcessorEditor::openBlindTest()
 {
-    if (processor.getNumLoadedTracks() < 2 || blindTestPanel.isVisible())
+    // A track landing in the middle of a test would change what its rounds compare.
+    if (processor.getNumLoadedTracks() < 2 || blindTestPanel.isVisible() || processor.areTracksLoading())
         return;
 
     heightBeforeBlindTest = getHeight();

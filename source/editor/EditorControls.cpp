@@ -44,7 +44,8 @@ void QuenlarAudioProcessorEditor::addTrackClicked()
 
 void QuenlarAudioProcessorEditor::matchClicked()
 {
-    if (processor.getNumLoadedTracks() < 2)
+    // Tracks still loading count: the match waits for them.
+    if (processor.getNumLoadedTracks() < 2 && ! processor.areTracksLoading())
         return;
 
     if (processor.matchApplied.load())

@@ -25,6 +25,12 @@ bool isLoadedSlot (const QuenlarAudioProcessor& processor, int slot)
 {
     return slot >= 0 && slot < QuenlarAudioProcessor::numSlots && processor.slots[(size_t) slot].loaded;
 }
+
+/** A row whose slot holds a track or is loading one is no empty row for new files. */
+bool isOccupiedSlot (const QuenlarAudioProcessor& processor, int slot)
+{
+    return isLoadedSlot (processor, slot) || processor.isTrackLoading (slot);
+}
 } // namespace
 
 void QuenlarAudioProcessorEditor::addLane (int row)
@@ -74,8 +80,8 @@ void QuenlarAudioProcessorEditor::loadFileIntoRow (int row, const juce::File& fi
     if (slot < 0 || slot >= QuenlarAudioProcessor::numSlots)
         return;
 
-    // A file that cannot be read leaves the row as it was; there is nothing more to tell.
-    [[maybe_unused]] const auto loaded = processor.loadTrack (slot, file);
+    // The row shows the load's progress, and a refusal's reason while it keeps its track.
+    processor.requestLoad (slot, file);
 }
 
 void QuenlarAudioProcessorEditor::loadFilesIntoEmptyRows (const juce::Array<juce::File>& files)
@@ -86,7 +92,7 @@ void QuenlarAudioProcessorEditor::loadFilesIntoEmptyRows (const juce::Array<juce
     int emptyRows = 0;
 
     for (int row = 0; row < (int) lanes.size(); ++row)
-        if (! isLoadedSlot (processor, slotForRow (row)))
+        if (! isOccupiedSlot (processor, slotForRow (row)))
             ++emptyRows;
 
     for (int extra = files.size() - emptyRows; extra > 0 && (int) lanes.size() < maximumRows; --extra)
@@ -95,17 +101,18 @@ void QuenlarAudioProcessorEditor::loadFilesIntoEmptyRows (const juce::Array<juce
     growToFitLanes();
     resized();
 
-    // A file that fails to load still uses up its row; the rest go on to the next empty rows.
+    // All of them load at once. A file that fails to load still uses up its row; the rest go
+    // on to the next empty rows.
     int next = 0;
 
     for (int row = 0; row < (int) lanes.size() && next < files.size(); ++row)
     {
         const auto slot = slotForRow (row);
 
-        if (slot < 0 || slot >= QuenlarAudioProcessor::numSlots || isLoadedSlot (processor, slot))
+        if (slot < 0 || slot >= QuenlarAudioProcessor::numSlots || isOccupiedSlot (processor, slot))
             continue;
 
-        [[maybe_unused]] const auto loaded = processor.loadTrack (slot, files.getReference (next++));
+        processor.requestLoad (slot, files.getReference (next++));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "editor/QuenlarAudioProcessorEditor.h"
 
 #include "editor/Palette.h"
+#include "loading/LoadFailureText.h"
 #include "engine/NoThrow.h"
 
 #include "update/UpdateCheck.h"
@@ -91,6 +92,13 @@ void QuenlarAudioProcessorEditor::refreshLanes()
         lane.trackOffset = processor.getTrackOffset (slotIndex);
         lane.offsetNudge.setOffset (lane.trackOffset, hostRate);
         lane.offsetNudge.setVisible (slot.loaded && ! lane.hidden);
+
+        const auto load = processor.getLoadState (slotIndex);
+        lane.loading = load.kind == LoadState::Kind::loading;
+        lane.loadingName = load.fileName;
+        lane.loadingPhase = describeLoadPhase (load.phase);
+        lane.loadProgress = load.progress;
+        lane.refusal = load.kind == LoadState::Kind::failed ? describeLoadFailure (load.failure) : juce::String();
         lane.repaint();
     }
 }
@@ -147,7 +155,7 @@ void QuenlarAudioProcessorEditor::refreshStatusBox()
     const auto status = processor.analysisStatus.load();
     auto analysisShown = true;
 
-    if (status == 1)
+    if (status == 1 || status == 4)
     {
         statusOverlay.setVisible (true);
         statusHoldTicks = statusHoldAfterJob;

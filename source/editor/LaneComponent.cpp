@@ -57,7 +57,8 @@ void LaneComponent::mouseDown (const juce::MouseEvent& event)
 
     const auto point = event.getPosition();
 
-    if (hasTrack && ! hidden && removeArea.contains (point))
+    // A row loading a file can be removed too, which calls the load off.
+    if ((hasTrack || loading) && ! hidden && removeArea.contains (point))
     {
         if (onRemoveClicked)
             onRemoveClicked (row);
@@ -200,9 +201,14 @@ void LaneComponent::paint (juce::Graphics& g)
     if (hasTrack && hidden && hideWaveform)
         g.fillRect (area);
 
+    const auto showsLoad = loading || refusal.isNotEmpty();
     const auto drawsWaveform = hasTrack && hidden && ! hideWaveform && waveform != nullptr && ! waveform->empty() && viewLength > 0 && trackLength > 0;
 
-    if (drawsWaveform)
+    if (showsLoad)
+    {
+        paintLoad (g, area, s);
+    }
+    else if (drawsWaveform)
     {
         g.setColour (palette[Palette::text].withAlpha ((juce::uint8) 140));
         const auto columns = std::max (1, areaW);
@@ -239,14 +245,14 @@ void LaneComponent::paint (juce::Graphics& g)
         g.drawText (name, areaX + 10, 0, nameWidth, h, juce::Justification::centredLeft, true);
     }
 
-    if (hasTrack && ! hidden)
+    if ((hasTrack || loading) && ! hidden)
     {
         g.setColour (palette[Palette::text]);
         g.setFont (interfaceFont (16.0f));
         const auto markMargin = juce::roundToInt (14.0f * s);
         g.drawText ("x", areaX, 0, std::max (0, areaW - markMargin), h, juce::Justification::centredRight, false);
 
-        if (loudness > unmeasured)
+        if (loudness > unmeasured && ! showsLoad)
         {
             g.setFont (interfaceFont (18.0f));
             const auto loudnessMargin = juce::roundToInt (48.0f * s);
@@ -254,4 +260,35 @@ void LaneComponent::paint (juce::Graphics& g)
                         juce::Justification::centredRight, false);
         }
     }
+}
+
+void LaneComponent::paintLoad (juce::Graphics& g, juce::Rectangle<int> area, float scale)
+{
+    const auto& palette = *currentPalette;
+    const auto textArea = area.reduced (10, 0).withTrimmedRight (removeAreaWidth);
+    g.setColour (palette[Palette::text]);
+    g.setFont (interfaceFont (18.0f));
+
+    // While names are hidden the row tells only that something loads, not what.
+    const auto name = hidden ? juce::String() : loadingName;
+
+    if (! loading)
+    {
+        g.drawText (name.isEmpty() ? refusal : refusal + ": " + name, textArea, juce::Justification::centredLeft, true);
+        return;
+    }
+
+    const auto percent = juce::String (juce::roundToInt (juce::jlimit (0.0f, 1.0f, loadProgress) * 100.0f)) + "%";
+    g.drawText (loadingPhase + " " + percent + (name.isEmpty() ? juce::String() : "  " + name),
+                textArea, juce::Justification::centredLeft, true);
+
+    // The bar runs along the bottom of the track area in the lane's own colours: an outlined
+    // groove, filled with the selection colour as far as the load has come.
+    const auto barHeight = juce::jmax (4, juce::roundToInt (6.0f * scale));
+    const auto bar = textArea.withTop (area.getBottom() - barHeight - juce::jmax (2, juce::roundToInt (5.0f * scale)))
+                         .withHeight (barHeight);
+    g.setColour (palette[Palette::accent]);
+    g.fillRect (bar.withWidth (juce::roundToInt ((float) bar.getWidth() * juce::jlimit (0.0f, 1.0f, loadProgress))));
+    g.setColour (palette[Palette::outline]);
+    g.drawRect (bar, 1);
 }

@@ -47,6 +47,15 @@ public:
     /** Where the track sits on the timeline (the slot's offset); moves its waveform. */
     int64_t trackOffset = 0;
     int flashCountdown = 0;
+
+    /** A background load into the row: the file's name, its phase ("Decoding") and progress
+        0..1 while it runs; afterwards, for a few seconds, the reason it was refused. */
+    bool loading = false;
+    juce::String loadingName;
+    juce::String loadingPhase;
+    float loadProgress = 0.0f;
+    juce::String refusal;
+
     int trackAreaX = 0;
     int boxWidth = 0;
     int letterWidth = 0;
@@ -58,5 +67,7 @@ public:
     OffsetNudge offsetNudge;
 
 private:
+    void paintLoad (juce::Graphics& g, juce::Rectangle<int> area, float scale);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LaneComponent)
 };

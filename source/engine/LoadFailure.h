@@ -9,5 +9,6 @@ enum class LoadFailure
     tooLong,         // more samples than a buffer holds, at the file's or the host's rate
     tooManyChannels, // more channels than TrackDecoder::maxChannels
     invalidSamples,  // a NaN or an infinite sample
-    outOfMemory
+    outOfMemory,
+    cancelled        // the load was called off before it finished
 };

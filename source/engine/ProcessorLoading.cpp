@@ -1,11 +1,8 @@
 #include "engine/QuenlarAudioProcessor.h"
 
-#include "analysis/Loudness.h"
-#include "analysis/TruePeak.h"
-#include "engine/FiniteSamples.h"
 #include "engine/RateConversion.h"
-#include "engine/TrackDecoder.h"
-#include "engine/Waveform.h"
+#include "loading/TrackBuilder.h"
+#include "loading/TrackLoader.h"
 
 #include <cmath>
 #include <new>
@@ -13,20 +10,25 @@
 namespace
 {
 constexpr double crossfadeSeconds = 0.008;
+constexpr int maxBuildAttempts = 3;
 } // namespace
 
 bool QuenlarAudioProcessor::loadTrack (int slot, const juce::File& file)
 {
-    // Nothing a file holds may throw into the host: every failure becomes a refusal.
-    try
+    lastLoadFailure = LoadFailure::notAudio;
+
+    if (slot < 0 || slot >= numSlots)
+        return false;
+
+    trackLoader->cancel (slot);
+
+    // A rate change while the track was built makes it worthless; building again at the new
+    // rate settles it unless the host keeps changing rates.
+    for (int attempt = 0; attempt < maxBuildAttempts; ++attempt)
     {
-        lastLoadFailure = LoadFailure::notAudio;
-
-        if (slot < 0 || slot >= numSlots || !(hostSampleRate > 0.0))
-            return false;
-
-        DecodedTrack decoded;
-        lastLoadFailure = TrackDecoder::decode (formatManager, file, hostSampleRate, decoded);
+        const auto rate = hostSampleRate.load();
+        TrackSlot incoming;
+        lastLoadFailure = TrackBuilder::build (formatManager, file, rate, nullptr, incoming);
 
         if (lastLoadFailure != LoadFailure::none)
             return false;
@@ -34,60 +36,64 @@ bool QuenlarAudioProcessor::loadTrack (int slot, const juce::File& file)
         playing.store (false);
         stopAnalysis();
 
-        // The incoming track is completed beside the slot and swapped in only when nothing
-        // can fail any more, so that a refusal leaves the old track in place. The old track
-        // is freed after the lock is released.
-        TrackSlot incoming;
-
-        {
-            const juce::ScopedLock lock (audioLock);
-
-            incoming.fileAudio = std::move (decoded.audio);
-            incoming.fileSampleRate = decoded.sampleRate;
-            incoming.name = file.getFileName();
-            incoming.file = file;
-            incoming.loaded = true;
-
-            convertToHostRate (incoming);
-
-            if (!incoming.loaded)
-            {
-                lastLoadFailure = LoadFailure::tooLong;
-                return false;
-            }
-
-            // Finite samples far beyond full scale can still overflow in the interpolation.
-            if (!FiniteSamples::allFinite (incoming.playAudio))
-            {
-                lastLoadFailure = LoadFailure::invalidSamples;
-                return false;
-            }
-
-            incoming.waveform = Waveform::computePeaks (incoming.playAudio);
-            incoming.loudness = measureIntegratedLoudness (incoming.playAudio, hostSampleRate);
-            incoming.truePeak = measureTruePeak (incoming.playAudio, hostSampleRate);
-
-            std::swap (slots[(size_t) slot], incoming);
-            trackGain[(size_t) slot].store (1.0f);
-            trackOffset[(size_t) slot].store (0);
-            matchReady.store (false);
-            resetGains();
-            analysisStatus.store (0);
-        }
-
-        lastLoadFailure = LoadFailure::none;
-        return true;
-    }
-    catch (const std::bad_alloc&)
-    {
-        lastLoadFailure = LoadFailure::outOfMemory;
-    }
-    catch (...)
-    {
-        lastLoadFailure = LoadFailure::notAudio;
+        // The old track leaves with `incoming`, after the lock is released.
+        if (installLoadedTrack (slot, incoming, rate))
+            return true;
     }
 
+    lastLoadFailure = LoadFailure::cancelled;
     return false;
+}
+
+bool QuenlarAudioProcessor::installLoadedTrack (int slot, TrackSlot& incoming, double builtAtRate)
+{
+    if (slot < 0 || slot >= numSlots || ! incoming.loaded)
+        return false;
+
+    // The match is about to change, so a job measuring the old tracks ends first; ending it
+    // also frees audioLock. Playback of the other slots goes on.
+    stopAnalysis();
+
+    const juce::ScopedLock lock (audioLock);
+
+    if (std::abs (hostSampleRate.load() - builtAtRate) > RateConversion::copyTolerance)
+        return false;
+
+    std::swap (slots[(size_t) slot], incoming);
+    trackGain[(size_t) slot].store (1.0f);
+    trackOffset[(size_t) slot].store (0);
+    matchReady.store (false);
+    resetGains();
+
+    if (! trackLoader->isAnalysisWaiting())
+        analysisStatus.store (0);
+
+    return true;
+}
+
+void QuenlarAudioProcessor::requestLoad (int slot, const juce::File& file)
+{
+    trackLoader->requestLoad (slot, file);
+}
+
+LoadState QuenlarAudioProcessor::getLoadState (int slot) const
+{
+    return trackLoader->getState (slot);
+}
+
+bool QuenlarAudioProcessor::isTrackLoading (int slot) const
+{
+    return trackLoader->isLoading (slot);
+}
+
+bool QuenlarAudioProcessor::areTracksLoading() const
+{
+    return trackLoader->isBusy();
+}
+
+int QuenlarAudioProcessor::getNumRunningLoads() const
+{
+    return trackLoader->getNumRunningLoads();
 }
 
 LoadFailure QuenlarAudioProcessor::getLastLoadFailure() const
@@ -104,7 +110,7 @@ void QuenlarAudioProcessor::convertToHostRate (TrackSlot& slot)
 
     // A track that cannot be held at this rate is emptied rather than left playing at the
     // wrong speed.
-    if (!RateConversion::convert (slot.fileAudio, slot.fileSampleRate, rate, slot.playAudio))
+    if (!TrackBuilder::convertToRate (slot, rate))
         slot.clear();
 }
 

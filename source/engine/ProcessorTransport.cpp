@@ -1,5 +1,7 @@
 #include "engine/QuenlarAudioProcessor.h"
 
+#include "loading/TrackLoader.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -156,6 +158,7 @@ void QuenlarAudioProcessor::removeTrack (int slot)
     if (slot < 0 || slot >= numSlots)
         return;
 
+    trackLoader->cancel (slot);
     playing.store (false);
     stopAnalysis();
 
@@ -198,6 +201,7 @@ void QuenlarAudioProcessor::rescalePositions (double oldRate, double newRate)
 
 void QuenlarAudioProcessor::resetSession()
 {
+    trackLoader->cancelAll();
     stopPlayback();
 
     for (int i = 0; i < numSlots; ++i)

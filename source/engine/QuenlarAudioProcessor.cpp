@@ -3,6 +3,7 @@
 #include "analysis/AnalysisWorker.h"
 #include "editor/QuenlarAudioProcessorEditor.h"
 #include "engine/TrackFormats.h"
+#include "loading/TrackLoader.h"
 #include "update/UpdateCheck.h"
 
 QuenlarAudioProcessor::QuenlarAudioProcessor()
@@ -10,6 +11,7 @@ QuenlarAudioProcessor::QuenlarAudioProcessor()
 {
     // A file is offered to the formats in the order they are registered when it is loaded.
     TrackFormats::registerAll (formatManager);
+    trackLoader = std::make_unique<TrackLoader> (*this);
 
     for (int i = 0; i < numSlots; ++i)
     {
@@ -22,7 +24,9 @@ QuenlarAudioProcessor::QuenlarAudioProcessor()
 
 QuenlarAudioProcessor::~QuenlarAudioProcessor()
 {
-    // The worker reads the slots, so it must be gone before anything else is released.
+    // The loads read the format manager and hand tracks back to this processor: they are
+    // called off and waited for first. The worker reads the slots, so it goes next.
+    trackLoader.reset();
     stopAnalysis();
     analysisWorker.reset();
 

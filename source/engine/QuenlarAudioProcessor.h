@@ -4,6 +4,7 @@
 #include "engine/TrackSlot.h"
 #include "export/ExportAudio.h"
 #include "engine/TrackSummary.h"
+#include "loading/LoadState.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+class TrackLoader;
 class UpdateCheck;
 
 namespace SealedName
@@ -26,7 +28,8 @@ struct SealKey;
     below; the audio thread reads the atomics and only ever try-locks audioLock.
 
     Its operations live in several source files by concern: transport and gains
-    (ProcessorTransport.cpp), loading (ProcessorLoading.cpp), playback
+    (ProcessorTransport.cpp), loading (ProcessorLoading.cpp, with the background loads in
+    loading/TrackLoader), playback
     (ProcessorPlayback.cpp), preferences (ProcessorPreferences.cpp), the analysis worker
     (analysis/) and the exported file format (export/). */
 class QuenlarAudioProcessor : public juce::AudioProcessor
@@ -34,6 +37,10 @@ class QuenlarAudioProcessor : public juce::AudioProcessor
 public:
     static constexpr int numSlots = 10;
     static constexpr const char* versionString = "1.0.6";
+
+    /** The rate tracks are loaded at until a device or host gives one, so that the
+        standalone app without an audio device still loads; prepareToPlay converts them. */
+    static constexpr double defaultSampleRate = 48000.0;
 
     QuenlarAudioProcessor();
     ~QuenlarAudioProcessor() override;
@@ -72,6 +79,26 @@ public:
     /** Why the last loadTrack returned false (none after a load that succeeded). */
     LoadFailure getLastLoadFailure() const;
     void convertToHostRate (TrackSlot& slot);
+
+    /** Loads a file into a slot on a background thread, as the window does: the slot plays on
+        as it is until the new track is complete, and a refusal leaves it as it was. Loading
+        another file into the slot, removeTrack, resetSession and the destructor call it off.
+        Message thread. */
+    void requestLoad (int slot, const juce::File& file);
+
+    /** A slot's background load as the window shows it. Message thread. */
+    LoadState getLoadState (int slot) const;
+    bool isTrackLoading (int slot) const;
+    bool areTracksLoading() const;
+
+    /** Load bodies still running on the loader's threads, cancelled ones included. */
+    int getNumRunningLoads() const;
+
+    /** Swaps a complete track built at `builtAtRate` into a slot under audioLock, with unity
+        gain and the match reset, leaving the old track in `incoming` to be freed outside the
+        lock. Returns false, changing nothing, when the host's rate has moved away from
+        `builtAtRate` meanwhile. Message thread. */
+    [[nodiscard]] bool installLoadedTrack (int slot, TrackSlot& incoming, double builtAtRate);
 
     /** A copy of what a slot holds, taken under audioLock; an empty summary for a slot out
         of range or not loaded. For readers outside the engine that must not touch `slots`. */
@@ -162,7 +189,7 @@ public:
 
     // Written by prepareToPlay on the host's thread, read by loading, the worker and export.
     // A change that converts the tracks again is stored while audioLock is held.
-    std::atomic<double> hostSampleRate { 0.0 };
+    std::atomic<double> hostSampleRate { defaultSampleRate };
     juce::AudioFormatManager formatManager;
 
     // Transport
@@ -235,6 +262,8 @@ private:
     juce::CriticalSection workerLock;
 
     LoadFailure lastLoadFailure = LoadFailure::none;
+
+    std::unique_ptr<TrackLoader> trackLoader;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QuenlarAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlarAudioProcessor)

@@ -1,5 +1,8 @@
 #include "engine/RateConversion.h"
 
+#include "loading/LoadProgress.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -8,6 +11,9 @@ namespace
 {
 constexpr int latencySamples = 2;
 static_assert ((float) latencySamples == juce::LagrangeInterpolator::getBaseLatency());
+
+/** Output samples converted between two looks at the cancel flag. */
+constexpr int conversionStep = 1 << 16;
 } // namespace
 
 namespace RateConversion
@@ -37,7 +43,7 @@ bool fitsBuffer (int64_t length)
 }
 
 bool convert (const juce::AudioBuffer<float>& source, double fileRate, double hostRate,
-              juce::AudioBuffer<float>& converted)
+              juce::AudioBuffer<float>& converted, LoadProgress* progress)
 {
     converted = juce::AudioBuffer<float>();
 
@@ -69,22 +75,43 @@ bool convert (const juce::AudioBuffer<float>& source, double fileRate, double ho
     // first ones before it is asked for anything, so that output sample k sits at input time
     // k * ratio exactly and a converted track lines up with one that needed no conversion.
     const auto primed = source.getNumSamples() > latencySamples ? latencySamples : 0;
+    const auto channels = source.getNumChannels();
 
-    for (int channel = 0; channel < source.getNumChannels(); ++channel)
+    for (int channel = 0; channel < channels; ++channel)
     {
         const auto* input = source.getReadPointer (channel);
+        auto* output = converted.getWritePointer (channel);
         juce::LagrangeInterpolator interpolator;
         float discarded[latencySamples];
         interpolator.process (1.0, input, discarded, primed);
+        int used = primed;
 
         // Telling the interpolator how much input there is keeps it inside the source even
-        // when rounding in its running position asks for one sample beyond the end.
-        interpolator.process (ratio,
-                              input + primed,
-                              converted.getWritePointer (channel),
-                              (int) length,
-                              source.getNumSamples() - primed,
-                              0);
+        // when rounding in its running position asks for one sample beyond the end. It keeps
+        // its state between calls, so converting in steps gives the same samples as one call.
+        for (int done = 0; done < (int) length;)
+        {
+            if (isLoadCancelled (progress))
+            {
+                converted = juce::AudioBuffer<float>();
+                return false;
+            }
+
+            // Once the source is used up the interpolator is fed silence, as in one call; a
+            // single zero sample starts that without reading past the source.
+            static constexpr float silence = 0.0f;
+            const auto remaining = source.getNumSamples() - used;
+            const auto count = std::min (conversionStep, (int) length - done);
+
+            if (remaining > 0)
+                used += interpolator.process (ratio, input + used, output + done, count, remaining, 0);
+            else
+                interpolator.process (ratio, &silence, output + done, count, 1, 0);
+
+            done += count;
+            reportLoadProgress (progress, LoadProgress::Phase::converting,
+                                ((double) channel + (double) done / (double) length) / (double) channels);
+        }
     }
 
     return true;

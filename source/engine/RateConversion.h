@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class LoadProgress;
+
 /** Converting a track's decoded audio to the host's rate. The playback engine reads every
     track at one shared timeline position, so every track must be at the host rate. */
 namespace RateConversion
@@ -27,7 +29,8 @@ bool fitsBuffer (int64_t length);
     so that the channels stay sample-aligned, with the interpolator's latency taken out, so
     that output sample k is the source at time k / hostRate. `converted` is released first, so that the old
     and the new audio are never held together. Returns false, leaving `converted` empty, when
-    the result would not fit a buffer or its memory cannot be had. */
+    the result would not fit a buffer or its memory cannot be had, or when the load that the
+    progress belongs to is cancelled. */
 bool convert (const juce::AudioBuffer<float>& source, double fileRate, double hostRate,
-              juce::AudioBuffer<float>& converted);
+              juce::AudioBuffer<float>& converted, LoadProgress* progress = nullptr);
 } // namespace RateConversion

@@ -4,6 +4,7 @@
 #include "engine/HeaderScreen.h"
 #include "engine/PcmLayout.h"
 #include "engine/RateConversion.h"
+#include "loading/LoadProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +86,8 @@ bool isSilentFrame (const juce::AudioBuffer<float>& audio, int index)
 /** An uncompressed file: its length is cut to the whole frames present after the data
     offset, and the frame must fit the readers' copy buffer. */
 LoadFailure readPcm (juce::AudioFormat& format, const juce::File& file, juce::AudioFormatReader& reader,
-                     WatchedStream& stream, int channels, double hostRate, juce::AudioBuffer<float>& audio)
+                     WatchedStream& stream, int channels, double hostRate, juce::AudioBuffer<float>& audio,
+                     LoadProgress* progress)
 {
     const auto layout = PcmLayout::find (format, file);
 
@@ -107,8 +109,23 @@ LoadFailure readPcm (juce::AudioFormat& format, const juce::File& file, juce::Au
     if (! fitsAtHostRate (length, reader.sampleRate, hostRate))
         return LoadFailure::tooLong;
 
+    // Read straight into the track's own storage, in steps, so that a load can be followed
+    // and called off.
     audio.setSize (channels, (int) length);
-    reader.read (audio.getArrayOfWritePointers(), channels, 0, (int) length);
+
+    for (int64_t done = 0; done < length;)
+    {
+        if (isLoadCancelled (progress))
+            return LoadFailure::cancelled;
+
+        const auto count = (int) std::min<int64_t> (TrackDecoder::decodeStep, length - done);
+        float* destinations[2] = { audio.getWritePointer (0, (int) done),
+                                   channels > 1 ? audio.getWritePointer (1, (int) done) : nullptr };
+        reader.read (destinations, channels, done, count);
+        done += count;
+        reportLoadProgress (progress, LoadProgress::Phase::decoding, (double) done / (double) length);
+    }
+
     return LoadFailure::none;
 }
 
@@ -117,7 +134,7 @@ LoadFailure readPcm (juce::AudioFormat& format, const juce::File& file, juce::Au
     grows with them, and ends with the step in which the decoder ran out of bytes (or which
     the reader reports as failed); the silence its reader gave after that is dropped. */
 LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stream, int channels, double hostRate,
-                            juce::AudioBuffer<float>& audio)
+                            juce::AudioBuffer<float>& audio, LoadProgress* progress)
 {
     const auto claimed = (int64_t) reader.lengthInSamples;
 
@@ -140,6 +157,9 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
 
     while (decoded < limit)
     {
+        if (isLoadCancelled (progress))
+            return LoadFailure::cancelled;
+
         const auto count = (int) std::min<int64_t> (TrackDecoder::decodeStep, limit - decoded);
 
         if (decoded + count > capacity)
@@ -153,6 +173,7 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
         const auto delivered = reader.read (destinations, channels, decoded, count);
         const auto stepStart = decoded;
         decoded += count;
+        reportLoadProgress (progress, LoadProgress::Phase::decoding, (double) decoded / (double) limit);
 
         if (! delivered || stream.wasAskedPastEnd())
         {
@@ -176,7 +197,8 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
     return LoadFailure::none;
 }
 
-Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostRate, DecodedTrack& result)
+Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostRate, DecodedTrack& result,
+                 LoadProgress* progress)
 {
     auto fileStream = file.createInputStream();
 
@@ -216,8 +238,8 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
     // format's reader: the reader, not the format, tells how the samples are stored.
     const auto isPcm = ! format.isCompressed() && reader->getFormatName() == format.getFormatName();
     juce::AudioBuffer<float> audio;
-    const auto outcome = isPcm ? readPcm (format, file, *reader, *stream, channels, hostRate, audio)
-                               : readCompressed (*reader, *stream, channels, hostRate, audio);
+    const auto outcome = isPcm ? readPcm (format, file, *reader, *stream, channels, hostRate, audio, progress)
+                               : readCompressed (*reader, *stream, channels, hostRate, audio, progress);
 
     if (outcome != LoadFailure::none)
         return decided (outcome);
@@ -230,11 +252,12 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
     return decided (LoadFailure::none);
 }
 
-Attempt guardedAttempt (juce::AudioFormat& format, const juce::File& file, double hostRate, DecodedTrack& result) noexcept
+Attempt guardedAttempt (juce::AudioFormat& format, const juce::File& file, double hostRate, DecodedTrack& result,
+                        LoadProgress* progress) noexcept
 {
     try
     {
-        return attempt (format, file, hostRate, result);
+        return attempt (format, file, hostRate, result, progress);
     }
     catch (const std::bad_alloc&)
     {
@@ -250,7 +273,7 @@ Attempt guardedAttempt (juce::AudioFormat& format, const juce::File& file, doubl
 namespace TrackDecoder
 {
 LoadFailure decode (juce::AudioFormatManager& formats, const juce::File& file, double hostRate,
-                    DecodedTrack& result) noexcept
+                    DecodedTrack& result, LoadProgress* progress) noexcept
 {
     if (! file.existsAsFile())
         return LoadFailure::notAudio;
@@ -263,7 +286,7 @@ LoadFailure decode (juce::AudioFormatManager& formats, const juce::File& file, d
             continue;
 
         // The first format that makes a reader decides, as the format manager does.
-        const auto outcome = guardedAttempt (format, file, hostRate, result);
+        const auto outcome = guardedAttempt (format, file, hostRate, result, progress);
 
         if (outcome.readerMade)
             return outcome.failure;
@@ -272,11 +295,12 @@ LoadFailure decode (juce::AudioFormatManager& formats, const juce::File& file, d
     return LoadFailure::notAudio;
 }
 
-LoadFailure decodeAs (juce::AudioFormat& format, const juce::File& file, double hostRate, DecodedTrack& result) noexcept
+LoadFailure decodeAs (juce::AudioFormat& format, const juce::File& file, double hostRate, DecodedTrack& result,
+                      LoadProgress* progress) noexcept
 {
     if (! file.existsAsFile())
         return LoadFailure::notAudio;
 
-    return guardedAttempt (format, file, hostRate, result).failure;
+    return guardedAttempt (format, file, hostRate, result, progress).failure;
 }
 } // namespace TrackDecoder

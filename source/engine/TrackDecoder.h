@@ -4,6 +4,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+class LoadProgress;
+
 /** A file decoded at its own rate: at most its first two channels, unconverted. */
 struct DecodedTrack
 {
@@ -39,11 +41,12 @@ constexpr int decodeStep = 1 << 16;
 constexpr int64_t maxFramesPerCompressedByte = 8192;
 
 /** Decodes the file with the first of the formats that claims its extension and makes a
-    reader for it, as the format manager would. */
+    reader for it, as the format manager would. With a progress, the decode reports how far
+    it has come and ends with LoadFailure::cancelled soon after the load is cancelled. */
 LoadFailure decode (juce::AudioFormatManager& formats, const juce::File& file, double hostRate,
-                    DecodedTrack& result) noexcept;
+                    DecodedTrack& result, LoadProgress* progress = nullptr) noexcept;
 
 /** Decodes the file with one format, whatever its extension. */
 LoadFailure decodeAs (juce::AudioFormat& format, const juce::File& file, double hostRate,
-                      DecodedTrack& result) noexcept;
+                      DecodedTrack& result, LoadProgress* progress = nullptr) noexcept;
 } // namespace TrackDecoder

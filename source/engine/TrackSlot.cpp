@@ -16,8 +16,9 @@ TrackSlot::Measurements TrackSlot::measurements() const
 
 void TrackSlot::clear()
 {
-    release (fileAudio);
+    // The playing audio may refer to the file audio's storage, so it lets go first.
     release (playAudio);
+    release (fileAudio);
     fileSampleRate = 0.0;
     name = {};
     file = juce::File();

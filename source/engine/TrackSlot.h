@@ -14,6 +14,8 @@ struct TrackSlot
 
     juce::AudioBuffer<float> fileAudio;
     double fileSampleRate = 0.0;
+    /** At the host rate. When the file is already at that rate this refers to fileAudio's
+        storage instead of copying it, so a track is held once (see TrackBuilder). */
     juce::AudioBuffer<float> playAudio;
     juce::String name;
     /** The file the track was loaded from, so that a record of a listening test can say

@@ -6,6 +6,7 @@
 #include "editor/MainMenu.h"
 #include "editor/Palette.h"
 #include "support/AudioFixtures.h"
+#include "support/LoadWaiting.h"
 #include "support/ComponentTesting.h"
 #include "support/TestEnvironment.h"
 
@@ -32,6 +33,7 @@ void loadThreeTracks (EditorWindow& window, const TemporaryFolder& folder)
     }
 
     window.editor().loadFilesIntoEmptyRows (files);
+    ASSERT_TRUE (waitForLoads (window.processor()));
     ASSERT_EQ (window.processor().getNumLoadedTracks(), 3);
 }
 

@@ -4,6 +4,7 @@
 #include "editor/Palette.h"
 #include "engine/RowOrder.h"
 #include "support/AudioFixtures.h"
+#include "support/LoadWaiting.h"
 #include "support/ComponentTesting.h"
 #include "support/TestEnvironment.h"
 
@@ -57,6 +58,7 @@ TEST (EndToEnd, LoadMatchBlindShuffleStepSeekPlayAndReset)
     }
 
     window.lane (0).filesDropped (paths, 0, 0);
+    ASSERT_TRUE (waitForLoads (window.processor()));
     ASSERT_EQ (processor.getNumLoadedTracks(), 3);
     ASSERT_EQ (editor.lanes.size(), 3u);
     picture ("loaded");

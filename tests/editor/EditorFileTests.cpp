@@ -1,6 +1,7 @@
 #include "EditorWindow.h"
 
 #include "support/AudioFixtures.h"
+#include "support/LoadWaiting.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,7 @@ TEST (DroppedFiles, OneFlacFileReplacesTheTrackOfTheRowItLandsOn)
     ASSERT_TRUE (writeFlacFile (flac));
 
     window.lane (2).filesDropped ({flac.getFullPathName()}, 10, 10);
+    ASSERT_TRUE (waitForLoads (window.processor()));
 
     EXPECT_EQ (processor.slots[2].name, "Replacement.FLAC");
     EXPECT_EQ (processor.slots[2].playAudio.getNumSamples(), 9600);
@@ -102,6 +104,7 @@ TEST (DroppedFiles, TwoFilesBesideAFolderFillTheEmptyRowsFromTheTop)
 
     // Dropped on row B; the lane it lands on plays no part when several files arrive.
     window.lane (1).filesDropped ({files[0].getFullPathName(), folder.file ("album").getFullPathName(), files[1].getFullPathName()}, 0, 0);
+    ASSERT_TRUE (waitForLoads (window.processor()));
 
     EXPECT_EQ (processor.slots[0].name, "one.wav");
     EXPECT_EQ (processor.slots[1].name, "two.wav");
@@ -120,6 +123,7 @@ TEST (DroppedFiles, FiveFilesOnThreeRowsAddFourRows)
     const TemporaryFolder folder;
     const auto files = writeSines (folder, numberedNames (5));
     window.lane (0).filesDropped (pathsOf (files), 0, 0);
+    ASSERT_TRUE (waitForLoads (window.processor()));
 
     ASSERT_EQ (editor.lanes.size(), 7u);
     EXPECT_EQ (editor.getHeight(), editor.preferredHeight());
@@ -144,6 +148,7 @@ TEST (DroppedFiles, TwelveFilesOnTenEmptyRowsLoadTheFirstTen)
     const TemporaryFolder folder;
     const auto files = writeSines (folder, numberedNames (12));
     window.lane (4).filesDropped (pathsOf (files), 0, 0);
+    ASSERT_TRUE (waitForLoads (window.processor()));
 
     EXPECT_EQ (editor.lanes.size(), 10u);
     EXPECT_EQ (processor.getNumLoadedTracks(), 10);
@@ -165,6 +170,7 @@ TEST (DroppedFiles, AFileThatFailsToLoadStillUsesUpItsRow)
     files.insert (0, broken);
 
     window.lane (0).filesDropped (pathsOf (files), 0, 0);
+    ASSERT_TRUE (waitForLoads (window.processor()));
 
     // Three files for two empty rows: one row is added, the broken file's row stays empty.
     EXPECT_EQ (editor.lanes.size(), 3u);
@@ -180,6 +186,7 @@ TEST (DroppedFiles, TheRemoveMarkEmptiesTheRow)
     const TemporaryFolder folder;
     const auto files = writeSines (folder, {"gone.wav"});
     window.lane (1).filesDropped (pathsOf (files), 0, 0);
+    ASSERT_TRUE (waitForLoads (window.processor()));
     window.tick();
     ASSERT_TRUE (processor.slots[1].loaded);
 

@@ -132,15 +132,25 @@ TEST (Loading, RealFilesOfEveryFormatLoadAtTheHostRate)
         GTEST_SKIP() << "lame is not installed, so no MP3 file could be made; the other formats passed";
 }
 
-TEST (Loading, IsRefusedBeforeTheHostHasGivenARate)
+TEST (Loading, LoadsAtTheDefaultRateUntilTheHostGivesOne)
 {
     const TemporaryFolder folder;
     const auto file = folder.file ("early.wav");
-    ASSERT_TRUE (writeWavFile (file, makeSine (2, 1000, 48000.0, 440.0), 48000.0));
+    ASSERT_TRUE (writeWavFile (file, makeSine (2, 44100, 44100.0, 440.0, 0.5f), 44100.0));
 
+    // The standalone app without an audio device never hears of a rate.
     QuenlarAudioProcessor processor;
-    EXPECT_FALSE (processor.loadTrack (0, file));
-    EXPECT_FALSE (processor.slots[0].loaded);
+    ASSERT_TRUE (processor.loadTrack (0, file));
+    EXPECT_EQ (processor.slots[0].playAudio.getNumSamples(), 48000);
+    EXPECT_GT (processor.slots[0].loudness, -120.0);
+
+    // When a device arrives the track is converted to its rate, from the file's audio.
+    processor.prepareToPlay (44100.0, 512);
+    const auto& slot = processor.slots[0];
+    ASSERT_EQ (slot.playAudio.getNumSamples(), 44100);
+
+    for (int i = 0; i < 44100; ++i)
+        ASSERT_EQ (slot.playAudio.getSample (0, i), slot.fileAudio.getSample (0, i)) << i;
 }
 
 TEST (Loading, RefusalsLeaveThePreviousTrackPlaying)

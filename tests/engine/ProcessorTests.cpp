@@ -26,7 +26,8 @@ TEST (Processor, StartsEmptyWithTheDocumentedInitialState)
         EXPECT_EQ (processor.trackGain[(size_t) i].load(), 0.0f);
     }
 
-    EXPECT_EQ (processor.hostSampleRate.load(), 0.0);
+    EXPECT_EQ (processor.hostSampleRate.load(), QuenlarAudioProcessor::defaultSampleRate);
+    EXPECT_EQ (QuenlarAudioProcessor::defaultSampleRate, 48000.0);
     EXPECT_EQ (processor.currentSlot.load(), -1);
     EXPECT_EQ (processor.targetSlot.load(), -1);
     EXPECT_EQ (processor.outputGain.load(), 1.0f);

@@ -1,9 +1,11 @@
 #include "engine/RateConversion.h"
 #include "engine/Waveform.h"
+#include "loading/LoadProgress.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -86,6 +88,37 @@ TEST (RateConversion, AConvertedTrackIsNotLate)
 
     for (int i = 100; i < 47000; i += 97)
         ASSERT_NEAR (converted.getSample (0, i), direct.getSample (0, i), 0.002f) << i;
+}
+
+TEST (RateConversion, ALongTrackConvertedInStepsMatchesOneCall)
+{
+    // Several of the conversion's steps, and a last step the source runs out in, up and down.
+    for (const auto& rates : { std::pair { 44100.0, 48000.0 }, std::pair { 96000.0, 44100.0 } })
+    {
+        const auto source = makeNoise (2, 3 * 65536 + 1234, 0.5f, 11);
+        juce::AudioBuffer<float> converted;
+        ASSERT_TRUE (RateConversion::convert (source, rates.first, rates.second, converted));
+        const auto length = converted.getNumSamples();
+        ASSERT_EQ (length, (int) std::ceil (source.getNumSamples() / (rates.first / rates.second)));
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto expected = referenceConversion (source, channel, rates.first / rates.second, length);
+
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (converted.getSample (channel, i), expected[(size_t) i]) << rates.first << " " << channel << " " << i;
+        }
+    }
+}
+
+TEST (RateConversion, ACancelledLoadStopsTheConversion)
+{
+    const auto source = makeNoise (2, 200000);
+    auto converted = makeNoise (1, 50);
+    LoadProgress progress;
+    progress.cancel();
+    EXPECT_FALSE (RateConversion::convert (source, 44100.0, 48000.0, converted, &progress));
+    EXPECT_EQ (converted.getNumSamples(), 0);
 }
 
 TEST (RateConversion, IdenticalChannelsStayIdentical)

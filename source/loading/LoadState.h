@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/LoadFailure.h"
+#include "loading/LoadProgress.h"
+
+#include <juce_core/juce_core.h>
+
+/** What the window shows of one slot's background load: nothing, a load under way with its
+    file's name and progress, or a refusal with its reason for a few seconds after it. */
+struct LoadState
+{
+    enum class Kind
+    {
+        idle,
+        loading,
+        failed
+    };
+
+    Kind kind = Kind::idle;
+    juce::String fileName;
+    LoadProgress::Phase phase = LoadProgress::Phase::decoding;
+    float progress = 0.0f;
+    LoadFailure failure = LoadFailure::none;
+};

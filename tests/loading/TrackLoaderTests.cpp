@@ -1,0 +1,309 @@
+#include "analysis/AnalysisStatus.h"
+#include "loading/LoadFailureText.h"
+#include "support/AudioFixtures.h"
+#include "support/ComponentTesting.h"
+#include "support/LoadWaiting.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+
+namespace
+{
+constexpr int loudnessMatchJob = 1;
+
+/** A stereo noise file of the given length and rate. */
+juce::File writeNoiseFile (const TemporaryFolder& folder, const juce::String& name, double seconds, double rate,
+                           int64_t seed = 1)
+{
+    const auto file = folder.file (name);
+    EXPECT_TRUE (writeWavFile (file, makeNoise (2, (int) (seconds * rate), 0.3f, seed), rate, 16)) << name;
+    return file;
+}
+
+/** Runs the message loop until a slot's load has visibly started, so that what a test does
+    next happens in the middle of it. */
+bool waitUntilUnderWay (QuenlarAudioProcessor& processor, int slot)
+{
+    const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
+
+    while (processor.getLoadState (slot).progress <= 0.0f || processor.getNumRunningLoads() == 0)
+    {
+        if (juce::Time::getMillisecondCounter() > giveUp || ! processor.isTrackLoading (slot))
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+int waitForAnalysis (QuenlarAudioProcessor& processor)
+{
+    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+
+    while ((processor.analysisStatus.load() == 1 || processor.analysisStatus.load() == 4)
+           && juce::Time::getMillisecondCounter() < giveUp)
+        pumpMessages (5);
+
+    return processor.analysisStatus.load();
+}
+
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (! juce::exactlyEqual (a.getSample (c, i), b.getSample (c, i)))
+                return false;
+
+    return true;
+}
+} // namespace
+
+TEST (TrackLoader, ABackgroundLoadGivesTheSameTrackAsLoadTrack)
+{
+    const TemporaryFolder folder;
+    const auto file = writeNoiseFile (folder, "take.wav", 3.0, 44100.0);
+
+    auto background = makePreparedProcessor (48000.0);
+    auto direct = makePreparedProcessor (48000.0);
+    background->requestLoad (3, file);
+
+    const auto loading = background->getLoadState (3);
+    EXPECT_EQ (loading.kind, LoadState::Kind::loading);
+    EXPECT_EQ (loading.fileName, "take.wav");
+    EXPECT_TRUE (background->isTrackLoading (3));
+
+    ASSERT_TRUE (waitForLoads (*background));
+    ASSERT_TRUE (direct->loadTrack (3, file));
+
+    const auto& a = background->slots[3];
+    const auto& b = direct->slots[3];
+    ASSERT_TRUE (a.loaded);
+    EXPECT_EQ (a.name, "take.wav");
+    EXPECT_EQ (a.fileSampleRate, 44100.0);
+    EXPECT_EQ (a.playAudio.getNumSamples(), 144000);
+    EXPECT_TRUE (sameSamples (a.fileAudio, b.fileAudio));
+    EXPECT_TRUE (sameSamples (a.playAudio, b.playAudio));
+    EXPECT_EQ (a.waveform, b.waveform);
+    EXPECT_EQ (a.loudness.load(), b.loudness.load());
+    EXPECT_EQ (a.truePeak.load(), b.truePeak.load());
+    EXPECT_GT (a.loudness.load(), -120.0);
+    EXPECT_EQ (background->trackGain[3].load(), 1.0f);
+    EXPECT_EQ (background->getLoadState (3).kind, LoadState::Kind::idle);
+    EXPECT_FALSE (background->isTrackLoading (3));
+}
+
+TEST (TrackLoader, OtherSlotsPlayOnWhileATrackLoads)
+{
+    const TemporaryFolder folder;
+    const auto file = writeNoiseFile (folder, "long.wav", 30.0, 44100.0);
+
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, makeNoise (2, 48000 * 60, 0.5f, 7));
+    processor->startPlayback();
+    processor->requestLoad (1, file);
+
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    int silentBlocks = 0;
+    int blocks = 0;
+    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+
+    while (processor->isTrackLoading (1) && juce::Time::getMillisecondCounter() < giveUp)
+    {
+        processor->processBlock (block, midi);
+        ++blocks;
+
+        if (block.getMagnitude (0, 0, 512) <= 0.0f)
+            ++silentBlocks;
+
+        pumpMessages (1);
+    }
+
+    EXPECT_GT (blocks, 0);
+    EXPECT_EQ (silentBlocks, 0);
+    EXPECT_TRUE (processor->playing.load());
+    EXPECT_EQ (processor->currentSlot.load(), 0);
+    EXPECT_TRUE (processor->slots[1].loaded);
+    EXPECT_EQ (processor->slots[0].name, "track.wav");
+}
+
+TEST (TrackLoader, ARefusedFileLeavesTheSlotAsItWasAndSaysWhy)
+{
+    const TemporaryFolder folder;
+    const auto words = folder.file ("words.wav");
+    ASSERT_TRUE (words.replaceWithText ("no audio here, only words; no audio here, only words."));
+
+    auto invalid = makeNoise (2, 4800);
+    invalid.setSample (1, 100, std::numeric_limits<float>::quiet_NaN());
+    const auto nan = folder.file ("nan.wav");
+    ASSERT_TRUE (writeWavFile (nan, invalid, 48000.0, 32));
+
+    struct Case
+    {
+        juce::File file;
+        LoadFailure failure;
+        const char* reason;
+    };
+
+    const Case cases[] {
+        { words, LoadFailure::notAudio, "Not an audio file" },
+        { folder.file ("missing.flac"), LoadFailure::notAudio, "Not an audio file" },
+        { nan, LoadFailure::invalidSamples, "Invalid samples" },
+    };
+
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 2, makeNoise (2, 4800), "kept.wav");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        processor->requestLoad (2, c.file);
+        ASSERT_TRUE (waitForLoads (*processor));
+
+        const auto state = processor->getLoadState (2);
+        EXPECT_EQ (state.kind, LoadState::Kind::failed);
+        EXPECT_EQ (state.failure, c.failure);
+        EXPECT_EQ (state.fileName, c.file.getFileName());
+        EXPECT_EQ (describeLoadFailure (state.failure), c.reason);
+        EXPECT_TRUE (processor->slots[2].loaded);
+        EXPECT_EQ (processor->slots[2].name, "kept.wav");
+    }
+}
+
+TEST (TrackLoader, CancellingLeavesTheSlotEmptyAndNoLoadRunning)
+{
+    const TemporaryFolder folder;
+    const auto longFile = writeNoiseFile (folder, "long.wav", 60.0, 44100.0);
+    const auto shortFile = writeNoiseFile (folder, "short.wav", 1.0, 48000.0);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (QuenlarAudioProcessor&)> act;
+        const char* expectedName; // nullptr: the slot stays empty
+    };
+
+    const Case cases[] {
+        { "removing the row", [] (QuenlarAudioProcessor& p) { p.removeTrack (4); }, nullptr },
+        { "Reset", [] (QuenlarAudioProcessor& p) { p.resetSession(); }, nullptr },
+        { "loading another file", [&] (QuenlarAudioProcessor& p) { p.requestLoad (4, shortFile); }, "short.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto processor = makePreparedProcessor (48000.0);
+        processor->requestLoad (4, longFile);
+        ASSERT_TRUE (waitUntilUnderWay (*processor, 4));
+
+        c.act (*processor);
+        ASSERT_TRUE (waitForLoads (*processor));
+
+        EXPECT_EQ (processor->getNumRunningLoads(), 0);
+        EXPECT_FALSE (processor->isTrackLoading (4));
+        EXPECT_EQ (processor->getLoadState (4).kind, LoadState::Kind::idle);
+
+        if (c.expectedName == nullptr)
+            EXPECT_FALSE (processor->slots[4].loaded);
+        else
+            EXPECT_EQ (processor->slots[4].name, c.expectedName);
+
+        EXPECT_EQ (processor->getNumLoadedTracks(), c.expectedName == nullptr ? 0 : 1);
+    }
+}
+
+TEST (TrackLoader, DestroyingTheProcessorMidLoadReturnsPromptly)
+{
+    const TemporaryFolder folder;
+    const auto file = writeNoiseFile (folder, "long.wav", 60.0, 44100.0);
+
+    // What a whole load costs in this build, so that the deadline holds under the sanitizers.
+    double wholeLoadSeconds = 0.0;
+    {
+        auto processor = makePreparedProcessor (48000.0);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE (processor->loadTrack (0, file));
+        wholeLoadSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+
+    auto processor = makePreparedProcessor (48000.0);
+
+    for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
+        processor->requestLoad (slot, file);
+
+    ASSERT_TRUE (waitUntilUnderWay (*processor, 0));
+
+    const auto start = std::chrono::steady_clock::now();
+    processor.reset();
+    const auto destroySeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+    // Ten loads run to their end would take five whole loads per core; called off, they end
+    // at their next step.
+    EXPECT_LT (destroySeconds, wholeLoadSeconds * 0.5) << "whole load " << wholeLoadSeconds << " s";
+    pumpMessages (20);
+}
+
+TEST (TrackLoader, MatchPressedDuringLoadsWaitsForThemAndThenRuns)
+{
+    const TemporaryFolder folder;
+    const auto file = writeNoiseFile (folder, "second.wav", 5.0, 44100.0, 3);
+
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, makeSine (2, 48000 * 2, 48000.0, 440.0, 0.5f));
+    processor->requestLoad (1, file);
+    processor->startAnalysis (loudnessMatchJob);
+
+    EXPECT_EQ (processor->analysisStatus.load(), 4);
+    EXPECT_EQ (analysisStatusText (4, -120.0), "Waiting for files");
+
+    ASSERT_EQ (waitForAnalysis (*processor), 2);
+    EXPECT_TRUE (processor->slots[1].loaded);
+    EXPECT_TRUE (processor->matchApplied.load());
+    EXPECT_GT (processor->getMeasurements (1).loudness, -120.0);
+    EXPECT_NE (processor->trackGain[0].load(), processor->trackGain[1].load());
+}
+
+TEST (TrackLoader, ARateChangeDuringALoadLoadsAtTheNewRate)
+{
+    const TemporaryFolder folder;
+    const auto file = writeNoiseFile (folder, "rate.wav", 2.0, 44100.0);
+
+    auto processor = makePreparedProcessor (48000.0);
+    processor->requestLoad (5, file);
+    processor->prepareToPlay (96000.0, 512);
+    ASSERT_TRUE (waitForLoads (*processor));
+
+    ASSERT_TRUE (processor->slots[5].loaded);
+    EXPECT_EQ (processor->slots[5].playAudio.getNumSamples(), 192000);
+}
+
+TEST (TrackLoader, ATrackAtTheHostRateIsHeldOnce)
+{
+    const TemporaryFolder folder;
+    const auto file = writeNoiseFile (folder, "same-rate.wav", 2.0, 48000.0);
+
+    auto processor = makePreparedProcessor (48000.0);
+    processor->requestLoad (0, file);
+    ASSERT_TRUE (waitForLoads (*processor));
+
+    const auto& slot = processor->slots[0];
+    ASSERT_TRUE (slot.loaded);
+    EXPECT_EQ (slot.playAudio.getReadPointer (0), slot.fileAudio.getReadPointer (0));
+    EXPECT_EQ (slot.playAudio.getReadPointer (1), slot.fileAudio.getReadPointer (1));
+
+    // A rate change needs a converted copy; back at the file's rate the copy goes again.
+    processor->prepareToPlay (44100.0, 512);
+    EXPECT_NE (slot.playAudio.getReadPointer (0), slot.fileAudio.getReadPointer (0));
+    EXPECT_EQ (slot.playAudio.getNumSamples(), 88200);
+
+    processor->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (slot.playAudio.getReadPointer (0), slot.fileAudio.getReadPointer (0));
+    EXPECT_EQ (slot.playAudio.getNumSamples(), 96000);
+}
