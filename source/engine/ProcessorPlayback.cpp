@@ -132,24 +132,55 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     const auto blockStart = position.load();
+    const auto loop = readLoopRegionForBlock (crossfadeLength);
     const auto incoming = sourceFor (slots, trackGain, target);
+    auto soundingSource = sourceFor (slots, trackGain, sounding);
+    auto timeline = blockStart;
     int i = 0;
 
-    if (fadePosition >= 0)
+    // The block is rendered in runs that each read the timeline one way: plainly, or through
+    // the loop's seam fade. Runs end at the seam and at the loop's end, where the timeline
+    // wraps, so a loop shorter than a block wraps as often as it needs to.
+    while (i < numSamples)
     {
-        const auto outgoing = sourceFor (slots, trackGain, sounding);
+        const auto run = loop.runFrom (timeline, crossfadeLength);
+        const auto runEnd = i + (int) std::min<int64_t> (numSamples - i, run.length);
+        const auto runOrigin = timeline - i; // the timeline position of output sample 0
 
-        for (; i < numSamples && fadePosition >= 0; ++i)
+        // While either fade runs, every sample is mixed on its own; the two fades are
+        // independent, so a track switch during the seam finishes both without a step.
+        for (; i < runEnd && (fadePosition >= 0 || run.inSeam); ++i)
         {
-            const auto p = blockStart + i;
+            const auto p = runOrigin + i;
+            const auto seamWeight = run.inSeam ? (float) (p - run.seamStart) / (float) crossfadeLength : 0.0f;
+
+            const auto read = [&] (const Source& source, int channel)
+            {
+                if (! run.inSeam)
+                    return source.sampleAt (channel, p);
+
+                return source.sampleAt (channel, p) * (1.0f - seamWeight)
+                       + source.sampleAt (channel, p - run.seamJump) * seamWeight;
+            };
+
+            if (fadePosition < 0)
+            {
+                const auto gain = soundingSource.isSilent() ? 0.0f : soundingSource.gain->load();
+
+                for (int channel = 0; channel < numChannels; ++channel)
+                    buffer.getWritePointer (channel)[i] = 0.0f + gain * read (soundingSource, channel) * outputGainNow;
+
+                continue;
+            }
+
             const auto g = (float) fadePosition / (float) crossfadeLength;
             const auto h = 1.0f - g;
-            const auto outgoingGain = outgoing.isSilent() ? 0.0f : outgoing.gain->load();
+            const auto outgoingGain = soundingSource.isSilent() ? 0.0f : soundingSource.gain->load();
             const auto incomingGain = incoming.isSilent() ? 0.0f : incoming.gain->load();
 
             for (int channel = 0; channel < numChannels; ++channel)
             {
-                const auto value = outgoingGain * outgoing.sampleAt (channel, p) * h + incomingGain * incoming.sampleAt (channel, p) * g;
+                const auto value = outgoingGain * read (soundingSource, channel) * h + incomingGain * read (incoming, channel) * g;
                 buffer.getWritePointer (channel)[i] = 0.0f + value * outputGainNow;
             }
 
@@ -158,11 +189,16 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                 currentSlot.store (target);
                 fadePosition = -1;
                 sounding = target;
+                soundingSource = incoming;
             }
         }
-    }
 
-    renderSteadyTrack (buffer, sourceFor (slots, trackGain, sounding), blockStart, i, numSamples, outputGainNow);
+        if (i < runEnd)
+            renderSteadyTrack (buffer, soundingSource, runOrigin, i, runEnd, outputGainNow);
+
+        i = runEnd;
+        timeline = loop.continueFrom (runOrigin + runEnd, crossfadeLength);
+    }
 
     // A NaN or an infinity in a host's mix can silence everything after it until that is
     // reset; loading keeps them out of the tracks, and this keeps out any that an extreme
@@ -170,16 +206,18 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     FiniteSamples::silenceNonFinite (buffer);
 
     // While a crossfade still runs, the incoming track decides where the timeline ends.
+    // Inside a loop nothing ends: a track shorter than the loop is silent where it has no
+    // audio, as it would be beside a longer one.
     const auto deciding = fadePosition < 0 ? currentSlot.load() : target;
     const auto decidingSource = sourceFor (slots, trackGain, deciding);
 
-    if (!decidingSource.isSilent() && blockStart + numSamples >= decidingSource.length)
+    if (! loop.catches (blockStart) && ! decidingSource.isSilent() && blockStart + numSamples >= getTrackEnd (deciding))
     {
         playing.store (false);
         position.store (cueSet.load() ? cuePosition.load() : 0);
     }
     else
     {
-        position.store (blockStart + numSamples);
+        position.store (timeline);
     }
 }
