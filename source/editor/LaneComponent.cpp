@@ -8,7 +8,11 @@
 namespace
 {
 constexpr float canvasWidth = 1478.0f;
-constexpr int removeAreaWidth = 40;
+
+// Canvas heights of the lane's texts; at the default zoom (scale 0.5) they are 18 and 16 pixels.
+constexpr float nameHeight = 36.0f;
+constexpr float removeMarkHeight = 32.0f;
+constexpr float removeMarkMargin = 6.0f;
 constexpr int flashPaints = 8;
 constexpr double unmeasured = -120.0;
 const juce::Colour flashGrey{0xff9a9a9a};
@@ -17,6 +21,12 @@ const juce::StringArray& audioExtensions()
 {
     static const juce::StringArray extensions{".wav", ".aif", ".aiff", ".flac", ".mp3"};
     return extensions;
+}
+
+/** Where the "x" is drawn: right-aligned in the track area, 14 canvas units from its end. */
+juce::Rectangle<int> removeMarkTextArea (int areaX, int areaW, int height, float s)
+{
+    return {areaX, 0, std::max (0, areaW - juce::roundToInt (14.0f * s)), height};
 }
 
 bool hasAudioExtension (const juce::String& path)
@@ -34,9 +44,26 @@ LaneComponent::LaneComponent (int rowIndex)
 {
 }
 
-void LaneComponent::resized()
+float LaneComponent::windowScale() const
 {
-    removeArea = {getWidth() - removeAreaWidth, 0, removeAreaWidth, getHeight()};
+    const auto* parent = getParentComponent();
+    return parent != nullptr && parent->getWidth() > 0 ? (float) parent->getWidth() / canvasWidth : 1.0f;
+}
+
+juce::Rectangle<int> LaneComponent::removeArea() const
+{
+    const auto s = windowScale();
+    const auto text = removeMarkTextArea (trackAreaX, std::max (0, getWidth() - trackAreaX), getHeight(), s);
+
+    // Laid out exactly as drawText lays it out, so the area is where the glyph is seen.
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (interfaceFont (removeMarkHeight * s), "x", 0.0f, 0.0f, (float) text.getWidth(), false);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), 0.0f, 0.0f, (float) text.getWidth(), (float) text.getHeight(),
+                          juce::Justification::centredRight);
+
+    const auto glyph = glyphs.getBoundingBox (0, -1, true).translated ((float) text.getX(), (float) text.getY());
+    const auto margin = std::max (2, juce::roundToInt (removeMarkMargin * s));
+    return glyph.getSmallestIntegerContainer().expanded (margin).getIntersection (getLocalBounds());
 }
 
 //==============================================================================
@@ -47,7 +74,7 @@ void LaneComponent::mouseDown (const juce::MouseEvent& event)
 
     const auto point = event.getPosition();
 
-    if (hasTrack && ! hidden && removeArea.contains (point))
+    if (hasTrack && ! hidden && removeArea().contains (point))
     {
         if (onRemoveClicked)
             onRemoveClicked (row);
@@ -86,6 +113,9 @@ void LaneComponent::openFileChooser()
                           {
         if (safeThis == nullptr)
             return;
+
+        if (safeThis->onChooserClosed)
+            safeThis->onChooserClosed();
 
         const auto results = fc.getResults();
 
@@ -144,8 +174,7 @@ void LaneComponent::paint (juce::Graphics& g)
     const auto& palette = *currentPalette;
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto* parent = getParentComponent();
-    const auto s = parent != nullptr && parent->getWidth() > 0 ? (float) parent->getWidth() / canvasWidth : 1.0f;
+    const auto s = windowScale();
 
     // The selection box, at the left edge, half as high as the lane.
     const auto boxRight = std::min (w, boxWidth);
@@ -217,24 +246,24 @@ void LaneComponent::paint (juce::Graphics& g)
     }
     else
     {
-        const auto rightMargin = loudness > unmeasured ? 160 : 40;
+        const auto rightMargin = juce::roundToInt ((loudness > unmeasured ? 320.0f : 80.0f) * s);
+        const auto inset = juce::roundToInt (20.0f * s);
         const auto name = ! hasTrack ? juce::String ("+") : (hidden ? juce::String() : trackName);
         g.setColour (palette[Palette::text]);
-        g.setFont (interfaceFont (18.0f));
-        g.drawText (name, areaX + 10, 0, std::max (0, std::max (0, areaW - 20) - rightMargin), h,
+        g.setFont (interfaceFont (nameHeight * s));
+        g.drawText (name, areaX + inset, 0, std::max (0, std::max (0, areaW - 2 * inset) - rightMargin), h,
                     juce::Justification::centredLeft, true);
     }
 
     if (hasTrack && ! hidden)
     {
         g.setColour (palette[Palette::text]);
-        g.setFont (interfaceFont (16.0f));
-        const auto markMargin = juce::roundToInt (14.0f * s);
-        g.drawText ("x", areaX, 0, std::max (0, areaW - markMargin), h, juce::Justification::centredRight, false);
+        g.setFont (interfaceFont (removeMarkHeight * s));
+        g.drawText ("x", removeMarkTextArea (areaX, areaW, h, s), juce::Justification::centredRight, false);
 
         if (loudness > unmeasured)
         {
-            g.setFont (interfaceFont (18.0f));
+            g.setFont (interfaceFont (nameHeight * s));
             const auto loudnessMargin = juce::roundToInt (48.0f * s);
             g.drawText (juce::String (loudness, 2) + " LUFS", areaX, 0, std::max (0, areaW - loudnessMargin), h,
                         juce::Justification::centredRight, false);

@@ -19,7 +19,8 @@ enum
     updateOrSite = 4,
     colourMode = 5,
     reset = 6,
-    blindTest = 7
+    blindTest = 7,
+    clearLoop = 8
 };
 }
 

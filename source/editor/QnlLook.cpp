@@ -31,9 +31,12 @@ juce::Typeface::Ptr QnlLook::getTypefaceForFont (const juce::Font&)
     return typeface;
 }
 
-void QnlLook::drawPopupMenuBackground (juce::Graphics& g, int, int)
+void QnlLook::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
+    // The border keeps the menu from reading as a piece cut out of the window under it.
     g.fillAll ((*currentPalette)[Palette::background]);
+    g.setColour ((*currentPalette)[Palette::outline]);
+    g.drawRect (0, 0, width, height, 1);
 }
 
 void QnlLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
