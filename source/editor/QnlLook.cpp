@@ -65,6 +65,13 @@ void QnlLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& 
 
     g.setColour (background);
     g.fillRect (area);
+
+    // The framework lays the items out across the menu's whole width, over the sides of the
+    // border that drawPopupMenuBackground draws, so each item redraws its piece of them.
+    g.setColour ((*currentPalette)[Palette::outline]);
+    g.fillRect (area.withWidth (1));
+    g.fillRect (area.withLeft (area.getRight() - 1));
+
     g.setColour (foreground);
     g.setFont (getPopupMenuFont());
 
