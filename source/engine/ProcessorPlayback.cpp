@@ -43,8 +43,10 @@ Source sourceFor (const std::array<TrackSlot, QuenlarAudioProcessor::numSlots>& 
 constexpr int gainChunkLength = 128;
 
 /** Fills gains[0..count) with one read of the gain each. Unrolled by hand, because the
-    compiler keeps every atomic read and would otherwise spend a loop step on each. */
-void readGains (const std::atomic<float>& gain, float* gains, int count) noexcept
+    compiler keeps every atomic read and would otherwise spend a loop step on each. Forced
+    inline, as is renderSteadyTrack: the plain block and the looped block both render steady
+    stretches, and a called copy costs the plain block a third of its speed. */
+forcedinline void readGains (const std::atomic<float>& gain, float* gains, int count) noexcept
 {
     int k = 0;
 
@@ -63,7 +65,7 @@ void readGains (const std::atomic<float>& gain, float* gains, int count) noexcep
 /** Renders one track alone into output samples [first, end) of the block, overwriting them.
     Outside the track's own samples it is silent, so only its samples are read. Each written
     value is 0 + gain * sample * outputGain, exactly what adding to a cleared buffer gives. */
-void renderSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int64_t blockStart,
+forcedinline void renderSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int64_t blockStart,
                         int first, int end, float outputGain) noexcept
 {
     const auto numChannels = output.getNumChannels();
@@ -97,50 +99,20 @@ void renderSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, 
 }
 } // namespace
 
-void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+int64_t QuenlarAudioProcessor::renderLoopedBlock (juce::AudioBuffer<float>& buffer, const LoopRegion& loop,
+                                                  int64_t blockStart, int target, int& sounding,
+                                                  int crossfadeLength, float outputGainNow) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
-
-    // A slot being replaced costs a silent block that does not advance the timeline; the
-    // audio thread never waits.
-    const juce::ScopedTryLock lock (audioLock);
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
-
-    // A rendered block writes every sample itself, so only a silent one is cleared.
-    if (!lock.isLocked() || numChannels <= 0 || numSamples <= 0 || !playing.load())
-    {
-        buffer.clear();
-        return;
-    }
-
-    const auto outputGainNow = outputGain.load();
-    const auto crossfadeLength = fadeLength.load();
-    const auto target = targetSlot.load();
-    auto sounding = currentSlot.load();
-
-    if (target != sounding && target >= 0 && fadePosition < 0)
-        fadePosition = 0;
-
-    // A crossfade that is already as long as the crossfade length (which shrinks when the
-    // host rate drops) could never finish, so it finishes now.
-    if (fadePosition >= 0 && fadePosition >= crossfadeLength)
-    {
-        currentSlot.store (target);
-        fadePosition = -1;
-        sounding = target;
-    }
-
-    const auto blockStart = position.load();
-    const auto loop = readLoopRegionForBlock (crossfadeLength);
     const auto incoming = sourceFor (slots, trackGain, target);
     auto soundingSource = sourceFor (slots, trackGain, sounding);
     auto timeline = blockStart;
     int i = 0;
 
     // The block is rendered in runs that each read the timeline one way: plainly, or through
-    // the loop's seam fade. Runs end at the seam and at the loop's end, where the timeline
-    // wraps, so a loop shorter than a block wraps as often as it needs to.
+    // the seam fade. Runs end at the seam and at the loop's end, where the timeline wraps,
+    // so a loop shorter than a block wraps as often as it needs to.
     while (i < numSamples)
     {
         const auto run = loop.runFrom (timeline, crossfadeLength);
@@ -199,6 +171,86 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         i = runEnd;
         timeline = loop.continueFrom (runOrigin + runEnd, crossfadeLength);
     }
+
+    return timeline;
+}
+
+void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    // A slot being replaced costs a silent block that does not advance the timeline; the
+    // audio thread never waits.
+    const juce::ScopedTryLock lock (audioLock);
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    // A rendered block writes every sample itself, so only a silent one is cleared.
+    if (!lock.isLocked() || numChannels <= 0 || numSamples <= 0 || !playing.load())
+    {
+        buffer.clear();
+        return;
+    }
+
+    const auto outputGainNow = outputGain.load();
+    const auto crossfadeLength = fadeLength.load();
+    const auto target = targetSlot.load();
+    auto sounding = currentSlot.load();
+
+    if (target != sounding && target >= 0 && fadePosition < 0)
+        fadePosition = 0;
+
+    // A crossfade that is already as long as the crossfade length (which shrinks when the
+    // host rate drops) could never finish, so it finishes now.
+    if (fadePosition >= 0 && fadePosition >= crossfadeLength)
+    {
+        currentSlot.store (target);
+        fadePosition = -1;
+        sounding = target;
+    }
+
+    const auto blockStart = position.load();
+    const auto loop = readLoopRegionForBlock (crossfadeLength);
+    auto timeline = blockStart + numSamples;
+    const auto incoming = sourceFor (slots, trackGain, target);
+    int i = 0;
+
+    // Playback that will run into a loop's end is rendered on a path of its own, which
+    // leaves nothing for the plain path below, so that one stays as lean as it was.
+    if (loop.catches (blockStart))
+    {
+        timeline = renderLoopedBlock (buffer, loop, blockStart, target, sounding, crossfadeLength, outputGainNow);
+        i = numSamples;
+    }
+
+    if (fadePosition >= 0)
+    {
+        const auto outgoing = sourceFor (slots, trackGain, sounding);
+
+        for (; i < numSamples && fadePosition >= 0; ++i)
+        {
+            const auto p = blockStart + i;
+            const auto g = (float) fadePosition / (float) crossfadeLength;
+            const auto h = 1.0f - g;
+            const auto outgoingGain = outgoing.isSilent() ? 0.0f : outgoing.gain->load();
+            const auto incomingGain = incoming.isSilent() ? 0.0f : incoming.gain->load();
+
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                const auto value = outgoingGain * outgoing.sampleAt (channel, p) * h + incomingGain * incoming.sampleAt (channel, p) * g;
+                buffer.getWritePointer (channel)[i] = 0.0f + value * outputGainNow;
+            }
+
+            if (++fadePosition == crossfadeLength)
+            {
+                currentSlot.store (target);
+                fadePosition = -1;
+                sounding = target;
+            }
+        }
+    }
+
+    renderSteadyTrack (buffer, sourceFor (slots, trackGain, sounding), blockStart, i, numSamples, outputGainNow);
 
     // A NaN or an infinity in a host's mix can silence everything after it until that is
     // reset; loading keeps them out of the tracks, and this keeps out any that an extreme

@@ -236,6 +236,11 @@ private:
         fade counts as none. Audio thread only. */
     LoopRegion readLoopRegionForBlock (int crossfadeLength) noexcept;
 
+    /** Renders a block whose playback runs into the loop's end, wrapping through the seam
+        fade as often as the block needs; returns the timeline position after it. Audio thread. */
+    int64_t renderLoopedBlock (juce::AudioBuffer<float>& buffer, const LoopRegion& loop, int64_t blockStart,
+                               int target, int& sounding, int crossfadeLength, float outputGainNow) noexcept;
+
     /** Serialises the writers of the loop pair (message thread and a rate change); the
         audio thread never takes it. */
     juce::CriticalSection loopWriteLock;
