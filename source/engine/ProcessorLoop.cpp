@@ -30,6 +30,21 @@ LoopRegion QuenlarAudioProcessor::getLoopRegion() const
     return loop.isActive() ? loop : LoopRegion {};
 }
 
+void QuenlarAudioProcessor::fitLoopToPlayLength()
+{
+    const auto loop = getLoopRegion();
+
+    if (! loop.isActive())
+        return;
+
+    const auto end = std::min (loop.end, getPlayLength());
+
+    if (end - loop.start < LoopRegion::minimumLength (fadeLength.load()))
+        clearLoopRegion();
+    else if (end != loop.end)
+        storeLoopRegion (loop.start, end);
+}
+
 void QuenlarAudioProcessor::storeLoopRegion (int64_t start, int64_t end)
 {
     const juce::ScopedLock lock (loopWriteLock);

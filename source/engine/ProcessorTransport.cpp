@@ -173,6 +173,7 @@ void QuenlarAudioProcessor::removeTrack (int slot)
     trackGain[(size_t) slot].store (0.0f);
     matchReady.store (false);
     analysisStatus.store (0);
+    fitLoopToPlayLength();
 
     // The tracks that remain keep their matched gains: each was set from its own loudness,
     // so they still sound equally loud below the peak ceiling, and the window keeps showing

@@ -107,6 +107,10 @@ public:
     /** The loop as one consistent pair (none when there is no loop). Not for the audio thread. */
     LoopRegion getLoopRegion() const;
 
+    /** Shortens the loop to the play length after the tracks changed, or clears it when too
+        little of it is left, so that playback never loops over silence past every track. */
+    void fitLoopToPlayLength();
+
     int getFirstLoadedSlot() const;
     int getNumLoadedTracks() const;
 

@@ -236,6 +236,23 @@ TEST (LoopRegion, IsClampedToThePlayLengthAndRefusedWhenShorterThanTwoFades)
     EXPECT_LE (processor->loopEnd.load(), processor->loopStart.load());
 }
 
+TEST (LoopRegion, ShrinksOrGoesWhenTheTracksUnderItAreRemoved)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, makeRamp (2, 48000));
+    fillSlot (*processor, 1, makeRamp (2, 30000));
+    fillSlot (*processor, 2, makeRamp (2, 10000));
+
+    ASSERT_TRUE (processor->setLoopRegion (20000, 40000));
+    processor->removeTrack (0);
+    EXPECT_EQ (processor->getLoopRegion().start, 20000);
+    EXPECT_EQ (processor->getLoopRegion().end, 30000);
+
+    // Nothing of it is left over the last track: no loop over silence.
+    processor->removeTrack (1);
+    EXPECT_FALSE (processor->hasLoopRegion());
+}
+
 TEST (LoopRegion, ARateChangeKeepsTheSameMusicAndResetClearsIt)
 {
     auto processor = makePreparedProcessor (48000.0);
