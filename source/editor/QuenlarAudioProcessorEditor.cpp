@@ -2,6 +2,7 @@
 
 #include "editor/InterfaceFont.h"
 #include "editor/Palette.h"
+#include "engine/NoThrow.h"
 #include "engine/RowOrder.h"
 
 #include <cmath>
@@ -129,7 +130,10 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     {
         resetConfirmation.setVisible (false);
         clearHelpText();
-        resetEverything();
+
+        // A button's click comes from the framework, where nothing may be thrown.
+        [[maybe_unused]] const auto reset = runWithoutThrowing ([this]
+                                                                { resetEverything(); });
     };
     resetConfirmation.onCancel = [this]
     {
