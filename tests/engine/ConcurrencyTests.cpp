@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace
@@ -50,6 +51,10 @@ public:
     std::atomic<int> wrongSamples{0};
     std::atomic<int> positionsOutOfRange{0};
 
+    /** The largest position a block may leave behind; the tracks do not change under it, so
+        it is given rather than asked of the processor, whose slots may be changing. */
+    std::atomic<int64_t> positionLimit{std::numeric_limits<int64_t>::max()};
+
 private:
     /** Track A plays 0.25 left and -0.25 right, track B 0.5 on both sides, each times its
         gains (which the analysis may change at any time), so the two sides of a sample are
@@ -81,7 +86,7 @@ private:
 
             const auto position = processor.position.load();
 
-            if (position < 0 || position > processor.getPlayLength())
+            if (position < 0 || position > positionLimit.load())
                 positionsOutOfRange.fetch_add (1);
 
             blocks.fetch_add (1);
@@ -167,6 +172,7 @@ TEST (Concurrency, TheLoopChangesWhileRenderingGoesOn)
     processor->startPlayback();
 
     AudioThread audio (*processor);
+    audio.positionLimit.store (24000);
 
     // Regions that overlap and that lie apart, so that a half-written pair would make a loop
     // that none of them is; the audio thread must only ever see whole ones.
