@@ -20,7 +20,7 @@ enum
     colourMode = 5,
     reset = 6,
     blindTest = 7,
-    clearLoop = 8
+    clearLoop = 9
 };
 }
 

@@ -57,7 +57,7 @@ TEST (MainMenu, ListsItsItemsInOrderWithTheirIds)
     const auto entries = entriesOf (buildMainMenu (*processor, {}));
 
     const std::vector<std::pair<juce::String, int>> expected{
-        {"Reset", 6}, {"Export", 1}, {"Reveal Exported Files", 3}, {"Blind Test", 7}, {"Play from Start", -1}, {"Clear Loop", 8}, {"Dark Mode", 5}, {"Hide Info View", -1}, {"Hide Waveforms", -1}, {"Window Size", 0}, {productSiteHost(), 4}};
+        {"Reset", 6}, {"Export", 1}, {"Reveal Exported Files", 3}, {"Blind Test", 7}, {"Play from Start", -1}, {"Clear Loop", 9}, {"Dark Mode", 5}, {"Hide Info View", -1}, {"Hide Waveforms", -1}, {"Window Size", 0}, {productSiteHost(), 4}};
 
     ASSERT_EQ (entries.size(), expected.size());
 
