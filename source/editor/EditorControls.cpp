@@ -170,11 +170,12 @@ void QuenlarAudioProcessorEditor::applyColours()
 
     const auto text = palette[Palette::text];
 
+    // An open field shows its box, so that it reads as a place to type.
     for (auto* field : {&levelField, &trackCountField})
     {
-        field->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-        field->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
-        field->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+        field->setColour (juce::TextEditor::backgroundColourId, palette[Palette::background]);
+        field->setColour (juce::TextEditor::outlineColourId, palette[Palette::outline]);
+        field->setColour (juce::TextEditor::focusedOutlineColourId, text);
         field->setColour (juce::TextEditor::textColourId, text);
         field->setColour (juce::TextEditor::highlightedTextColourId, text);
         field->applyColourToAllText (text, true);
@@ -185,6 +186,8 @@ void QuenlarAudioProcessorEditor::applyColours()
 
     exportPanel.refreshColours();
     blindTestPanel.refreshColours();
+    resetConfirmation.refreshColours();
+    timelineStrip.repaint();
 
     for (auto& lane : lanes)
         lane->repaint();

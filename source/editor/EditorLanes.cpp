@@ -48,6 +48,8 @@ void QuenlarAudioProcessorEditor::addLane (int row)
     { nudgeOffsetOfRow (row, direction, fine); };
     lane->offsetNudge.onReset = [this, row]
     { resetOffsetOfRow (row); };
+    lane->onChooserClosed = [this]
+    { clearHelpText(); };
     addAndMakeVisible (*lane);
     lanes.push_back (std::move (lane));
 }
@@ -121,7 +123,26 @@ void QuenlarAudioProcessorEditor::removeTrackOfRow (int row)
     if (blindTestPanel.isTestRunning())
         return;
 
-    processor.removeTrack (slotForRow (row));
+    const auto slot = slotForRow (row);
+    processor.removeTrack (slot);
+
+    // The highlight must not stay on a row that has nothing left to play.
+    const auto selected = processor.targetSlot.load();
+
+    if (selected == slot || ! isLoadedSlot (processor, selected))
+        processor.targetSlot.store (nearestLoadedSlot (row));
+}
+
+int QuenlarAudioProcessorEditor::nearestLoadedSlot (int row) const
+{
+    const auto rows = (int) lanes.size();
+
+    for (int distance = 1; distance < rows; ++distance)
+        for (const auto candidate : {row + distance, row - distance})
+            if (candidate >= 0 && candidate < rows && isLoadedSlot (processor, slotForRow (candidate)))
+                return slotForRow (candidate);
+
+    return -1;
 }
 
 void QuenlarAudioProcessorEditor::selectRow (int row)

@@ -237,7 +237,10 @@ void QuenlarAudioProcessorEditor::refreshInfoView()
     if (scale != 1.0f)
         position /= scale;
 
-    const auto text = helpTextAt (mouse.getComponentUnderMouse(), position.roundToInt());
+    // The framework learns what lies under the pointer from events, which stop when the
+    // pointer leaves for another window (a file dialog); where it really is decides.
+    const auto pointerInWindow = getScreenBounds().contains (position.roundToInt());
+    const auto text = pointerInWindow ? helpTextAt (mouse.getComponentUnderMouse(), position.roundToInt()) : juce::String();
 
     if (text != pendingInfoText)
     {
@@ -252,6 +255,18 @@ void QuenlarAudioProcessorEditor::refreshInfoView()
             infoOverlay.helpText = text;
             infoOverlay.repaint();
         }
+    }
+}
+
+void QuenlarAudioProcessorEditor::clearHelpText()
+{
+    pendingInfoText.clear();
+    infoHoverTicks = 0;
+
+    if (infoOverlay.helpText.isNotEmpty())
+    {
+        infoOverlay.helpText.clear();
+        infoOverlay.repaint();
     }
 }
 

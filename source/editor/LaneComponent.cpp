@@ -8,7 +8,11 @@
 namespace
 {
 constexpr float canvasWidth = 1478.0f;
-constexpr int removeAreaWidth = 40;
+
+// Canvas heights of the lane's texts; at the default zoom (scale 0.5) they are 18 and 16 pixels.
+constexpr float nameHeight = 36.0f;
+constexpr float removeMarkHeight = 32.0f;
+constexpr float removeMarkMargin = 6.0f;
 constexpr int flashPaints = 8;
 constexpr double unmeasured = -120.0;
 const juce::Colour flashGrey{0xff9a9a9a};
@@ -17,6 +21,12 @@ const juce::StringArray& audioExtensions()
 {
     static const juce::StringArray extensions{".wav", ".aif", ".aiff", ".flac", ".mp3"};
     return extensions;
+}
+
+/** Where the "x" is drawn: right-aligned in the track area, 14 canvas units from its end. */
+juce::Rectangle<int> removeMarkTextArea (int areaX, int areaW, int height, float s)
+{
+    return {areaX, 0, std::max (0, areaW - juce::roundToInt (14.0f * s)), height};
 }
 
 bool hasAudioExtension (const juce::String& path)
@@ -35,14 +45,33 @@ LaneComponent::LaneComponent (int rowIndex)
     addChildComponent (offsetNudge);
 }
 
+float LaneComponent::windowScale() const
+{
+    const auto* parent = getParentComponent();
+    return parent != nullptr && parent->getWidth() > 0 ? (float) parent->getWidth() / canvasWidth : 1.0f;
+}
+
+juce::Rectangle<int> LaneComponent::removeArea() const
+{
+    const auto s = windowScale();
+    const auto text = removeMarkTextArea (trackAreaX, std::max (0, getWidth() - trackAreaX), getHeight(), s);
+
+    // Laid out exactly as drawText lays it out, so the area is where the glyph is seen.
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (interfaceFont (removeMarkHeight * s), "x", 0.0f, 0.0f, (float) text.getWidth(), false);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), 0.0f, 0.0f, (float) text.getWidth(), (float) text.getHeight(),
+                          juce::Justification::centredRight);
+
+    const auto glyph = glyphs.getBoundingBox (0, -1, true).translated ((float) text.getX(), (float) text.getY());
+    const auto margin = std::max (2, juce::roundToInt (removeMarkMargin * s));
+    return glyph.getSmallestIntegerContainer().expanded (margin).getIntersection (getLocalBounds());
+}
+
 void LaneComponent::resized()
 {
-    removeArea = {getWidth() - removeAreaWidth, 0, removeAreaWidth, getHeight()};
-
     // Sized with the window's zoom, and never narrower than at the default zoom on the right,
     // so that it clears the loudness text whether or not that text scales.
-    const auto* parent = getParentComponent();
-    const auto zoom = parent != nullptr && parent->getWidth() > 0 ? (float) parent->getWidth() / canvasWidth * 2.0f : 1.0f;
+    const auto zoom = windowScale() * 2.0f;
     const auto height = std::min (getHeight(), juce::roundToInt (20.0f * zoom));
     const auto width = juce::roundToInt (120.0f * zoom);
     const auto right = getWidth() - juce::roundToInt (132.0f * std::max (1.0f, zoom));
@@ -58,7 +87,7 @@ void LaneComponent::mouseDown (const juce::MouseEvent& event)
     const auto point = event.getPosition();
 
     // A row loading a file can be removed too, which calls the load off.
-    if ((hasTrack || loading) && ! hidden && removeArea.contains (point))
+    if ((hasTrack || loading) && ! hidden && removeArea().contains (point))
     {
         if (onRemoveClicked)
             onRemoveClicked (row);
@@ -97,6 +126,9 @@ void LaneComponent::openFileChooser()
                           {
         if (safeThis == nullptr)
             return;
+
+        if (safeThis->onChooserClosed)
+            safeThis->onChooserClosed();
 
         const auto results = fc.getResults();
 
@@ -155,8 +187,7 @@ void LaneComponent::paint (juce::Graphics& g)
     const auto& palette = *currentPalette;
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto* parent = getParentComponent();
-    const auto s = parent != nullptr && parent->getWidth() > 0 ? (float) parent->getWidth() / canvasWidth : 1.0f;
+    const auto s = windowScale();
 
     // The selection box, at the left edge, half as high as the lane.
     const auto boxRight = std::min (w, boxWidth);
@@ -233,28 +264,28 @@ void LaneComponent::paint (juce::Graphics& g)
     }
     else
     {
-        const auto rightMargin = loudness > unmeasured ? 160 : 40;
+        const auto rightMargin = juce::roundToInt ((loudness > unmeasured ? 320.0f : 80.0f) * s);
+        const auto inset = juce::roundToInt (20.0f * s);
         const auto name = ! hasTrack ? juce::String ("+") : (hidden ? juce::String() : trackName);
         g.setColour (palette[Palette::text]);
-        g.setFont (interfaceFont (18.0f));
-        auto nameWidth = std::max (0, std::max (0, areaW - 20) - rightMargin);
+        g.setFont (interfaceFont (nameHeight * s));
+        auto nameWidth = std::max (0, std::max (0, areaW - 2 * inset) - rightMargin);
 
         if (offsetNudge.isVisible())
-            nameWidth = std::max (0, std::min (nameWidth, offsetNudge.getX() - 8 - (areaX + 10)));
+            nameWidth = std::max (0, std::min (nameWidth, offsetNudge.getX() - 8 - (areaX + inset)));
 
-        g.drawText (name, areaX + 10, 0, nameWidth, h, juce::Justification::centredLeft, true);
+        g.drawText (name, areaX + inset, 0, nameWidth, h, juce::Justification::centredLeft, true);
     }
 
     if ((hasTrack || loading) && ! hidden)
     {
         g.setColour (palette[Palette::text]);
-        g.setFont (interfaceFont (16.0f));
-        const auto markMargin = juce::roundToInt (14.0f * s);
-        g.drawText ("x", areaX, 0, std::max (0, areaW - markMargin), h, juce::Justification::centredRight, false);
+        g.setFont (interfaceFont (removeMarkHeight * s));
+        g.drawText ("x", removeMarkTextArea (areaX, areaW, h, s), juce::Justification::centredRight, false);
 
         if (loudness > unmeasured && ! showsLoad)
         {
-            g.setFont (interfaceFont (18.0f));
+            g.setFont (interfaceFont (nameHeight * s));
             const auto loudnessMargin = juce::roundToInt (48.0f * s);
             g.drawText (juce::String (loudness, 2) + " LUFS", areaX, 0, std::max (0, areaW - loudnessMargin), h,
                         juce::Justification::centredRight, false);

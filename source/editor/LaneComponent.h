@@ -18,9 +18,9 @@ class LaneComponent : public juce::Component,
 public:
     explicit LaneComponent (int rowIndex);
 
+    void resized() override;
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
-    void resized() override;
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
@@ -28,11 +28,20 @@ public:
     /** Opens the native chooser for audio files (an empty lane's track area does this). */
     void openFileChooser();
 
+    /** Where a press removes the track: the drawn "x" itself with a small margin, so that
+        a press on the loudness beside it never removes anything. */
+    juce::Rectangle<int> removeArea() const;
+
+    /** The window's scale (its width over the 1478-unit canvas); every text follows it. */
+    float windowScale() const;
+
     const int row;
     std::function<void (int, const juce::File&)> onFileChosen;
     std::function<void (const juce::Array<juce::File>&)> onFilesChosen;
     std::function<void (int)> onRemoveClicked;
     std::function<void (int)> onLaneClicked;
+    /** The file chooser has closed, whatever it returned. */
+    std::function<void()> onChooserClosed;
     bool hasTrack = false;
     bool hidden = false;
     bool selected = false;
@@ -59,7 +68,6 @@ public:
     int trackAreaX = 0;
     int boxWidth = 0;
     int letterWidth = 0;
-    juce::Rectangle<int> removeArea;
     std::unique_ptr<juce::FileChooser> chooser;
 
     /** The track's offset and its nudges, left of the loudness; the editor's refresh shows it

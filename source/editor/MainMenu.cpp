@@ -41,6 +41,7 @@ juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const Mai
     menu.addItem (MainMenuItem::alignTracks, "Align Tracks", processor.getNumLoadedTracks() >= 2 && ! processor.blindMode);
     menu.addItem ("Play from Start", true, processor.playFromStart, [actions]
                   { runIfBound (actions.togglePlayFromStart); });
+    menu.addItem (MainMenuItem::clearLoop, "Clear Loop", processor.hasLoopRegion());
     // The item names the mode it switches to.
     menu.addItem (MainMenuItem::colourMode, processor.lightMode ? "Dark Mode" : "Light Mode");
     menu.addItem ("Hide Info View", true, processor.hideInfo, [actions]
@@ -187,7 +188,12 @@ void QuenlarAudioProcessorEditor::handleMainMenuResult (int itemId)
             return;
 
         case MainMenuItem::reset:
-            resetEverything();
+            requestReset();
+            return;
+
+        case MainMenuItem::clearLoop:
+            processor.clearLoopRegion();
+            repaint();
             return;
 
         case MainMenuItem::alignTracks:
@@ -198,6 +204,20 @@ void QuenlarAudioProcessorEditor::handleMainMenuResult (int itemId)
             // 0: dismissed; -1: an item that ran its own action.
             return;
     }
+}
+
+void QuenlarAudioProcessorEditor::requestReset()
+{
+    // Nothing to lose: no question.
+    if (processor.getNumLoadedTracks() == 0)
+    {
+        resetEverything();
+        return;
+    }
+
+    resetConfirmation.refreshColours();
+    resetConfirmation.setVisible (true);
+    resetConfirmation.toFront (true);
 }
 
 void QuenlarAudioProcessorEditor::resetEverything()

@@ -20,7 +20,8 @@ enum
     colourMode = 5,
     reset = 6,
     blindTest = 7,
-    alignTracks = 8
+    alignTracks = 8,
+    clearLoop = 9
 };
 }
 

@@ -4,6 +4,12 @@
 
 #include <cstdlib>
 
+namespace
+{
+/** Light enough that the names and waveforms under the loop stay readable. */
+constexpr juce::uint8 loopShadeAlpha = 40;
+} // namespace
+
 PlayheadOverlay::PlayheadOverlay()
 {
     setInterceptsMouseClicks (true, false);
@@ -48,6 +54,10 @@ void PlayheadOverlay::mouseEnter (const juce::MouseEvent& event)
 }
 void PlayheadOverlay::mouseUp (const juce::MouseEvent& event)
 {
+    if (! draggingLine && onClickThrough)
+        onClickThrough (event);
+
+    draggingLine = false;
     updateHover (event.x);
 }
 
@@ -60,14 +70,20 @@ void PlayheadOverlay::mouseExit (const juce::MouseEvent&)
     }
 }
 
+// A press alone never seeks: it may be a click on the row the line happens to cross.
 void PlayheadOverlay::mouseDown (const juce::MouseEvent& event)
 {
-    seekTo (event.x);
+    draggingLine = false;
+    pressPosition = event.getPosition();
 }
 
-// Every drag event seeks, so the cue follows the pointer wherever it goes.
+// Once the press has moved, every drag event seeks, so the cue follows the pointer.
 void PlayheadOverlay::mouseDrag (const juce::MouseEvent& event)
 {
+    if (! draggingLine && event.getPosition().getDistanceFrom (pressPosition) < (float) clickTolerance)
+        return;
+
+    draggingLine = true;
     seekTo (event.x);
 }
 
@@ -89,7 +105,18 @@ void PlayheadOverlay::paint (juce::Graphics& g)
 
     const auto top = getTopY ? getTopY() : 0;
     const auto bottom = getBottomY ? getBottomY() : getHeight();
+    const auto accent = (*currentPalette)[Palette::accent];
 
-    g.setColour ((*currentPalette)[Palette::accent]);
+    if (const auto loop = getLoopRange ? getLoopRange() : juce::Range<int>(); ! loop.isEmpty())
+    {
+        const juce::Rectangle<int> region (loop.getStart(), top, loop.getLength(), std::max (0, bottom - top));
+        g.setColour (accent.withAlpha (loopShadeAlpha));
+        g.fillRect (region);
+        g.setColour (accent);
+        g.fillRect (region.withWidth (1));
+        g.fillRect (region.withLeft (region.getRight() - 1));
+    }
+
+    g.setColour (accent);
     g.fillRect (x - 1, top, 3, std::max (0, bottom - top));
 }

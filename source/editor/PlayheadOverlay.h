@@ -4,9 +4,10 @@
 
 #include <functional>
 
-/** The play-position line across the track rows; it can be pressed and dragged to move the
-    cue position. Only points near the line take the mouse, so the rows below keep their
-    clicks everywhere else. */
+/** The play-position line across the track rows, and the loop region shaded across them.
+    The line can be dragged to move the cue position. Only points near the line take the
+    mouse, and a press there that does not move is handed back as a click on whatever lies
+    under it, so that a row under the sweeping line still switches tracks. */
 class PlayheadOverlay : public juce::Component
 {
 public:
@@ -24,10 +25,19 @@ public:
     /** How far from the line, exclusive, a point still grabs it. */
     static constexpr int grabDistance = 9;
 
+    /** How far, exclusive, a press may wander and still count as a click rather than a drag. */
+    static constexpr int clickTolerance = 3;
+
     std::function<int()> getPlayheadX;
     std::function<int()> getTopY;
     std::function<int()> getBottomY;
     std::function<void (int)> onSeek;
+
+    /** The loop's left and right edges in the overlay's coordinates; empty for none. */
+    std::function<juce::Range<int>()> getLoopRange;
+
+    /** A press near the line that was released without moving. */
+    std::function<void (const juce::MouseEvent&)> onClickThrough;
 
 private:
     /** The line's x, or -1 when there is none. */
@@ -37,4 +47,6 @@ private:
     void seekTo (int x);
 
     bool hoveringLine = false;
+    bool draggingLine = false;
+    juce::Point<int> pressPosition;
 };

@@ -31,9 +31,12 @@ juce::Typeface::Ptr QnlLook::getTypefaceForFont (const juce::Font&)
     return typeface;
 }
 
-void QnlLook::drawPopupMenuBackground (juce::Graphics& g, int, int)
+void QnlLook::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
+    // The border keeps the menu from reading as a piece cut out of the window under it.
     g.fillAll ((*currentPalette)[Palette::background]);
+    g.setColour ((*currentPalette)[Palette::outline]);
+    g.drawRect (0, 0, width, height, 1);
 }
 
 void QnlLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
@@ -62,6 +65,13 @@ void QnlLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& 
 
     g.setColour (background);
     g.fillRect (area);
+
+    // The framework lays the items out across the menu's whole width, over the sides of the
+    // border that drawPopupMenuBackground draws, so each item redraws its piece of them.
+    g.setColour ((*currentPalette)[Palette::outline]);
+    g.fillRect (area.withWidth (1));
+    g.fillRect (area.withLeft (area.getRight() - 1));
+
     g.setColour (foreground);
     g.setFont (getPopupMenuFont());
 

@@ -2,6 +2,7 @@
 
 #include "editor/InterfaceFont.h"
 #include "editor/Palette.h"
+#include "engine/NoThrow.h"
 #include "engine/RowOrder.h"
 
 #include <cmath>
@@ -86,6 +87,9 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     shuffleButton.onClick = [this]
     { shuffleClicked(); };
 
+    addAndMakeVisible (timelineStrip);
+    bindTimelineStrip();
+
     addChildComponent (statusOverlay);
 
     addChildComponent (exportPanel);
@@ -120,6 +124,22 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     { fitBlindTestPanel(); };
     blindTestPanel.onClose = [this]
     { closeBlindTest(); };
+
+    addChildComponent (resetConfirmation);
+    resetConfirmation.onConfirm = [this]
+    {
+        resetConfirmation.setVisible (false);
+        clearHelpText();
+
+        // A button's click comes from the framework, where nothing may be thrown.
+        [[maybe_unused]] const auto reset = runWithoutThrowing ([this]
+                                                                { resetEverything(); });
+    };
+    resetConfirmation.onCancel = [this]
+    {
+        resetConfirmation.setVisible (false);
+        clearHelpText();
+    };
 
     addChildComponent (levelField);
     addChildComponent (trackCountField);
@@ -161,6 +181,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     matchButton.getProperties().set (infoKey, "Match LUFS: Matches all tracks to the same perceived loudness (LUFS), then sets the level so the loudest peak is no louder than -0.1 dBTP.");
     blindButton.getProperties().set (infoKey, "Blind/Shuffle: Hides the track names and shuffles their order so you blind test.");
     shuffleButton.getProperties().set (infoKey, "Shuffle: Randomizes the order of the hidden tracks.");
+    timelineStrip.getProperties().set (infoKey, "Timeline: Click to set where Play starts. Shift-drag to mark a loop; double-click the loop to clear it.");
 
     rebuildLanes (std::max (2, processor.getNumLoadedTracks()));
 
@@ -231,6 +252,12 @@ void QuenlarAudioProcessorEditor::resized()
     waveformX = laneX + trackAreaX;
     waveformWidth = T (900);
 
+    // The timeline strip sits just above the first row, as wide as the track area plus room
+    // for the start marker at either end.
+    const auto stripPadding = T (12);
+    timelineStrip.padding = stripPadding;
+    timelineStrip.setBounds (waveformX - stripPadding, firstRowY - T (26), waveformWidth + 2 * stripPadding, T (18));
+
     playheadOverlay.setBounds (0, 0, width, height);
     playheadOverlay.toFront (false);
 
@@ -268,7 +295,8 @@ void QuenlarAudioProcessorEditor::resized()
     levelField.setBounds (levelArea);
 
     for (juce::Component* cover : {(juce::Component*) &statusOverlay, (juce::Component*) &exportPanel,
-                                   (juce::Component*) &decodePanel, (juce::Component*) &updatePanel})
+                                   (juce::Component*) &decodePanel, (juce::Component*) &updatePanel,
+                                   (juce::Component*) &resetConfirmation})
         cover->setBounds (0, 0, width, height);
 
     fitBlindTestPanel();
@@ -364,6 +392,8 @@ void QuenlarAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 //==============================================================================
 void QuenlarAudioProcessorEditor::openTextField (juce::TextEditor& field, juce::Rectangle<int> bounds, const juce::String& text)
 {
+    // Its text follows the window's zoom like the value it replaces.
+    field.applyFontToAllText (interfaceFont ((float) getWidth() / canvasWidth * 40.0f), true);
     field.setBounds (bounds);
     field.setText (text, false);
     field.setVisible (true);

@@ -8,8 +8,10 @@
 #include "editor/PlayheadOverlay.h"
 #include "editor/QnlLook.h"
 #include "editor/QnlTextButton.h"
+#include "editor/ResetConfirmation.h"
 #include "editor/SimpleButton.h"
 #include "editor/StatusOverlay.h"
+#include "editor/TimelineStrip.h"
 #include "engine/QuenlarAudioProcessor.h"
 #include "export/DecodePanel.h"
 #include "update/UpdatePanel.h"
@@ -64,6 +66,9 @@ public:
     void removeTrackOfRow (int row);
     void selectRow (int row);
 
+    /** The slot of the loaded row nearest to a row, looking down first; -1 when none. */
+    int nearestLoadedSlot (int row) const;
+
     // Controls
     void addTrackClicked();
     void matchClicked();
@@ -77,12 +82,25 @@ public:
     void commitTrackCount();
     void hideTextField (juce::TextEditor& field);
 
-    // The playhead's bindings
+    // The playhead's and the timeline strip's bindings (EditorPlayhead.cpp)
     void bindPlayhead();
+    void bindTimelineStrip();
     int playheadX() const;
     int playheadTopY() const;
     int playheadBottomY() const;
     void seekTo (int x);
+
+    /** The window x of a timeline position, clamped to the rows' track area. */
+    int timelineX (int64_t samples) const;
+    /** The timeline position under a window x, clamped to the timeline. */
+    int64_t timelineSamplesAt (int x) const;
+    /** The loop's edges in window coordinates; empty for none. */
+    juce::Range<int> loopRangeX() const;
+    /** The x of the start marker, or -1 while no track is loaded. */
+    int startMarkerX() const;
+    void markLoop (int fromX, int toX);
+    /** A press on the playhead line that did not move: it goes to the row under it. */
+    void clickThroughPlayhead (const juce::MouseEvent& event);
 
     // Parts of the refresh tick
     void refreshLanes();
@@ -94,6 +112,9 @@ public:
         "info" property of the component or its nearest ancestor that has one. */
     juce::String helpTextAt (juce::Component* component, juce::Point<int> screenPosition) const;
 
+    /** Takes the help text down and starts its wait afresh (after a dialog, for one). */
+    void clearHelpText();
+
     // Colours and panels
     void applyColours();
     void showUpdatePanel();
@@ -101,6 +122,8 @@ public:
     // The main menu
     void showMainMenu();
     void handleMainMenuResult (int itemId);
+    /** Reset from the menu: asks first while any track is loaded. */
+    void requestReset();
     void resetEverything();
     void setWindowZoom (float factor);
 
@@ -149,6 +172,8 @@ public:
     BlindTestPanel blindTestPanel;
     int heightBeforeBlindTest = 0;
     bool updateNoticeShown = false;
+    ResetConfirmation resetConfirmation;
+    TimelineStrip timelineStrip;
     PlayheadOverlay playheadOverlay;
     InfoOverlay infoOverlay;
     std::vector<std::unique_ptr<LaneComponent>> lanes;

@@ -64,6 +64,7 @@ bool QuenlarAudioProcessor::installLoadedTrack (int slot, TrackSlot& incoming, d
     trackOffset[(size_t) slot].store (0);
     matchReady.store (false);
     resetGains();
+    fitLoopToPlayLength();
 
     if (! trackLoader->isAnalysisWaiting())
         analysisStatus.store (0);

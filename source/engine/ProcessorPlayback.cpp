@@ -47,8 +47,10 @@ Source sourceFor (const QuenlarAudioProcessor& processor, int slot) noexcept
 constexpr int gainChunkLength = 128;
 
 /** Fills gains[0..count) with one read of the gain each. Unrolled by hand, because the
-    compiler keeps every atomic read and would otherwise spend a loop step on each. */
-void readGains (const std::atomic<float>& gain, float* gains, int count) noexcept
+    compiler keeps every atomic read and would otherwise spend a loop step on each. Forced
+    inline, as is renderSteadyTrack: the plain block and the looped block both render steady
+    stretches, and a called copy costs the plain block a third of its speed. */
+forcedinline void readGains (const std::atomic<float>& gain, float* gains, int count) noexcept
 {
     int k = 0;
 
@@ -67,7 +69,7 @@ void readGains (const std::atomic<float>& gain, float* gains, int count) noexcep
 /** Renders one track alone into output samples [first, end) of the block, overwriting them.
     Outside the track's own samples it is silent, so only its samples are read. Each written
     value is 0 + gain * sample * outputGain, exactly what adding to a cleared buffer gives. */
-void renderSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int64_t blockStart,
+forcedinline void renderSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int64_t blockStart,
                         int first, int end, float outputGain) noexcept
 {
     // The track's own frame at the block's first sample; the offset moves the whole span at
@@ -104,6 +106,82 @@ void renderSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, 
 }
 } // namespace
 
+int64_t QuenlarAudioProcessor::renderLoopedBlock (juce::AudioBuffer<float>& buffer, const LoopRegion& loop,
+                                                  int64_t blockStart, int target, int& sounding,
+                                                  int crossfadeLength, float outputGainNow) noexcept
+{
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+    const auto incoming = sourceFor (*this, target);
+    auto soundingSource = sourceFor (*this, sounding);
+    auto timeline = blockStart;
+    int i = 0;
+
+    // The block is rendered in runs that each read the timeline one way: plainly, or through
+    // the seam fade. Runs end at the seam and at the loop's end, where the timeline wraps,
+    // so a loop shorter than a block wraps as often as it needs to.
+    while (i < numSamples)
+    {
+        const auto run = loop.runFrom (timeline, crossfadeLength);
+        const auto runEnd = i + (int) std::min<int64_t> (numSamples - i, run.length);
+        const auto runOrigin = timeline - i; // the timeline position of output sample 0
+
+        // While either fade runs, every sample is mixed on its own; the two fades are
+        // independent, so a track switch during the seam finishes both without a step.
+        for (; i < runEnd && (fadePosition >= 0 || run.inSeam); ++i)
+        {
+            const auto p = runOrigin + i;
+            const auto seamWeight = run.inSeam ? (float) (p - run.seamStart) / (float) crossfadeLength : 0.0f;
+
+            const auto read = [&] (const Source& source, int channel)
+            {
+                if (! run.inSeam)
+                    return source.sampleAt (channel, p);
+
+                return source.sampleAt (channel, p) * (1.0f - seamWeight)
+                       + source.sampleAt (channel, p - run.seamJump) * seamWeight;
+            };
+
+            if (fadePosition < 0)
+            {
+                const auto gain = soundingSource.isSilent() ? 0.0f : soundingSource.gain->load();
+
+                for (int channel = 0; channel < numChannels; ++channel)
+                    buffer.getWritePointer (channel)[i] = 0.0f + gain * read (soundingSource, channel) * outputGainNow;
+
+                continue;
+            }
+
+            const auto g = (float) fadePosition / (float) crossfadeLength;
+            const auto h = 1.0f - g;
+            const auto outgoingGain = soundingSource.isSilent() ? 0.0f : soundingSource.gain->load();
+            const auto incomingGain = incoming.isSilent() ? 0.0f : incoming.gain->load();
+
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                const auto value = outgoingGain * read (soundingSource, channel) * h + incomingGain * read (incoming, channel) * g;
+                buffer.getWritePointer (channel)[i] = 0.0f + value * outputGainNow;
+            }
+
+            if (++fadePosition == crossfadeLength)
+            {
+                currentSlot.store (target);
+                fadePosition = -1;
+                sounding = target;
+                soundingSource = incoming;
+            }
+        }
+
+        if (i < runEnd)
+            renderSteadyTrack (buffer, soundingSource, runOrigin, i, runEnd, outputGainNow);
+
+        i = runEnd;
+        timeline = loop.continueFrom (runOrigin + runEnd, crossfadeLength);
+    }
+
+    return timeline;
+}
+
 void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -139,8 +217,18 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     const auto blockStart = position.load();
+    const auto loop = readLoopRegionForBlock (crossfadeLength);
+    auto timeline = blockStart + numSamples;
     const auto incoming = sourceFor (*this, target);
     int i = 0;
+
+    // Playback that will run into a loop's end is rendered on a path of its own, which
+    // leaves nothing for the plain path below, so that one stays as lean as it was.
+    if (loop.catches (blockStart))
+    {
+        timeline = renderLoopedBlock (buffer, loop, blockStart, target, sounding, crossfadeLength, outputGainNow);
+        i = numSamples;
+    }
 
     if (fadePosition >= 0)
     {
@@ -177,16 +265,18 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     FiniteSamples::silenceNonFinite (buffer);
 
     // While a crossfade still runs, the incoming track decides where the timeline ends.
+    // Inside a loop nothing ends: a track shorter than the loop is silent where it has no
+    // audio, as it would be beside a longer one.
     const auto deciding = fadePosition < 0 ? currentSlot.load() : target;
     const auto decidingSource = sourceFor (*this, deciding);
 
-    if (!decidingSource.isSilent() && blockStart + numSamples >= getTrackEnd (deciding))
+    if (! loop.catches (blockStart) && ! decidingSource.isSilent() && blockStart + numSamples >= getTrackEnd (deciding))
     {
         playing.store (false);
         position.store (cueSet.load() ? cuePosition.load() : 0);
     }
     else
     {
-        position.store (blockStart + numSamples);
+        position.store (timeline);
     }
 }

@@ -12,20 +12,29 @@ void QuenlarAudioProcessor::startPlayback()
     if (first < 0)
         return;
 
-    if (cueSet.load())
-        position.store (cuePosition.load());
-    else if (playFromStart)
-        position.store (0);
-    else
-        position.store (resumePosition.load());
-
     if (currentSlot.load() < 0)
     {
         currentSlot.store (first);
         targetSlot.store (first);
     }
 
+    position.store (getStartPosition());
     playing.store (true);
+}
+
+int64_t QuenlarAudioProcessor::getStartPosition() const
+{
+    auto start = cueSet.load() ? cuePosition.load() : (playFromStart ? 0 : resumePosition.load());
+
+    if (const auto loop = getLoopRegion(); loop.isActive())
+        return start >= loop.start && start < loop.end ? start : loop.start;
+
+    // Starting where the selected track has already ended would stop at once; a listener
+    // who cannot see that the track is short (blind mode) hears it from its beginning.
+    const auto selected = targetSlot.load() >= 0 ? targetSlot.load() : getFirstLoadedSlot();
+    const auto end = getTrackEnd (selected);
+
+    return end > 0 && start >= end ? std::max<int64_t> (0, getTrackOffset (selected)) : start;
 }
 
 void QuenlarAudioProcessor::stopPlayback()
@@ -73,7 +82,7 @@ int64_t QuenlarAudioProcessor::getPlayLength() const
     return longest;
 }
 
-int64_t QuenlarAudioProcessor::getTrackEnd (int slot) const
+int64_t QuenlarAudioProcessor::getTrackEnd (int slot) const noexcept
 {
     if (slot < 0 || slot >= numSlots || ! slots[(size_t) slot].loaded)
         return 0;
@@ -168,6 +177,7 @@ void QuenlarAudioProcessor::removeTrack (int slot)
     trackOffset[(size_t) slot].store (0);
     matchReady.store (false);
     analysisStatus.store (0);
+    fitLoopToPlayLength();
 
     // The tracks that remain keep their matched gains: each was set from its own loudness,
     // so they still sound equally loud below the peak ceiling, and the window keeps showing
@@ -192,11 +202,18 @@ void QuenlarAudioProcessor::rescalePositions (double oldRate, double newRate)
 
     const auto length = getPlayLength();
 
+    const auto rescale = [length, scale] (int64_t samples)
+    { return std::clamp<int64_t> (std::llround ((double) samples * scale), 0, length); };
+
     for (auto* field : {&position, &cuePosition, &resumePosition})
-    {
-        const auto rescaled = std::llround ((double) field->load() * scale);
-        field->store (std::clamp<int64_t> (rescaled, 0, length));
-    }
+        field->store (rescale (field->load()));
+
+    // The loop keeps the same stretch of music; one that no longer fits its fade goes.
+    const auto loop = getLoopRegion();
+    const auto start = rescale (loop.start);
+    const auto end = rescale (loop.end);
+    const auto fits = loop.isActive() && end - start >= LoopRegion::minimumLength (fadeLength.load());
+    storeLoopRegion (fits ? start : 0, fits ? end : 0);
 }
 
 void QuenlarAudioProcessor::resetSession()
@@ -211,6 +228,9 @@ void QuenlarAudioProcessor::resetSession()
     blindMode = false;
     cuePosition.store (0);
     cueSet.store (false);
+    position.store (0);
+    resumePosition.store (0);
+    clearLoopRegion();
     targetSlot.store (-1);
     currentSlot.store (-1);
     exportName = {};

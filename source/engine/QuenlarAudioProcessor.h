@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/LoadFailure.h"
+#include "engine/LoopRegion.h"
 #include "engine/TrackSlot.h"
 #include "export/ExportAudio.h"
 #include "engine/TrackSummary.h"
@@ -115,8 +116,30 @@ public:
     int64_t getPlayLength() const;
 
     /** The timeline sample where a slot's audio ends: its offset plus its length at the
-        host rate; 0 for an empty slot. */
-    int64_t getTrackEnd (int slot) const;
+        host rate; 0 for an empty slot or one out of range. The end of playback is decided
+        by this, for the track that sounds. */
+    int64_t getTrackEnd (int slot) const noexcept;
+
+    /** Where the next startPlayback starts: the cue, or the start or the last stop as
+        "Play from Start" says; inside the loop when there is one; and the beginning when that
+        point lies at or past the end of the selected track. Message thread. */
+    int64_t getStartPosition() const;
+
+    //==============================================================================
+    // The loop region (ProcessorLoop.cpp)
+    /** Loops playback over [start, end), clamped to the play length. A region shorter than
+        LoopRegion::minimumLength is refused and the previous one stays. */
+    [[nodiscard]] bool setLoopRegion (int64_t start, int64_t end);
+    void clearLoopRegion();
+    bool hasLoopRegion() const;
+
+    /** The loop as one consistent pair (none when there is no loop). Not for the audio thread. */
+    LoopRegion getLoopRegion() const;
+
+    /** Shortens the loop to the play length after the tracks changed, or clears it when too
+        little of it is left, so that playback never loops over silence past every track. */
+    void fitLoopToPlayLength();
+
     int getFirstLoadedSlot() const;
     int getNumLoadedTracks() const;
 
@@ -203,6 +226,13 @@ public:
     int fadePosition = -1; // audio thread only
     std::atomic<int> fadeLength { 0 }; // set by prepareToPlay, read by the audio thread
 
+    // The loop region; loopEnd <= loopStart means none. Writers bump loopVersion to an odd
+    // value before and to an even one after storing the pair, so that the audio thread can
+    // tell a half-written pair and keep the loop of its previous block instead.
+    std::atomic<int64_t> loopStart { 0 };
+    std::atomic<int64_t> loopEnd { 0 };
+    std::atomic<uint32_t> loopVersion { 0 };
+
     // Gains
     std::array<std::atomic<float>, numSlots> trackGain {};
 
@@ -246,12 +276,30 @@ public:
     static_assert (std::atomic<int64_t>::is_always_lock_free);
     static_assert (std::atomic<float>::is_always_lock_free);
     static_assert (std::atomic<double>::is_always_lock_free);
+    static_assert (std::atomic<uint32_t>::is_always_lock_free);
 
 private:
     /** Keeps the transport at the same time in the music when the tracks are converted to a
         new rate: every position is rescaled, rounded to the nearest sample and clamped to the
         new play length. Called with audioLock held. */
     void rescalePositions (double oldRate, double newRate);
+
+    /** Stores a loop pair for the audio thread (see loopVersion); end <= start clears it. */
+    void storeLoopRegion (int64_t start, int64_t end);
+
+    /** The loop for one block, read without waiting; a loop too short for the current seam
+        fade counts as none. Audio thread only. */
+    LoopRegion readLoopRegionForBlock (int crossfadeLength) noexcept;
+
+    /** Renders a block whose playback runs into the loop's end, wrapping through the seam
+        fade as often as the block needs; returns the timeline position after it. Audio thread. */
+    int64_t renderLoopedBlock (juce::AudioBuffer<float>& buffer, const LoopRegion& loop, int64_t blockStart,
+                               int target, int& sounding, int crossfadeLength, float outputGainNow) noexcept;
+
+    /** Serialises the writers of the loop pair (message thread and a rate change); the
+        audio thread never takes it. */
+    juce::CriticalSection loopWriteLock;
+    LoopRegion blockLoop; // audio thread only: the loop of the last consistent read
 
     /** Counts the conversions to a new host rate. The worker reads it with audioLock held
         and publishes nothing if it changed during its job, so a match never mixes rates. */

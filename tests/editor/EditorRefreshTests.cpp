@@ -452,21 +452,61 @@ TEST (Playhead, NoTracksMeansNoLineAndNoHit)
     EXPECT_FALSE (window.processor().cueSet.load());
 }
 
-TEST (Playhead, APressWithinEightPixelsSeeksAndNineGoesToTheRow)
+TEST (Playhead, APressOnTheLineThatDoesNotMoveSelectsTheRowAndADragSeeks)
 {
     CuedWindow cued;
     auto& processor = cued.window.processor();
     const auto waveformX = cued.window.editor().waveformX;
+    const auto rowA = cued.window.lane (0).getBounds().getCentreY();
 
-    cued.window.click ({cued.lineX() - 9, cued.rowB()});
-    EXPECT_EQ (processor.cuePosition.load(), 3000);
-    EXPECT_EQ (processor.targetSlot.load(), 1);
+    for (const auto offset : {-9, -8, 0, 8})
+    {
+        processor.targetSlot.store (0);
+        cued.window.click ({cued.lineX() + offset, cued.rowB()});
+        EXPECT_EQ (processor.cuePosition.load(), 3000) << offset;
+        EXPECT_EQ (processor.targetSlot.load(), 1) << offset;
+    }
 
-    cued.window.click ({cued.lineX() - 8, cued.rowB()});
+    // A drag that starts on the line seeks; it never switches rows on the way.
+    cued.window.drag ({cued.lineX() - 8, rowA}, {{cued.lineX() + 20, rowA}, {cued.lineX() - 8, rowA}});
     EXPECT_EQ (processor.cuePosition.load(), (int64_t) (9000.0 * (142.0 / 450.0)));
     EXPECT_EQ (processor.targetSlot.load(), 1);
     EXPECT_EQ (cued.window.editor().playheadOverlay.getPlayheadX(), waveformX + 142);
     cued.window.snapshot ("playhead-after-seek");
+}
+
+TEST (Playhead, APressOnARowNearTheMovingLineSwitchesTracksAndLeavesThePosition)
+{
+    CuedWindow cued;
+    auto& processor = cued.window.processor();
+    processor.startPlayback();
+    processor.position.store (4000);
+    cued.window.tick();
+    const auto line = cued.window.editor().playheadOverlay.getPlayheadX();
+    ASSERT_EQ (line, cued.window.editor().waveformX + 200);
+
+    cued.window.click ({line + 3, cued.rowB()});
+
+    EXPECT_EQ (processor.targetSlot.load(), 1);
+    EXPECT_EQ (processor.position.load(), 4000);
+    EXPECT_EQ (processor.cuePosition.load(), 3000);
+    EXPECT_TRUE (processor.playing.load());
+}
+
+TEST (Playhead, AClickThroughTheLineOnTheRemoveMarkRemovesThatTrack)
+{
+    CuedWindow cued;
+    auto& processor = cued.window.processor();
+    auto& lane = cued.window.lane (1);
+    const auto mark = cued.window.editor().getLocalPoint (&lane, lane.removeArea().getCentre());
+
+    // Put the line on the mark: the press goes to the row, as anywhere else.
+    processor.setCuePosition (cued.window.editor().timelineSamplesAt (mark.x));
+    cued.window.tick();
+    ASSERT_LT (std::abs (cued.window.editor().playheadOverlay.getPlayheadX() - mark.x), 2);
+
+    cued.window.click (mark);
+    EXPECT_FALSE (processor.slots[1].loaded);
 }
 
 TEST (Playhead, DraggingPastEitherEndClamps)
@@ -526,7 +566,7 @@ TEST (StatusBox, IsAnInvertedBoxOfTheSameSizeAtEveryZoom)
 
         // One pixel inside the box's edges there is no text, only the fill.
         EXPECT_EQ (countPixels (image, {left - 5, top + 1, 190, 1}, fill, 0), 180) << zoom;
-        EXPECT_EQ (countPixels (image, {left + 1, top - 5, 1, 58}, fill, 0), 48) << zoom;
+        EXPECT_EQ (countPixels (image, {left + 1, top - 1, 1, 50}, fill, 0), 48) << zoom;
         EXPECT_GT (countPixels (image, {left, top, 180, 48}, lightPalette[Palette::background], 40), 20) << zoom;
     }
 }

@@ -95,10 +95,13 @@ void EditorWindow::click (juce::Point<int> windowPosition, juce::ModifierKeys mo
     juce::ModifierKeys::currentModifiers = previous;
 }
 
-void EditorWindow::drag (juce::Point<int> from, std::initializer_list<juce::Point<int>> through)
+void EditorWindow::drag (juce::Point<int> from, std::initializer_list<juce::Point<int>> through,
+                         juce::ModifierKeys modifiers)
 {
-    const auto down = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    send (from, {});
+    const auto previous = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = modifiers;
+    const auto down = modifiers.withFlags (juce::ModifierKeys::leftButtonModifier);
+    send (from, modifiers);
     send (from, down);
     auto last = from;
 
@@ -108,7 +111,8 @@ void EditorWindow::drag (juce::Point<int> from, std::initializer_list<juce::Poin
         last = point;
     }
 
-    send (last, {});
+    send (last, modifiers);
+    juce::ModifierKeys::currentModifiers = previous;
 }
 
 void EditorWindow::moveMouseTo (juce::Component& component, juce::Point<int> position)

@@ -38,8 +38,10 @@ public:
         modifiers are also made the framework's current ones for the length of the click. */
     void click (juce::Point<int> windowPosition, juce::ModifierKeys modifiers = {});
 
-    /** Presses at one window position, drags through the others and releases at the last. */
-    void drag (juce::Point<int> from, std::initializer_list<juce::Point<int>> through);
+    /** Presses at one window position, drags through the others and releases at the last,
+        with the modifiers held (and made the framework's current ones) throughout. */
+    void drag (juce::Point<int> from, std::initializer_list<juce::Point<int>> through,
+               juce::ModifierKeys modifiers = {});
 
     QuenlarAudioProcessor& processor() { return *audio; }
     QuenlarAudioProcessorEditor& editor() { return *window; }

@@ -124,28 +124,122 @@ TEST (Lane, NothingAcceptedMeansNothingHappens)
     EXPECT_TRUE (canvas.chosenMany.empty());
 }
 
-TEST (Lane, PressesOnALoadedLane)
+namespace
 {
+/** Does a pixel hold visible ink, anything clearly off the light background? */
+bool isInk (const juce::Image& image, int x, int y)
+{
+    return ! nearlyEqual (image.getPixelAt (x, y), lightPalette[Palette::background], 50);
+}
+
+/** The columns in a range that hold ink inside the track area's 1-pixel outline. */
+std::vector<int> inkedColumns (const juce::Image& image, int from, int to)
+{
+    std::vector<int> columns;
+
+    for (int x = from; x < std::min (to, image.getWidth() - 1); ++x)
+        for (int y = 2; y < image.getHeight() - 2; ++y)
+            if (isInk (image, x, y))
+            {
+                columns.push_back (x);
+                break;
+            }
+
+    return columns;
+}
+} // namespace
+
+TEST (Lane, OnlyTheDrawnXRemovesAndNeverTheLoudnessBesideIt)
+{
+    LaneOnCanvas canvas;
+    canvas.lane.hasTrack = true;
+    canvas.lane.trackName = "song.wav";
+    canvas.lane.loudness = -12.73;
+    const auto image = canvas.render ("lane-remove-mark");
+    const auto area = canvas.lane.removeArea();
+
+    // The loudness text is right-aligned 24 pixels before the end, the "x" 7 pixels before it.
+    const auto loudnessInk = inkedColumns (image, 300, 512 - 24 + 1);
+    const auto markInk = inkedColumns (image, 512 - 24 + 1, 512);
+    ASSERT_FALSE (loudnessInk.empty());
+    ASSERT_FALSE (markInk.empty());
+
+    for (const auto x : markInk)
+        EXPECT_TRUE (area.getX() <= x && x < area.getRight()) << x << " outside " << area.toString();
+
+    EXPECT_LT (loudnessInk.back(), area.getX()) << "the loudness reaches into " << area.toString();
+
     struct Case
     {
         bool hidden;
-        int x;
+        juce::Point<int> at;
         bool removes;
     };
 
-    // The last 40 pixels remove the track while names show; hidden, they only select it.
-    const Case cases[] = {{false, 500, true}, {false, 472, true}, {false, 471, false}, {false, 5, false}, {true, 500, false}, {true, 100, false}};
+    const Case cases[] = {
+        {false, area.getCentre(), true},
+        {false, {markInk.front(), 14}, true},
+        {false, {loudnessInk.back(), 14}, false},
+        {false, {loudnessInk.back() - 20, 14}, false},
+        {false, {5, 10}, false},
+        {true, area.getCentre(), false},
+        {true, {100, 10}, false},
+    };
 
     for (const auto& c : cases)
     {
-        LaneOnCanvas canvas;
-        canvas.lane.hasTrack = true;
-        canvas.lane.hidden = c.hidden;
-        clickAt (canvas.lane, {c.x, 10});
+        LaneOnCanvas pressed;
+        pressed.lane.hasTrack = true;
+        pressed.lane.loudness = -12.73;
+        pressed.lane.hidden = c.hidden;
+        clickAt (pressed.lane, c.at);
 
-        EXPECT_EQ (canvas.removed.size(), c.removes ? 1u : 0u) << c.hidden << " " << c.x;
-        EXPECT_EQ (canvas.clicked.size(), c.removes ? 0u : 1u) << c.hidden << " " << c.x;
+        EXPECT_EQ (pressed.removed.size(), c.removes ? 1u : 0u) << c.hidden << " " << c.at.toString();
+        EXPECT_EQ (pressed.clicked.size(), c.removes ? 0u : 1u) << c.hidden << " " << c.at.toString();
     }
+}
+
+TEST (Lane, TextsFollowTheWindowsZoom)
+{
+    // The same lane at the canvas scale of zoom 0.75 and zoom 2: the "x" and the name grow
+    // with the window, so their ink spans grow by the same factor within a pixel or two.
+    std::vector<int> markWidths, nameHeights;
+
+    for (const auto parentWidth : {554, 1478})
+    {
+        const auto s = (float) parentWidth / 1478.0f;
+        LaneOnCanvas canvas;
+        canvas.parent.setBounds (0, 0, parentWidth, 400);
+        canvas.lane.setBounds (0, 0, (int) (1024 * s), (int) (58 * s));
+        canvas.lane.trackAreaX = (int) (124 * s);
+        canvas.lane.hasTrack = true;
+        canvas.lane.trackName = "IIII";
+        const auto image = canvas.render ("lane-zoom-" + juce::String (parentWidth));
+
+        const auto right = canvas.lane.getWidth();
+        const auto mark = inkedColumns (image, right - (int) (60 * s), right);
+        ASSERT_FALSE (mark.empty());
+        markWidths.push_back (mark.back() - mark.front() + 1);
+
+        int top = -1, bottom = -1;
+
+        for (int y = 2; y < image.getHeight() - 2; ++y)
+            for (int x = canvas.lane.trackAreaX + 2; x < canvas.lane.trackAreaX + (int) (200 * s); ++x)
+                if (isInk (image, x, y))
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+
+        ASSERT_GE (top, 0);
+        nameHeights.push_back (bottom - top + 1);
+        EXPECT_TRUE (canvas.lane.removeArea().contains (juce::Point<int> ((mark.front() + mark.back()) / 2, canvas.lane.getHeight() / 2)));
+    }
+
+    const auto ratio = 1478.0 / 554.0;
+    EXPECT_NEAR (markWidths[1], markWidths[0] * ratio, 3.0);
+    EXPECT_NEAR (nameHeights[1], nameHeights[0] * ratio, 3.0);
 }
 
 TEST (Lane, RightPressDoesNothing)

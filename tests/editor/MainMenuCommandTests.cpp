@@ -289,7 +289,23 @@ TEST (MainMenuCommands, ResetReturnsToTwoEmptyLanes)
     ASSERT_EQ (editor.lanes.size(), 5u);
     ASSERT_GT (editor.getHeight(), 240);
 
+    // With tracks loaded Reset asks first, in the window; Cancel (or Escape) keeps everything.
     editor.handleMainMenuResult (MainMenuItem::reset);
+    ASSERT_TRUE (editor.resetConfirmation.isVisible());
+    window.window.snapshot ("reset-confirmation");
+    window.window.click (window.window.centreOf (editor.resetConfirmation.cancelButton));
+    EXPECT_FALSE (editor.resetConfirmation.isVisible());
+    EXPECT_EQ (processor.getNumLoadedTracks(), 5);
+    EXPECT_TRUE (processor.playing.load());
+
+    editor.handleMainMenuResult (MainMenuItem::reset);
+    editor.resetConfirmation.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (editor.resetConfirmation.isVisible());
+    EXPECT_EQ (processor.getNumLoadedTracks(), 5);
+
+    editor.handleMainMenuResult (MainMenuItem::reset);
+    window.window.click (window.window.centreOf (editor.resetConfirmation.resetButton));
+    EXPECT_FALSE (editor.resetConfirmation.isVisible());
 
     EXPECT_FALSE (window.preferences.file().exists()) << "Reset touches no preference";
     EXPECT_EQ (processor.getNumLoadedTracks(), 0);
@@ -314,6 +330,44 @@ TEST (MainMenuCommands, ResetReturnsToTwoEmptyLanes)
     window.window.snapshot ("menu-after-reset");
 }
 
+TEST (MainMenuCommands, ResetWithoutTracksAsksNothing)
+{
+    MenuWindow window;
+    auto& editor = window.editor();
+    editor.setTrackCount (4);
+
+    editor.handleMainMenuResult (MainMenuItem::reset);
+    EXPECT_FALSE (editor.resetConfirmation.isVisible());
+    EXPECT_EQ (editor.lanes.size(), 2u);
+}
+
+TEST (MainMenuCommands, ClearLoopIsEnabledOnlyWithALoopAndClearsIt)
+{
+    MenuWindow window;
+    auto& processor = window.processor();
+    fillTracks (processor, {0, 1});
+
+    const auto clearLoopEnabled = [&]
+    {
+        const auto menu = buildMainMenuFor (window.editor());
+
+        for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
+            if (it.getItem().text == "Clear Loop")
+                return it.getItem().isEnabled;
+
+        ADD_FAILURE() << "no Clear Loop item";
+        return false;
+    };
+
+    EXPECT_FALSE (clearLoopEnabled());
+    ASSERT_TRUE (processor.setLoopRegion (1000, 3000));
+    EXPECT_TRUE (clearLoopEnabled());
+
+    window.editor().handleMainMenuResult (MainMenuItem::clearLoop);
+    EXPECT_FALSE (processor.hasLoopRegion());
+    EXPECT_FALSE (clearLoopEnabled());
+}
+
 TEST (MainMenuCommands, ResetKeepsTheZoom)
 {
     const PreferencesFileGuard preferences;
@@ -325,6 +379,7 @@ TEST (MainMenuCommands, ResetKeepsTheZoom)
     window.editor().setTrackCount (3);
 
     window.editor().handleMainMenuResult (MainMenuItem::reset);
+    window.editor().resetConfirmation.onConfirm();
     EXPECT_EQ (window.editor().getWidth(), 1108);
     EXPECT_EQ (window.editor().getHeight(), 360);
     EXPECT_FLOAT_EQ (window.processor().zoom, 1.5f);

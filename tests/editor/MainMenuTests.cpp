@@ -57,7 +57,7 @@ TEST (MainMenu, ListsItsItemsInOrderWithTheirIds)
     const auto entries = entriesOf (buildMainMenu (*processor, {}));
 
     const std::vector<std::pair<juce::String, int>> expected{
-        {"Reset", 6}, {"Export", 1}, {"Reveal Exported Files", 3}, {"Blind Test", 7}, {"Align Tracks", 8}, {"Play from Start", -1}, {"Dark Mode", 5}, {"Hide Info View", -1}, {"Hide Waveforms", -1}, {"Window Size", 0}, {productSiteHost(), 4}};
+        {"Reset", 6}, {"Export", 1}, {"Reveal Exported Files", 3}, {"Blind Test", 7}, {"Align Tracks", 8}, {"Play from Start", -1}, {"Clear Loop", 9}, {"Dark Mode", 5}, {"Hide Info View", -1}, {"Hide Waveforms", -1}, {"Window Size", 0}, {productSiteHost(), 4}};
 
     ASSERT_EQ (entries.size(), expected.size());
 
@@ -93,12 +93,12 @@ TEST (MainMenu, EnablesAndTicksFromTheProcessorState)
     auto entries = entriesOf (buildMainMenu (*processor, {}));
     EXPECT_FALSE (entries[1].enabled) << "Export greyed out while names are shown";
     EXPECT_FALSE (entries[5].ticked);
-    EXPECT_EQ (entries[6].text, "Light Mode");
-    EXPECT_TRUE (entries[7].ticked);
-    EXPECT_FALSE (entries[8].ticked);
+    EXPECT_EQ (entries[7].text, "Light Mode");
+    EXPECT_TRUE (entries[8].ticked);
+    EXPECT_FALSE (entries[9].ticked);
 
     for (const auto& entry : entries)
-        EXPECT_TRUE (entry.enabled || entry.text == "Export" || entry.text == "Blind Test" || entry.text == "Align Tracks") << entry.text;
+        EXPECT_TRUE (entry.enabled || entry.text == "Export" || entry.text == "Blind Test" || entry.text == "Align Tracks" || entry.text == "Clear Loop") << entry.text;
 
     processor->blindMode = true;
     processor->playFromStart = true;
@@ -110,11 +110,11 @@ TEST (MainMenu, EnablesAndTicksFromTheProcessorState)
     entries = entriesOf (buildMainMenu (*processor, {}));
     EXPECT_TRUE (entries[1].enabled);
     EXPECT_TRUE (entries[5].ticked);
-    EXPECT_EQ (entries[6].text, "Dark Mode");
-    EXPECT_FALSE (entries[7].ticked);
-    EXPECT_TRUE (entries[8].ticked);
-    EXPECT_EQ (entries[10].text, "Update Available");
-    EXPECT_EQ (entries[10].id, 4);
+    EXPECT_EQ (entries[7].text, "Dark Mode");
+    EXPECT_FALSE (entries[8].ticked);
+    EXPECT_TRUE (entries[9].ticked);
+    EXPECT_EQ (entries[11].text, "Update Available");
+    EXPECT_EQ (entries[11].id, 4);
 }
 
 TEST (MainMenu, AlignTracksNeedsTwoTracksWithNamesShown)

@@ -1,3 +1,4 @@
+#include "EditorWindow.h"
 #include "PanelTestSupport.h"
 #include "editor/InfoOverlay.h"
 #include "editor/Palette.h"
@@ -129,6 +130,27 @@ TEST (Playhead, DrawsAThreePixelAccentLineBetweenTopAndBottom)
     EXPECT_TRUE (isTransparent (renderComponent (unbound)));
 }
 
+TEST (Playhead, ShadesTheLoopAcrossTheRowsWithAccentEdges)
+{
+    BoundPlayhead playhead;
+    playhead.overlay.getLoopRange = []
+    { return juce::Range<int> (100, 200); };
+
+    const auto image = renderComponent (playhead.overlay);
+    saveForInspection (image, "playhead-loop-shade");
+    const auto accent = lightPalette[Palette::accent];
+
+    EXPECT_EQ (image.getPixelAt (100, 170), accent);
+    EXPECT_EQ (image.getPixelAt (199, 170), accent);
+    EXPECT_TRUE (nearlyEqual (image.getPixelAt (150, 170).withAlpha ((juce::uint8) 255), accent, 12));
+    EXPECT_GT (image.getPixelAt (150, 170).getAlpha(), 0);
+    EXPECT_LT (image.getPixelAt (150, 170).getAlpha(), 80);
+    EXPECT_EQ (image.getPixelAt (99, 170).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (200, 170).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (150, 138).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (150, 208).getAlpha(), 0);
+}
+
 TEST (Playhead, UnboundExtentSpansTheWholeOverlay)
 {
     PlayheadOverlay overlay;
@@ -141,18 +163,32 @@ TEST (Playhead, UnboundExtentSpansTheWholeOverlay)
     EXPECT_EQ (image.getPixelAt (10, 59), lightPalette[Palette::accent]);
 }
 
-TEST (Playhead, PressAndDragSeekToThePointer)
+TEST (Playhead, OnlyADragSeeksAndAStillPressIsHandedOnAsAClick)
 {
     BoundPlayhead playhead;
     auto& overlay = playhead.overlay;
+    std::vector<juce::Point<int>> clicks;
+    overlay.onClickThrough = [&clicks] (const juce::MouseEvent& event)
+    { clicks.push_back (event.getPosition()); };
 
+    // A drag: nothing happens until the pointer has moved three pixels, then it follows.
     overlay.mouseDown (mouseEventAt (overlay, {292, 150}));
+    overlay.mouseDrag (mouseEventAt (overlay, {294, 150}));
     overlay.mouseDrag (mouseEventAt (overlay, {400, 150}));
     overlay.mouseDrag (mouseEventAt (overlay, {900, 150}));
     overlay.mouseDrag (mouseEventAt (overlay, {-20, 150}));
     overlay.mouseUp (mouseEventAt (overlay, {-20, 150}, {}));
 
-    EXPECT_EQ (playhead.seeks, (std::vector<int>{292, 400, 900, -20}));
+    EXPECT_EQ (playhead.seeks, (std::vector<int>{400, 900, -20}));
+    EXPECT_TRUE (clicks.empty());
+
+    // A press that stays within two pixels is a click on what lies under it.
+    overlay.mouseDown (mouseEventAt (overlay, {300, 160}));
+    overlay.mouseDrag (mouseEventAt (overlay, {302, 161}));
+    overlay.mouseUp (mouseEventAt (overlay, {302, 161}));
+
+    EXPECT_EQ (playhead.seeks.size(), 3u);
+    EXPECT_EQ (clicks, (std::vector<juce::Point<int>>{{302, 161}}));
 
     PlayheadOverlay unbound;
     unbound.setBounds (0, 0, 100, 100);

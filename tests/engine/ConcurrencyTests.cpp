@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace
@@ -48,6 +49,11 @@ public:
     std::atomic<int> audibleBlocks{0};
     std::atomic<int> blocks{0};
     std::atomic<int> wrongSamples{0};
+    std::atomic<int> positionsOutOfRange{0};
+
+    /** The largest position a block may leave behind; the tracks do not change under it, so
+        it is given rather than asked of the processor, whose slots may be changing. */
+    std::atomic<int64_t> positionLimit{std::numeric_limits<int64_t>::max()};
 
 private:
     /** Track A plays 0.25 left and -0.25 right, track B 0.5 on both sides, each times its
@@ -77,6 +83,11 @@ private:
                 if (!isExpected (left, right))
                     wrongSamples.fetch_add (1);
             }
+
+            const auto position = processor.position.load();
+
+            if (position < 0 || position > positionLimit.load())
+                positionsOutOfRange.fetch_add (1);
 
             blocks.fetch_add (1);
 
@@ -152,4 +163,41 @@ TEST (Concurrency, RenderingGoesOnWhileTracksComeAndGo)
 
     EXPECT_EQ (audio.wrongSamples.load(), 0);
     EXPECT_GE (audio.audibleBlocks.load(), 12);
+}
+
+TEST (Concurrency, TheLoopChangesWhileRenderingGoesOn)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, constantTrack (2, 24000, 0.25f, -0.25f));
+    processor->startPlayback();
+
+    AudioThread audio (*processor);
+    audio.positionLimit.store (24000);
+
+    // Regions that overlap and that lie apart, so that a half-written pair would make a loop
+    // that none of them is; the audio thread must only ever see whole ones.
+    const std::pair<int64_t, int64_t> regions[] = {{1000, 5000}, {20000, 23000}, {3000, 21000}, {0, 800}};
+
+    for (int round = 0; round < 400; ++round)
+    {
+        const auto& [start, end] = regions[round % 4];
+        ASSERT_TRUE (processor->setLoopRegion (start, end));
+
+        if (round % 7 == 0)
+            processor->clearLoopRegion();
+
+        if (! processor->playing.load())
+            processor->startPlayback();
+
+        const auto before = audio.blocks.load();
+
+        while (audio.blocks.load() < before + 1)
+            std::this_thread::yield();
+    }
+
+    audio.stop();
+
+    EXPECT_EQ (audio.wrongSamples.load(), 0);
+    EXPECT_EQ (audio.positionsOutOfRange.load(), 0);
+    EXPECT_GE (audio.blocks.load(), 400);
 }

@@ -58,3 +58,28 @@ TEST (Playback, RendersWithoutAllocating)
     EXPECT_EQ (allocations, 0u) << "over " << blocksRendered << " blocks";
     EXPECT_GT (endings, 0) << "the walk should have reached the end of the short track";
 }
+
+TEST (Playback, LoopsWithoutAllocating)
+{
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, makeNoise (2, 48000, 0.5f, 1));
+    fillSlot (*processor, 1, makeNoise (1, 3000, 0.5f, 2));
+    ASSERT_TRUE (processor->setLoopRegion (2000, 2000 + 2 * processor->fadeLength.load() + 7));
+    processor->startPlayback();
+
+    juce::AudioBuffer<float> block (2, 333);
+    juce::MidiBuffer midi;
+    std::size_t allocations = 0;
+
+    // Seams in every block, track switches across them, and a selection that is too short.
+    for (int i = 0; i < 40; ++i)
+    {
+        processor->targetSlot.store (i % 3);
+        const ScopedAllocationCount counter;
+        processor->processBlock (block, midi);
+        allocations += counter.count();
+    }
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_TRUE (processor->playing.load());
+}
