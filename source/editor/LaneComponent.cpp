@@ -296,9 +296,10 @@ void LaneComponent::paint (juce::Graphics& g)
 void LaneComponent::paintLoad (juce::Graphics& g, juce::Rectangle<int> area, float scale)
 {
     const auto& palette = *currentPalette;
-    const auto textArea = area.reduced (10, 0).withTrimmedRight (removeAreaWidth);
+    // Clear of the remove mark, and scaled with the window like the lane's other texts.
+    const auto textArea = area.reduced (juce::roundToInt (20.0f * scale), 0).withTrimmedRight (juce::roundToInt (80.0f * scale));
     g.setColour (palette[Palette::text]);
-    g.setFont (interfaceFont (18.0f));
+    g.setFont (interfaceFont (nameHeight * scale));
 
     // While names are hidden the row tells only that something loads, not what.
     const auto name = hidden ? juce::String() : loadingName;

@@ -46,7 +46,7 @@ TEST (AlignmentWindow, LanesShowEachOffsetWhileNamesAreShown)
     const auto area = window.editor().getLocalArea (&first, first.getLocalBounds());
     EXPECT_GT (countPixels (image, area, lightPalette[Palette::text], 40), 20) << "the offset is drawn";
     EXPECT_LT (window.editor().getLocalArea (&first, first.getLocalBounds()).getX(),
-               window.editor().getLocalArea (&window.lane (0), window.lane (0).removeArea).getX())
+               window.editor().getLocalArea (&window.lane (0), window.lane (0).removeArea()).getX())
         << "left of the remove zone";
 
     // An offset tells tracks apart, so blind mode hides it.
