@@ -92,10 +92,11 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
         if (threadShouldExit())
             return;
 
-        // The lock is held for the whole measurement so that the slot's audio cannot change
-        // under it. Whoever replaces a slot stops this job first, and the measurement notices
-        // that within a few milliseconds, so nobody waits long for the lock.
-        const LockUnlessStopped lock (processor.audioLock, *this);
+        // The storage lock is held for the whole measurement so that the slot's audio cannot
+        // change under it, while playback, which never takes that lock, goes on. Whoever
+        // replaces a slot stops this job first, and the measurement notices that within a few
+        // milliseconds, so nobody waits long for the lock.
+        const LockUnlessStopped lock (processor.trackStorageLock, *this);
 
         if (!lock.isHeld() || convertedSinceStart())
             return;

@@ -54,6 +54,7 @@ bool QuenlarAudioProcessor::installLoadedTrack (int slot, TrackSlot& incoming, d
     // also frees audioLock. Playback of the other slots goes on.
     stopAnalysis();
 
+    const juce::ScopedLock storage (trackStorageLock);
     const juce::ScopedLock lock (audioLock);
 
     if (std::abs (hostSampleRate.load() - builtAtRate) > RateConversion::copyTolerance)
@@ -135,6 +136,7 @@ void QuenlarAudioProcessor::prepareToPlay (double sampleRate, int)
     // measurement would.
     stopAnalysis();
 
+    const juce::ScopedLock storage (trackStorageLock);
     const juce::ScopedLock lock (audioLock);
     hostSampleRate.store (sampleRate);
     rateConversions.fetch_add (1);

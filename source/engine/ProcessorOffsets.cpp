@@ -32,7 +32,7 @@ int QuenlarAudioProcessor::readMonoStart (int slot, float* destination, int maxF
     if (slot < 0 || slot >= numSlots || destination == nullptr || maxFrames <= 0)
         return 0;
 
-    const juce::ScopedLock lock (audioLock);
+    const juce::ScopedLock lock (trackStorageLock);
     const auto& track = slots[(size_t) slot];
 
     if (! track.loaded)

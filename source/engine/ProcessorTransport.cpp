@@ -171,6 +171,7 @@ void QuenlarAudioProcessor::removeTrack (int slot)
     playing.store (false);
     stopAnalysis();
 
+    const juce::ScopedLock storage (trackStorageLock);
     const juce::ScopedLock lock (audioLock);
     slots[(size_t) slot].clear();
     trackGain[(size_t) slot].store (0.0f);

@@ -176,7 +176,7 @@ public:
 
     /** Writes the mean of a slot's channels over its first frames, at most maxFrames, into
         destination and returns how many frames it wrote (0 for an empty slot). Takes
-        audioLock for the copy, so it is safe on any thread but the audio thread. */
+        trackStorageLock for the copy, so it is safe on any thread but the audio thread. */
     int readMonoStart (int slot, float* destination, int maxFrames) const;
 
     //==============================================================================
@@ -270,6 +270,13 @@ public:
 
     /** Guards the slots' audio buffers while they change; the audio thread only try-locks it. */
     juce::CriticalSection audioLock;
+
+    /** Also held by whoever replaces, clears or converts a slot's audio, and taken before
+        audioLock. Readers off the message thread that need a slot's audio to stay put for
+        longer than a moment (the analysis worker, the export, the alignment) hold this one
+        instead of audioLock, so that playback goes on while they read. The audio thread
+        never takes it. */
+    juce::CriticalSection trackStorageLock;
 
     static_assert (std::atomic<bool>::is_always_lock_free);
     static_assert (std::atomic<int>::is_always_lock_free);

@@ -40,8 +40,9 @@ size_t longestLoadedName (const QuenlarAudioProcessor& processor)
 
 const juce::String cancelledReason{"the export was cancelled"};
 
-/** Holds audioLock like juce::ScopedLock, but gives up waiting as soon as the observer asks
-    the export to stop, so that a cancelled export never waits behind a long conversion. */
+/** Holds the processor's trackStorageLock like juce::ScopedLock, but gives up waiting as soon
+    as the observer asks the export to stop, so that a cancelled export never waits behind a
+    long conversion. The audio thread never takes that lock, so playback goes on meanwhile. */
 class ExportLock
 {
 public:
@@ -85,7 +86,7 @@ struct PlannedFile
     ExportAudio audio;
 };
 
-/** Everything the export reads of the slots, read at once under audioLock so that the
+/** Everything the export reads of the slots, read at once under trackStorageLock so that the
     files agree with each other: names, shapes, lengths and the rate. */
 struct ExportPlan
 {
@@ -124,7 +125,7 @@ ExportPlan planExport (const QuenlarAudioProcessor& processor, const std::vector
     return plan;
 }
 
-/** Copies a planned track's samples for the writer under audioLock, a block at a time, so
+/** Copies a planned track's samples for the writer under trackStorageLock, a block at a time, so
     that the lock is never held while the disk is written, and refuses to go on when the
     slot no longer holds the planned track (removed, replaced, or converted to a new rate). */
 class LockedTrackFeed : public ExportAudioFeed
@@ -148,7 +149,7 @@ public:
             }
         }
 
-        const ExportLock lock (processor.audioLock, observer);
+        const ExportLock lock (processor.trackStorageLock, observer);
 
         if (! lock.isHeld())
         {
@@ -239,7 +240,7 @@ ExportOutcome runExportOrThrow (QuenlarAudioProcessor& processor, const ExportRe
     ExportPlan plan;
 
     {
-        const ExportLock lock (processor.audioLock, observer);
+        const ExportLock lock (processor.trackStorageLock, observer);
 
         if (! lock.isHeld())
         {

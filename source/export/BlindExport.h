@@ -63,7 +63,7 @@ struct ExportRequest
     name field of one size for the whole export (so every file has the same size). Each file
     is written under a hidden temporary name and renamed to its letter name only when it is
     complete and on the disk; existing files are never replaced. The tracks are read a block
-    at a time under audioLock, so this may run on any thread while the window and the audio
+    at a time under trackStorageLock, so this may run on any thread while the window and the audio
     go on; a track that changes meanwhile fails its file. Reports to the observer and stops
     when it asks. Opens nothing and throws nothing. */
 ExportOutcome runExport (QuenlarAudioProcessor& processor, const ExportRequest& request, ExportObserver* observer = nullptr);

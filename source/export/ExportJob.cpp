@@ -16,7 +16,7 @@ ExportJob::ExportJob (QuenlarAudioProcessor& processorToUse, ExportRequest reque
 ExportJob::~ExportJob()
 {
     // The export looks for the request between blocks, so it ends within milliseconds; it is
-    // waited for and never killed, which could leave audioLock held and the audio silent.
+    // waited for and never killed, which could leave the track storage locked for good.
     signalThreadShouldExit();
     waitForThreadToExit (-1);
 }

@@ -387,7 +387,7 @@ TEST (ExportPanel, ShowsProgressWhileExportingAndWhatWasWrittenWhereAfter)
         juce::Thread::yield();
 
     {
-        const juce::ScopedLock hold (open.processor->audioLock);
+        const juce::ScopedLock hold (open.processor->trackStorageLock);
         ASSERT_GE (panel.exportProgress(), 0.3);
         pumpMessages (200);
         ASSERT_TRUE (panel.isExporting());
@@ -450,7 +450,7 @@ TEST (ExportPanel, ClosingThePanelCancelsTheExport)
 
     {
         // Held, the lock keeps the export from beginning, so the close finds it running.
-        const juce::ScopedLock hold (open.processor->audioLock);
+        const juce::ScopedLock hold (open.processor->trackStorageLock);
         panel.exportInto (open.folder);
         ASSERT_TRUE (panel.isExporting());
 

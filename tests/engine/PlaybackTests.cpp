@@ -89,6 +89,30 @@ TEST (Playback, ABusyLockGivesASilentBlockThatDoesNotAdvance)
     EXPECT_EQ (processor->position.load(), 256);
 }
 
+TEST (Playback, AReaderHoldingTheTrackStorageDoesNotInterruptPlayback)
+{
+    // The analysis, the export and the alignment hold the storage lock while they read a
+    // track; the audio thread never takes it, so nothing they do can silence a block.
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, makeRamp (2, 10000));
+    processor->startPlayback();
+
+    juce::WaitableEvent locked, release;
+    std::thread holder ([&]
+                        {
+                            const juce::ScopedLock lock (processor->trackStorageLock);
+                            locked.signal();
+                            release.wait(); });
+    locked.wait();
+
+    const auto block = render (*processor, 256);
+    release.signal();
+    holder.join();
+
+    EXPECT_FALSE (isSilent (block));
+    EXPECT_EQ (processor->position.load(), 256);
+}
+
 TEST (Playback, StereoTracksKeepTheirSidesAndMonoFeedsBoth)
 {
     auto processor = makePreparedProcessor (48000.0);

@@ -69,7 +69,7 @@ protected:
             juce::Thread::sleep (5);
     }
 
-    /** Takes audioLock as soon as the job has finished some files: the job then waits at
+    /** Takes the track storage lock as soon as the job has finished some files: the job then waits at
         its next block, in the middle of the export, until the lock is let go. */
     std::unique_ptr<juce::ScopedLock> holdLockOnceFilesFinished (const ExportJob& job, int files)
     {
@@ -81,7 +81,7 @@ protected:
         if (job.getFilesFinished() < files)
             return nullptr;
 
-        return std::make_unique<juce::ScopedLock> (processor->audioLock);
+        return std::make_unique<juce::ScopedLock> (processor->trackStorageLock);
     }
 
     FakeFolderOpener opener;
