@@ -3,46 +3,11 @@
 #include "analysis/Loudness.h"
 #include "analysis/MatchGains.h"
 #include "analysis/TruePeak.h"
+#include "engine/LockUnlessStopped.h"
 #include "engine/NoThrow.h"
 #include "loading/TrackLoader.h"
 
 static_assert (QuenlarAudioProcessor::numSlots == MatchGains::numSlots);
-
-namespace
-{
-/** Holds a lock like juce::ScopedLock, but stops waiting for it as soon as the thread is
-    asked to exit, so that a worker queued behind a long rate conversion can still be stopped
-    at once. */
-class LockUnlessStopped
-{
-public:
-    LockUnlessStopped (juce::CriticalSection& lockToHold, juce::Thread& thread)
-        : lock (lockToHold)
-    {
-        while (!(held = lock.tryEnter()))
-        {
-            if (thread.threadShouldExit())
-                return;
-
-            thread.wait (1);
-        }
-    }
-
-    ~LockUnlessStopped()
-    {
-        if (held)
-            lock.exit();
-    }
-
-    bool isHeld() const { return held; }
-
-private:
-    juce::CriticalSection& lock;
-    bool held = false;
-
-    JUCE_DECLARE_NON_COPYABLE (LockUnlessStopped)
-};
-} // namespace
 
 QuenlarAudioProcessor::AnalysisWorker::AnalysisWorker (QuenlarAudioProcessor& ownerToUse, int jobToRun)
     : juce::Thread ("QNL Analysis")
@@ -75,7 +40,7 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     double sampleRate = 0.0;
 
     {
-        const LockUnlessStopped lock (processor.audioLock, *this);
+        const LockUnlessStopped lock (processor.audioLock, shouldStop);
 
         if (!lock.isHeld())
             return;
@@ -96,7 +61,7 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
         // change under it, while playback, which never takes that lock, goes on. Whoever
         // replaces a slot stops this job first, and the measurement notices that within a few
         // milliseconds, so nobody waits long for the lock.
-        const LockUnlessStopped lock (processor.trackStorageLock, *this);
+        const LockUnlessStopped lock (processor.trackStorageLock, shouldStop);
 
         if (!lock.isHeld() || convertedSinceStart())
             return;
@@ -124,7 +89,7 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     // Publishing under the lock keeps a rate change from landing between the check and the
     // stores: either the match is published first and the rate change then discards it, or
     // the rate changed first and nothing is published.
-    const LockUnlessStopped lock (processor.audioLock, *this);
+    const LockUnlessStopped lock (processor.audioLock, shouldStop);
 
     if (!lock.isHeld() || convertedSinceStart())
         return;

@@ -2,6 +2,7 @@
 
 #include "engine/QuenlarAudioProcessor.h"
 #include "engine/RowOrder.h"
+#include "engine/LockUnlessStopped.h"
 #include "engine/NoThrow.h"
 #include "export/ExportFilePlacement.h"
 #include "export/ExportWavLayout.h"
@@ -40,38 +41,12 @@ size_t longestLoadedName (const QuenlarAudioProcessor& processor)
 
 const juce::String cancelledReason{"the export was cancelled"};
 
-/** Holds the processor's trackStorageLock like juce::ScopedLock, but gives up waiting as soon
-    as the observer asks the export to stop, so that a cancelled export never waits behind a
-    long conversion. The audio thread never takes that lock, so playback goes on meanwhile. */
-class ExportLock
+/** The export's wait for the track storage gives up as soon as the observer asks it to stop,
+    so that a cancelled export never waits behind a long conversion. */
+StopRequest stopRequestOf (ExportObserver* observer)
 {
-public:
-    ExportLock (juce::CriticalSection& lockToHold, ExportObserver* observer)
-        : lock (lockToHold)
-    {
-        while (! (held = lock.tryEnter()))
-        {
-            if (observer != nullptr && observer->shouldStop())
-                return;
-
-            juce::Thread::sleep (1);
-        }
-    }
-
-    ~ExportLock()
-    {
-        if (held)
-            lock.exit();
-    }
-
-    bool isHeld() const { return held; }
-
-private:
-    juce::CriticalSection& lock;
-    bool held = false;
-
-    JUCE_DECLARE_NON_COPYABLE (ExportLock)
-};
+    return [observer] { return observer != nullptr && observer->shouldStop(); };
+}
 
 /** One file the export will write, as its track was when the export began. */
 struct PlannedFile
@@ -149,7 +124,7 @@ public:
             }
         }
 
-        const ExportLock lock (processor.trackStorageLock, observer);
+        const LockUnlessStopped lock (processor.trackStorageLock, stopRequestOf (observer));
 
         if (! lock.isHeld())
         {
@@ -240,7 +215,7 @@ ExportOutcome runExportOrThrow (QuenlarAudioProcessor& processor, const ExportRe
     ExportPlan plan;
 
     {
-        const ExportLock lock (processor.trackStorageLock, observer);
+        const LockUnlessStopped lock (processor.trackStorageLock, stopRequestOf (observer));
 
         if (! lock.isHeld())
         {
