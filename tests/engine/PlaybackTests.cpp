@@ -63,54 +63,44 @@ TEST (Playback, StoppedBlocksAreSilentAndKeepThePosition)
     EXPECT_EQ (processor->position.load(), 100);
 }
 
-TEST (Playback, ABusyLockGivesASilentBlockThatDoesNotAdvance)
-{
-    auto processor = makePreparedProcessor (48000.0);
-    fillSlot (*processor, 0, makeRamp (2, 10000));
-    processor->startPlayback();
-
-    juce::WaitableEvent locked, release;
-    std::thread holder ([&]
-                        {
-                            const juce::ScopedLock lock (processor->audioLock);
-                            locked.signal();
-                            release.wait(); });
-    locked.wait();
-
-    const auto block = render (*processor, 256);
-    release.signal();
-    holder.join();
-
-    EXPECT_TRUE (isSilent (block));
-    EXPECT_EQ (processor->position.load(), 0);
-    EXPECT_TRUE (processor->playing.load());
-
-    EXPECT_FALSE (isSilent (render (*processor, 256)));
-    EXPECT_EQ (processor->position.load(), 256);
-}
-
-TEST (Playback, AReaderHoldingTheTrackStorageDoesNotInterruptPlayback)
+TEST (Playback, OnlyABusyAudioLockGivesASilentBlockThatDoesNotAdvance)
 {
     // The analysis, the export and the alignment hold the storage lock while they read a
     // track; the audio thread never takes it, so nothing they do can silence a block.
-    auto processor = makePreparedProcessor (48000.0);
-    fillSlot (*processor, 0, makeRamp (2, 10000));
-    processor->startPlayback();
+    struct Case
+    {
+        const char* held;
+        juce::CriticalSection QuenlarAudioProcessor::*lock;
+        bool silent;
+    };
 
-    juce::WaitableEvent locked, release;
-    std::thread holder ([&]
-                        {
-                            const juce::ScopedLock lock (processor->trackStorageLock);
-                            locked.signal();
-                            release.wait(); });
-    locked.wait();
+    for (const auto& c : {Case{"audioLock", &QuenlarAudioProcessor::audioLock, true},
+                          Case{"trackStorageLock", &QuenlarAudioProcessor::trackStorageLock, false}})
+    {
+        SCOPED_TRACE (c.held);
+        auto processor = makePreparedProcessor (48000.0);
+        fillSlot (*processor, 0, makeRamp (2, 10000));
+        processor->startPlayback();
 
-    const auto block = render (*processor, 256);
-    release.signal();
-    holder.join();
+        juce::WaitableEvent locked, release;
+        std::thread holder ([&]
+                            {
+                                const juce::ScopedLock lock ((*processor).*c.lock);
+                                locked.signal();
+                                release.wait(); });
+        locked.wait();
 
-    EXPECT_FALSE (isSilent (block));
-    EXPECT_EQ (processor->position.load(), 256);
+        const auto block = render (*processor, 256);
+        release.signal();
+        holder.join();
+
+        EXPECT_EQ (isSilent (block), c.silent);
+        EXPECT_EQ (processor->position.load(), c.silent ? 0 : 256);
+        EXPECT_TRUE (processor->playing.load());
+
+        EXPECT_FALSE (isSilent (render (*processor, 256)));
+        EXPECT_EQ (processor->position.load(), c.silent ? 256 : 512);
+    }
 }
 
 TEST (Playback, StereoTracksKeepTheirSidesAndMonoFeedsBoth)
