@@ -6,39 +6,25 @@
 # configuration so the machine's own package lists are not touched.
 
 debian_archive_uri() {
-    # The first Debian archive URI of the machine's sources that is not the security archive,
-    # from deb822 files and classic one-line lists alike.
-    local f
+    # The first Debian archive URI of the machine's sources, from deb822 files and classic
+    # one-line lists alike: the security archive's with the argument "security", otherwise
+    # the first that is not the security archive.
+    local want=${1:-main} f
     for f in /etc/apt/sources.list.d/*.sources; do
         [[ -f $f ]] || continue
-        awk '
+        awk -v want="$want" '
+            function wanted(suites) {
+                return want == "security" ? suites ~ /security/ : suites !~ /security/ && suites ~ /(bookworm|trixie|stable)/
+            }
             /^[Uu][Rr][Ii][Ss]:/ { uri = $2 }
             /^[Ss]uites:/        { suites = $0 }
-            /^$/                 { if (uri != "" && suites !~ /security/ && suites ~ /(bookworm|trixie|stable)/) { print uri; exit } uri = ""; suites = "" }
-            END                  { if (uri != "" && suites !~ /security/ && suites ~ /(bookworm|trixie|stable)/) print uri }
+            /^$/                 { if (uri != "" && wanted(suites)) { print uri; exit } uri = ""; suites = "" }
+            END                  { if (uri != "" && wanted(suites)) print uri }
         ' "$f" | head -n 1
     done
     for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
         [[ -f $f ]] || continue
-        awk '$1 == "deb" && $0 !~ /security/ { for (i = 2; i <= NF; ++i) if ($i !~ /^\[/ && $i ~ /:\/\//) { print $i; exit } }' "$f"
-    done
-}
-
-debian_security_uri() {
-    # The first security archive URI of the machine's sources, in either format.
-    local f
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [[ -f $f ]] || continue
-        awk '
-            /^[Uu][Rr][Ii][Ss]:/ { uri = $2 }
-            /^[Ss]uites:/        { suites = $0 }
-            /^$/                 { if (uri != "" && suites ~ /security/) { print uri; exit } uri = ""; suites = "" }
-            END                  { if (uri != "" && suites ~ /security/) print uri }
-        ' "$f" | head -n 1
-    done
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [[ -f $f ]] || continue
-        awk '$1 == "deb" && $0 ~ /security/ { for (i = 2; i <= NF; ++i) if ($i !~ /^\[/ && $i ~ /:\/\//) { print $i; exit } }' "$f"
+        awk -v want="$want" '$1 == "deb" && ((want == "security") == ($0 ~ /security/)) { for (i = 2; i <= NF; ++i) if ($i !~ /^\[/ && $i ~ /:\/\//) { print $i; exit } }' "$f"
     done
 }
 
@@ -53,7 +39,7 @@ fetch_debian_source() {
     local uri name actual
 
     if [[ $suite == *-security ]]; then
-        uri=$(debian_security_uri | head -n 1)
+        uri=$(debian_archive_uri security | head -n 1)
     else
         uri=$(debian_archive_uri | head -n 1)
     fi
