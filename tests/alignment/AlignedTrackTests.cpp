@@ -79,19 +79,6 @@ juce::AudioBuffer<float> difference (const juce::AudioBuffer<float>& a, const ju
     return result;
 }
 
-juce::AudioBuffer<float> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
-}
-
 juce::AudioBuffer<float> exportSlot (QuenlarAudioProcessor& processor, int slot, const juce::File& file)
 {
     EXPECT_TRUE (processor.writeExportWav (BlindExport::exportAudio (processor, slot), file, "track.wav"));

@@ -26,19 +26,6 @@ std::vector<int> rowOrderShowing (std::initializer_list<int> firstRows)
     return order;
 }
 
-juce::AudioBuffer<float> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
-}
-
 juce::StringArray wavNamesIn (const juce::File& folder)
 {
     juce::StringArray names;

@@ -82,3 +82,16 @@ void fillSlot (QuenlarAudioProcessor& processor, int slot, const juce::AudioBuff
     processor.trackGain[(size_t) slot].store (1.0f);
     processor.trackOffset[(size_t) slot].store (0);
 }
+
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr)
+        return {};
+
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}

@@ -19,6 +19,9 @@ juce::AudioBuffer<float> makeRamp (int channels, int samples);
 /** Writes a buffer as a WAV file of the given bit depth; returns false on failure. */
 bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample = 24);
 
+/** A WAV file's samples as the framework's reader gives them; empty when it cannot be read. */
+juce::AudioBuffer<float> readWav (const juce::File& file);
+
 /** A processor prepared at the given rate, its preferences read from the test's own home. */
 std::unique_ptr<QuenlarAudioProcessor> makePreparedProcessor (double sampleRate = 48000.0);
 
