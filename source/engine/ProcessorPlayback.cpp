@@ -19,6 +19,9 @@ struct Source
 
     bool isSilent() const noexcept { return numChannels == 0; }
 
+    /** The timeline sample where the track's audio ends, from the offset this block uses. */
+    int64_t end() const noexcept { return offset + length; }
+
     /** The unscaled sample for an output channel at a timeline position; a mono track feeds
         every output. */
     float sampleAt (int outputChannel, int64_t position) const noexcept
@@ -270,7 +273,7 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const auto deciding = fadePosition < 0 ? currentSlot.load() : target;
     const auto decidingSource = sourceFor (*this, deciding);
 
-    if (! loop.catches (blockStart) && ! decidingSource.isSilent() && blockStart + numSamples >= getTrackEnd (deciding))
+    if (! loop.catches (blockStart) && ! decidingSource.isSilent() && blockStart + numSamples >= decidingSource.end())
     {
         playing.store (false);
         position.store (cueSet.load() ? cuePosition.load() : 0);

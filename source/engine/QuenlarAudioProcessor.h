@@ -116,8 +116,8 @@ public:
     int64_t getPlayLength() const;
 
     /** The timeline sample where a slot's audio ends: its offset plus its length at the
-        host rate; 0 for an empty slot or one out of range. The end of playback is decided
-        by this, for the track that sounds. */
+        host rate; 0 for an empty slot or one out of range. The audio thread ends playback
+        at the same sum, taken from the offset its block reads, for the track that sounds. */
     int64_t getTrackEnd (int slot) const noexcept;
 
     /** Where the next startPlayback starts: the cue, or the start or the last stop as
