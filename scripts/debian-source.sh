@@ -71,3 +71,23 @@ fetch_debian_source() {
         fi
     done
 }
+
+# install_built_library TOOL WORK TARGET STAMP NOTICE
+#   Runs the caller's `build` function, which installs into TARGET.tmp and logs to
+#   WORK/build.log; on failure shows the log's end and exits the calling script. Otherwise
+#   copies the library's licence notice NOTICE (a file of WORK/tree) beside it, since the
+#   library goes into the plug-in (scripts/run.sh), moves the finished tree into place and
+#   stamps it verified.
+install_built_library() {
+    local tool=$1 work=$2 target=$3 stamp=$4 notice=$5
+
+    if ! (set -e; build); then
+        tail -n 40 "$work/build.log" >&2
+        exit 1
+    fi
+
+    cp "$work/tree/$notice" "$target.tmp/$notice"
+    mv "$target.tmp" "$target"
+    touch "$stamp"
+    echo "$tool: installed into $target"
+}

@@ -42,16 +42,6 @@ build() {
     make -j2 install >> "$work/build.log" 2>&1
 }
 
-if ! (set -e; build); then
-    tail -n 40 "$work/build.log" >&2
-    exit 1
-fi
-
-# The library goes into the plug-in, so its notice goes beside it (scripts/run.sh).
-cp "$work/tree/LICENSE" "$target.tmp/LICENSE"
-
 # The prefix is baked into the installed pkg-config file only, which nothing here reads,
 # so the finished tree can move into place.
-mv "$target.tmp" "$target"
-touch "$stamp"
-echo "fetch-libsodium: libsodium installed into $target"
+install_built_library fetch-libsodium "$work" "$target" "$stamp" LICENSE

@@ -49,14 +49,4 @@ build() {
     cp src/libmpg123/mpg123.h src/libmpg123/fmt123.h "$target.tmp/include/"
 }
 
-if ! (set -e; build); then
-    tail -n 40 "$work/build.log" >&2
-    exit 1
-fi
-
-# The library goes into the plug-in, so its notice goes beside it (scripts/run.sh).
-cp "$work/tree/COPYING" "$target.tmp/COPYING"
-
-mv "$target.tmp" "$target"
-touch "$stamp"
-echo "fetch-mpg123: libmpg123 installed into $target"
+install_built_library fetch-mpg123 "$work" "$target" "$stamp" COPYING
