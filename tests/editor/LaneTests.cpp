@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
 /** A lane laid out as the default window lays out row B, inside a parent of the window's
@@ -205,7 +207,7 @@ TEST (Lane, TextsFollowTheWindowsZoom)
     // with the window, so their ink spans grow by the same factor within a pixel or two.
     std::vector<int> markWidths, nameHeights;
 
-    for (const auto parentWidth : {554, 1478})
+    for (const auto [parentWidth, zoomPercent] : {std::pair {554, 75}, std::pair {1478, 200}})
     {
         const auto s = (float) parentWidth / 1478.0f;
         LaneOnCanvas canvas;
@@ -214,7 +216,7 @@ TEST (Lane, TextsFollowTheWindowsZoom)
         canvas.lane.trackAreaX = (int) (124 * s);
         canvas.lane.hasTrack = true;
         canvas.lane.trackName = "IIII";
-        const auto image = canvas.render ("lane-zoom-" + juce::String (parentWidth));
+        const auto image = canvas.render ("lane-texts-at-zoom-" + juce::String (zoomPercent));
 
         const auto right = canvas.lane.getWidth();
         const auto mark = inkedColumns (image, right - (int) (60 * s), right);
