@@ -8,7 +8,10 @@
 
 namespace
 {
-const juce::String digestPrefix{"SHA-256 of the text above: "};
+const juce::String checksumPrefix{"Checksum of the text above (SHA-256; shows accidental changes, anyone can recompute it): "};
+
+/** The last line of logs written before it said what the checksum is; they still check. */
+const juce::String earlierChecksumPrefix{"SHA-256 of the text above: "};
 
 juce::String kindName (BlindTestKind kind)
 {
@@ -184,8 +187,8 @@ juce::String compose (const Setting& setting, const BlindTestSession& session, c
         writeRound (out, session, session.getRounds()[(size_t) r], r + 1);
 
     writeSummary (out, session, results);
-    const auto digest = sha256Of (out);
-    out << digestPrefix << digest << "\n";
+    const auto checksum = sha256Of (out);
+    out << checksumPrefix << checksum << "\n";
     return out;
 }
 
@@ -200,7 +203,11 @@ bool verify (const juce::String& log)
     const auto body = withoutEnd.substring (0, lastBreak + 1);
     const auto lastLine = withoutEnd.substring (lastBreak + 1);
 
-    return lastLine.startsWith (digestPrefix) && lastLine.substring (digestPrefix.length()) == sha256Of (body);
+    for (const auto& prefix : {checksumPrefix, earlierChecksumPrefix})
+        if (lastLine.startsWith (prefix))
+            return lastLine.substring (prefix.length()) == sha256Of (body);
+
+    return false;
 }
 
 juce::String fileNameFor (juce::Time started)

@@ -5,9 +5,10 @@
 
 #include <vector>
 
-/** The result log: a UTF-8 text a person can read, whose last line holds the SHA-256 of every
-    byte above it, so that an accidental edit shows. Lines end with a bare line feed on every
-    platform, so that the digest does not depend on where the log was written. */
+/** The result log: a UTF-8 text a person can read, whose last line holds a checksum, the
+    SHA-256 of every byte above it, so that an accidental change shows. It is no signature:
+    anyone who edits the log can recompute it. Lines end with a bare line feed on every
+    platform, so that the checksum does not depend on where the log was written. */
 namespace BlindTestLog
 {
 /** What the log says about one original track's file. */
@@ -31,16 +32,17 @@ struct Setting
     std::vector<TrackFile> tracks;
 };
 
-/** Reads a file's size and digest; a file that has gone leaves both unknown. */
+/** Reads a file's size and SHA-256; a file that has gone leaves both unknown. */
 TrackFile describeFile (const juce::File& file, const juce::String& name, float gain);
 
 /** The SHA-256 of the text's UTF-8 bytes, in lower-case hex. */
 juce::String sha256Of (const juce::String& text);
 
-/** The whole log, ending with its digest line. */
+/** The whole log, ending with its checksum line. */
 juce::String compose (const Setting& setting, const BlindTestSession& session, const BlindTestResults& results);
 
-/** True when the last line is a digest line and matches the text above it. */
+/** True when the last line is a checksum line that matches the text above it: the log has
+    not been changed by accident. A deliberate edit with a recomputed checksum passes too. */
 bool verify (const juce::String& log);
 
 /** The log's file name for the time the test started, such as

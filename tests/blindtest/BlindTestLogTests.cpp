@@ -45,7 +45,12 @@ TEST (BlindTestLog, LastLineVerifiesAndAnyEditShows)
 
     const auto lines = juce::StringArray::fromLines (log.trimEnd());
     const auto body = log.upToLastOccurrenceOf (lines[lines.size() - 1], false, false);
-    EXPECT_EQ (lines[lines.size() - 1], "SHA-256 of the text above: " + BlindTestLog::sha256Of (body));
+    EXPECT_EQ (lines[lines.size() - 1], "Checksum of the text above (SHA-256; shows accidental changes, anyone can recompute it): " + BlindTestLog::sha256Of (body));
+
+    // Logs saved before the line said what it is still check, and still show an edit.
+    const auto earlier = body + "SHA-256 of the text above: " + BlindTestLog::sha256Of (body) + "\n";
+    EXPECT_TRUE (BlindTestLog::verify (earlier));
+    EXPECT_FALSE (BlindTestLog::verify (earlier.replace ("48000 Hz", "44100 Hz")));
 
     EXPECT_FALSE (BlindTestLog::verify (log.replace ("named track 1", "named track 2")));
     EXPECT_FALSE (BlindTestLog::verify (log.replace ("48000 Hz", "44100 Hz")));
