@@ -59,8 +59,17 @@ void writeRound (juce::String& out, const BlindTestSession& session, const Blind
 {
     const auto& letters = session.getLetters();
 
+    const auto matching = round.loudnessMatched           ? "applied"
+                          : round.matchingChanges.empty() ? "not applied"
+                          : round.matchedAtStart          ? "applied at the start, then changed"
+                                                          : "not applied at the start, then changed";
+
     out << "Round " << number << ", started " << round.started.toISO8601 (true)
-        << ", loudness matching " << (round.loudnessMatched ? "applied" : "not applied") << "\n";
+        << ", loudness matching " << matching << "\n";
+
+    for (const auto& change : round.matchingChanges)
+        out << "  " << secondsText (change.secondsIntoRound) << "  loudness matching switched "
+            << (change.matched ? "on" : "off") << "\n";
 
     out << "  Order:";
 

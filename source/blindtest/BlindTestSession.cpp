@@ -35,6 +35,7 @@ bool BlindTestSession::beginRound (std::vector<int> order, juce::Time started, b
     round.order = std::move (order);
     round.started = started;
     round.loudnessMatched = loudnessMatched;
+    round.matchedAtStart = loudnessMatched;
     round.ratings.assign ((size_t) getNumTracks(), 0);
     round.identified.assign ((size_t) getNumTracks(), -1);
     current = std::move (round);
@@ -72,6 +73,22 @@ bool BlindTestSession::identify (int letter, int track, double secondsIntoRound)
 
     current->identified[(size_t) letter] = track;
     current->answers.push_back ({BlindTestAnswer::What::identification, letter, track, secondsIntoRound});
+    return true;
+}
+
+bool BlindTestSession::noteMatching (bool matched, double secondsIntoRound)
+{
+    if (! current)
+        return false;
+
+    const auto& changes = current->matchingChanges;
+    const auto matchedBefore = changes.empty() ? current->matchedAtStart : changes.back().matched;
+
+    if (matched == matchedBefore)
+        return false;
+
+    current->matchingChanges.push_back ({matched, secondsIntoRound});
+    current->loudnessMatched = false;
     return true;
 }
 

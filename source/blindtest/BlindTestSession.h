@@ -32,13 +32,25 @@ struct BlindTestAnswer
     double secondsIntoRound = 0.0;
 };
 
+/** Loudness matching switched on or off while a round was answered. */
+struct BlindTestMatchingChange
+{
+    bool matched = false;
+    double secondsIntoRound = 0.0;
+};
+
 /** One round: which track played under each letter and what the listener answered. */
 struct BlindTestRound
 {
     /** order[letter] is the track (0-based, in the test's track order) heard under it. */
     std::vector<int> order;
     juce::Time started;
+    /** Matched from the round's start to its end: a round in which matching went off even
+        for a moment, or came on only later, was not. */
     bool loudnessMatched = false;
+    bool matchedAtStart = false;
+    /** Every change of matching during the round, in order. */
+    std::vector<BlindTestMatchingChange> matchingChanges;
 
     /** Per letter: a rating of 1 to 5, 0 while unrated. */
     std::vector<int> ratings;
@@ -78,6 +90,10 @@ public:
     bool rate (int letter, int rating, double secondsIntoRound);
     bool markFavourite (int letter, double secondsIntoRound);
     bool identify (int letter, int track, double secondsIntoRound);
+
+    /** Notes that loudness matching is now on or off; returns false and notes nothing when
+        no round is being answered or matching has not changed since the round last saw it. */
+    bool noteMatching (bool matched, double secondsIntoRound);
 
     bool hasCurrentRound() const { return current.has_value(); }
     const BlindTestRound* getCurrentRound() const { return current ? &*current : nullptr; }

@@ -120,3 +120,39 @@ TEST (BlindTestLog, SavesTheExactUtf8BytesWithoutOverwriting)
 
     EXPECT_FALSE (BlindTestLog::save (log, folder.file ("no such folder"), example.setting.started).existsAsFile());
 }
+
+TEST (BlindTestLog, RecordsEveryChangeOfMatchingWithItsTimeIntoTheRound)
+{
+    BlindTestSession session (BlindTestKind::preference, {"a.wav", "b.wav"}, {"A", "B"});
+    BlindTestLog::Setting setting;
+    setting.started = juce::Time (2026, 11, 13, 14, 3, 5);
+    setting.loudnessMatched = true;
+    setting.tracks = {{"a.wav", 1, {}, 1.0f}, {"b.wav", 1, {}, 1.0f}};
+
+    // Round 1 loses matching and gets it back; round 2 keeps it throughout.
+    ASSERT_TRUE (session.beginRound ({0, 1}, setting.started, true));
+    EXPECT_FALSE (session.noteMatching (true, 1.0)) << "no change, nothing noted";
+    EXPECT_TRUE (session.noteMatching (false, 3.4));
+    EXPECT_FALSE (session.noteMatching (false, 4.0));
+    EXPECT_TRUE (session.noteMatching (true, 7.5));
+    EXPECT_FALSE (session.getCurrentRound()->loudnessMatched) << "matching went off in this round";
+    session.rate (0, 3, 8.0);
+    session.rate (1, 4, 8.5);
+    session.markFavourite (1, 9.0);
+    ASSERT_TRUE (session.completeRound());
+    EXPECT_FALSE (session.noteMatching (false, 1.0)) << "between rounds there is no round to note it in";
+
+    ASSERT_TRUE (session.beginRound ({1, 0}, setting.started, true));
+    session.rate (0, 3, 1.0);
+    session.rate (1, 4, 1.5);
+    session.markFavourite (0, 2.0);
+    session.finish();
+
+    const auto log = BlindTestLog::compose (setting, session, summariseBlindTest (session));
+    const juce::String changes{"  +3.4 s  loudness matching switched off\n"
+                               "  +7.5 s  loudness matching switched on\n"};
+    EXPECT_TRUE (log.contains ("Round 1, started " + setting.started.toISO8601 (true) + ", loudness matching applied at the start, then changed\n" + changes))
+        << log;
+    EXPECT_TRUE (log.contains ("Round 2, started " + setting.started.toISO8601 (true) + ", loudness matching applied\n"));
+    EXPECT_TRUE (BlindTestLog::verify (log));
+}
