@@ -1,5 +1,6 @@
 #include "blindtest/BlindTestPanel.h"
 
+#include "blindtest/BlindTestLog.h"
 #include "blindtest/BlindTestResults.h"
 #include "editor/InterfaceFont.h"
 #include "editor/Palette.h"
@@ -75,9 +76,29 @@ BlindTestPanel::BlindTestPanel (QuenlarAudioProcessor& processorToUse)
 }
 
 //==============================================================================
+BlindState& BlindTestPanel::state()
+{
+    return processor.getBlindState();
+}
+
+const BlindState& BlindTestPanel::state() const
+{
+    return processor.getBlindState();
+}
+
+bool BlindTestPanel::isTestRunning() const
+{
+    return state().isTestRunning();
+}
+
+const BlindTestSession* BlindTestPanel::test() const
+{
+    return state().getTest();
+}
+
 void BlindTestPanel::open()
 {
-    session.reset();
+    state().abandonTest();
     answerRows.clear();
     startReport.clear();
     saveReport.clear();
@@ -85,101 +106,89 @@ void BlindTestPanel::open()
     showPage (Page::start);
 }
 
+bool BlindTestPanel::showHeldTest()
+{
+    if (test() == nullptr)
+        return false;
+
+    startReport.clear();
+    saveReport.clear();
+    savedLog = juce::File();
+    buildAnswerRows();
+
+    if (state().isTestRunning())
+    {
+        showPage (Page::answering);
+        showAnswers();
+    }
+    else
+    {
+        resultsView.results = summariseBlindTest (*test());
+        showPage (Page::results);
+    }
+
+    return true;
+}
+
 bool BlindTestPanel::start (BlindTestKind kind)
 {
-    if (! shuffleRows || processor.getNumLoadedTracks() < 2)
+    if (! shuffleRows || processor.getNumLoadedTracks() < 2 || state().isTestRunning())
         return false;
 
-    testSlots.clear();
-    juce::StringArray names;
-    setting = {};
-    setting.started = juce::Time::getCurrentTime();
-    setting.hostSampleRate = processor.hostSampleRate;
-    setting.loudnessMatched = processor.matchApplied.load();
-
-    for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
+    switch (state().startTest (kind, shuffleRows (random)))
     {
-        const auto track = processor.getTrackSummary (slot);
+        case BlindState::StartOutcome::started:
+            break;
 
-        if (! track.loaded)
-            continue;
+        case BlindState::StartOutcome::trackWithoutRow:
+            // A track in a slot that no row shows (the window can have fewer rows than
+            // tracks) could be heard under no letter.
+            startReport = "Every loaded track needs a row of its own: add rows until all tracks show.";
+            repaint();
+            return false;
 
-        testSlots.push_back (slot);
-        names.add (track.name);
-        setting.tracks.push_back ({track.name, -1, {}, track.gain});
+        case BlindState::StartOutcome::tooFewTracks:
+        case BlindState::StartOutcome::refused:
+            return false;
     }
 
-    const auto rows = shuffleRows (random);
+    buildAnswerRows();
+    showPage (Page::answering);
+    showAnswers();
+    return true;
+}
 
-    // A track in a slot that no row shows (the window can have fewer rows than tracks) could
-    // be heard under no letter.
-    if (rows.letters.size() != names.size())
-    {
-        startReport = "Every loaded track needs a row of its own: add rows until all tracks show.";
-        repaint();
-        return false;
-    }
-
-    session = std::make_unique<BlindTestSession> (kind, names, rows.letters);
+void BlindTestPanel::buildAnswerRows()
+{
     answerRows.clear();
 
-    for (int letter = 0; letter < rows.letters.size(); ++letter)
+    if (test() == nullptr)
+        return;
+
+    const auto kind = test()->getKind();
+    const auto& letters = test()->getLetters();
+
+    for (int letter = 0; letter < letters.size(); ++letter)
     {
-        auto row = std::make_unique<BlindTestAnswerRow> (kind, letter, rows.letters[letter], names);
+        auto row = std::make_unique<BlindTestAnswerRow> (kind, letter, letters[letter], test()->getTrackNames());
         row->onRate = [this] (int l, int rating)
         { rate (l, rating); };
         row->onFavourite = [this] (int l)
         { markFavourite (l); };
         row->onIdentify = [this] (int l, int track)
         { identify (l, track); };
+        row->refreshColours();
         addChildComponent (*row);
         answerRows.push_back (std::move (row));
     }
-
-    std::vector<int> order;
-
-    for (const auto slot : rows.slots)
-        order.push_back ((int) std::distance (testSlots.begin(), std::find (testSlots.begin(), testSlots.end(), slot)));
-
-    if (! session->beginRound (order, juce::Time::getCurrentTime(), processor.matchApplied.load()))
-    {
-        session.reset();
-        answerRows.clear();
-        return false;
-    }
-
-    roundStartMs = juce::Time::getMillisecondCounterHiRes();
-    showPage (Page::answering);
-    showAnswers();
-    return true;
-}
-
-bool BlindTestPanel::beginShuffledRound()
-{
-    const auto rows = shuffleRows != nullptr ? shuffleRows (random) : Rows{};
-    std::vector<int> order;
-
-    for (const auto slot : rows.slots)
-    {
-        const auto found = std::find (testSlots.begin(), testSlots.end(), slot);
-        order.push_back (found == testSlots.end() ? -1 : (int) std::distance (testSlots.begin(), found));
-    }
-
-    // The rows can only stop matching the test's tracks if something outside the test
-    // changed them; the rounds kept so far still stand.
-    if (rows.letters != session->getLetters() || ! session->beginRound (order, juce::Time::getCurrentTime(), processor.matchApplied.load()))
-        return false;
-
-    roundStartMs = juce::Time::getMillisecondCounterHiRes();
-    return true;
 }
 
 void BlindTestPanel::nextRound()
 {
-    if (session == nullptr || ! session->completeRound())
+    if (! state().completeRound())
         return;
 
-    if (! beginShuffledRound())
+    if (! shuffleRows || ! state().beginRound (shuffleRows (random)))
     {
         finish();
         return;
@@ -190,17 +199,16 @@ void BlindTestPanel::nextRound()
 
 void BlindTestPanel::finish()
 {
-    if (session == nullptr || page != Page::answering || ! session->canFinish())
+    if (page != Page::answering || ! state().finishTest())
         return;
 
-    session->finish();
-    resultsView.results = summariseBlindTest (*session);
+    resultsView.results = summariseBlindTest (*test());
     showPage (Page::results);
 }
 
 void BlindTestPanel::abandon()
 {
-    session.reset();
+    state().abandonTest();
     answerRows.clear();
     showPage (Page::start);
 
@@ -209,31 +217,28 @@ void BlindTestPanel::abandon()
 }
 
 //==============================================================================
-double BlindTestPanel::secondsIntoRound() const
-{
-    return (juce::Time::getMillisecondCounterHiRes() - roundStartMs) / 1000.0;
-}
-
 void BlindTestPanel::rate (int letter, int rating)
 {
-    if (session != nullptr && session->rate (letter, rating, secondsIntoRound()))
+    if (state().rate (letter, rating))
         showAnswers();
 }
 
 void BlindTestPanel::markFavourite (int letter)
 {
-    if (session != nullptr && session->markFavourite (letter, secondsIntoRound()))
+    if (state().markFavourite (letter))
         showAnswers();
 }
 
 void BlindTestPanel::identify (int letter, int track)
 {
-    if (session != nullptr && session->identify (letter, track, secondsIntoRound()))
+    if (state().identify (letter, track))
         showAnswers();
 }
 
 void BlindTestPanel::showAnswers()
 {
+    const auto* session = test();
+
     if (session == nullptr || session->getCurrentRound() == nullptr)
         return;
 
@@ -268,12 +273,13 @@ void BlindTestPanel::chooseFolderAndSaveLog()
 
 bool BlindTestPanel::saveLogInto (const juce::File& folder)
 {
-    if (session == nullptr || page != Page::results)
+    if (test() == nullptr || page != Page::results)
         return false;
 
     // The files are read now, when the listener asks for the log, so that starting a test
     // never waits for large files to be hashed.
-    auto described = setting;
+    auto described = state().getTestSetting();
+    const auto& testSlots = state().getTestSlots();
 
     for (size_t t = 0; t < testSlots.size() && t < described.tracks.size(); ++t)
     {
@@ -281,8 +287,8 @@ bool BlindTestPanel::saveLogInto (const juce::File& folder)
         described.tracks[t] = BlindTestLog::describeFile (track.file, described.tracks[t].name, described.tracks[t].gain);
     }
 
-    const auto log = BlindTestLog::compose (described, *session, resultsView.results);
-    savedLog = BlindTestLog::save (log, folder, setting.started);
+    const auto log = BlindTestLog::compose (described, *test(), resultsView.results);
+    savedLog = BlindTestLog::save (log, folder, described.started);
 
     saveReport = savedLog.existsAsFile() ? "Log saved as " + savedLog.getFullPathName()
                                          : "The log could not be written into " + folder.getFullPathName() + ".";
@@ -403,6 +409,8 @@ void BlindTestPanel::paint (juce::Graphics& g)
     g.fillAll (palette[Palette::background]);
     g.setColour (palette[Palette::outline]);
     g.fillRect (0, 0, width, 1);
+
+    const auto* session = test();
 
     if (session == nullptr)
         return;

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "blindstate/BlindState.h"
 #include "blindtest/BlindTestAnswerRow.h"
-#include "blindtest/BlindTestLog.h"
 #include "blindtest/BlindTestResultsView.h"
-#include "blindtest/BlindTestSession.h"
 #include "editor/SimpleButton.h"
 
 #include <functional>
@@ -29,11 +28,7 @@ public:
     };
 
     /** The occupied rows after a shuffle, top to bottom: their letters and the slots they show. */
-    struct Rows
-    {
-        juce::StringArray letters;
-        std::vector<int> slots;
-    };
+    using Rows = BlindState::TestRows;
 
     explicit BlindTestPanel (QuenlarAudioProcessor& processorToUse);
 
@@ -42,6 +37,10 @@ public:
 
     /** Shows the start page; any earlier test is gone. */
     void open();
+
+    /** Shows the test that the processor holds, running or finished, as the last window
+        showed it; false when there is none. */
+    bool showHeldTest();
 
     /** Starts a test of a kind with the loaded tracks: the first round is shuffled at once.
         Refused with fewer than two tracks or without a shuffle bound. */
@@ -69,7 +68,10 @@ public:
 
     /** While a round is being answered the rows must hide everything that tells tracks apart
         and must not change. */
-    bool isTestRunning() const { return isVisible() && page == Page::answering; }
+    bool isTestRunning() const;
+
+    /** The test the processor holds; null when none. */
+    const BlindTestSession* test() const;
 
     /** The start and results pages cover the window; the answering strip does not. */
     bool coversWindow() const { return page != Page::answering; }
@@ -97,10 +99,6 @@ public:
     juce::File saveFolderForTesting;
 
     Page page = Page::start;
-    std::unique_ptr<BlindTestSession> session;
-    BlindTestLog::Setting setting;
-    std::vector<int> testSlots;
-    double roundStartMs = 0.0;
 
     SimpleButton closeButton{"x"};
     SimpleButton preferenceButton{"Preference"};
@@ -118,11 +116,11 @@ public:
     std::unique_ptr<juce::FileChooser> chooser;
 
 private:
+    BlindState& state();
+    const BlindState& state() const;
     void showPage (Page newPage);
-    bool beginShuffledRound();
+    void buildAnswerRows();
     void showAnswers();
-    double secondsIntoRound() const;
-    void gatherSetting();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlindTestPanel)
 };

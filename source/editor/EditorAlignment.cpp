@@ -13,7 +13,7 @@ bool isLoadedSlot (const QuenlarAudioProcessor& processor, int slot)
 void QuenlarAudioProcessorEditor::alignTracks()
 {
     // An offset tells tracks apart, so nothing moves them while names are hidden.
-    if (processor.blindMode || blindTestPanel.isTestRunning())
+    if (refusedDuringBlindTest (TestGuarded::alignTracks) || processor.blindMode)
         return;
 
     const auto letterForSlot = [this] (int slot)
@@ -33,7 +33,7 @@ void QuenlarAudioProcessorEditor::nudgeOffsetOfRow (int row, int direction, bool
 {
     const auto slot = slotForRow (row);
 
-    if (processor.blindMode || blindTestPanel.isTestRunning() || ! isLoadedSlot (processor, slot))
+    if (refusedDuringBlindTest (TestGuarded::moveOffsets) || processor.blindMode || ! isLoadedSlot (processor, slot))
         return;
 
     const auto millisecond = std::max<int64_t> (1, std::llround (processor.hostSampleRate.load() / 1000.0));
@@ -46,7 +46,7 @@ void QuenlarAudioProcessorEditor::resetOffsetOfRow (int row)
 {
     const auto slot = slotForRow (row);
 
-    if (processor.blindMode || blindTestPanel.isTestRunning() || ! isLoadedSlot (processor, slot))
+    if (refusedDuringBlindTest (TestGuarded::moveOffsets) || processor.blindMode || ! isLoadedSlot (processor, slot))
         return;
 
     processor.setTrackOffset (slot, 0);

@@ -1,6 +1,59 @@
 #include "editor/QuenlarAudioProcessorEditor.h"
 
-#include "engine/RowOrder.h"
+namespace
+{
+/** Why an action waits for the end of a running blind test, short enough for the status box. */
+juce::String reasonToWait (QuenlarAudioProcessorEditor::TestGuarded action)
+{
+    using Action = QuenlarAudioProcessorEditor::TestGuarded;
+
+    switch (action)
+    {
+        case Action::exportFiles:
+            return "No export during a blind test: it would name the letters";
+        case Action::reveal:
+            return "No Reveal during a blind test: it would name the letters";
+        case Action::blindShuffle:
+            return "Blind/Shuffle waits until the blind test ends";
+        case Action::shuffle:
+            return "Shuffle waits until the blind test ends: each round shuffles";
+        case Action::loadTracks:
+            return "No tracks can be loaded during a blind test";
+        case Action::removeTracks:
+            return "No tracks can be removed during a blind test";
+        case Action::alignTracks:
+            return "Align Tracks waits until the blind test ends";
+        case Action::moveOffsets:
+            return "Offsets stay as they are during a blind test";
+        case Action::matchLoudness:
+            return "Match LUFS stays as the blind test began until it ends";
+    }
+
+    return "Not during a blind test";
+}
+} // namespace
+
+bool QuenlarAudioProcessorEditor::refusedDuringBlindTest (TestGuarded action)
+{
+    if (! processor.getBlindState().isTestRunning())
+        return false;
+
+    showRefusal (reasonToWait (action));
+    return true;
+}
+
+void QuenlarAudioProcessorEditor::showRefusal (const juce::String& reason)
+{
+    refusalLine = reason;
+    refusalHoldTicks = refusalHoldAfterAttempt;
+
+    // Shown at once, not at the next tick; it only informs, so clicks go through it.
+    statusOverlay.message = reason;
+    statusOverlay.setInterceptsMouseClicks (false, false);
+    statusOverlay.setVisible (true);
+    statusOverlay.toFront (false);
+    statusOverlay.repaint();
+}
 
 void QuenlarAudioProcessorEditor::openBlindTest()
 {
@@ -49,7 +102,7 @@ void QuenlarAudioProcessorEditor::fitBlindTestPanel()
 
 BlindTestPanel::Rows QuenlarAudioProcessorEditor::shuffleRowsForBlindTest (juce::Random& random)
 {
-    RowOrder::reshuffleKeepingRow (rowOrder, processor, random);
+    processor.getBlindState().reshuffleKeepingRow (random);
 
     BlindTestPanel::Rows rows;
 

@@ -1,7 +1,6 @@
 #include "editor/QuenlarAudioProcessorEditor.h"
 
 #include "editor/Palette.h"
-#include "engine/RowOrder.h"
 
 namespace
 {
@@ -48,6 +47,10 @@ void QuenlarAudioProcessorEditor::matchClicked()
     if (processor.getNumLoadedTracks() < 2 && ! processor.areTracksLoading())
         return;
 
+    // Loudness is a cue: a test's rounds play as matched as the test began.
+    if (refusedDuringBlindTest (TestGuarded::matchLoudness))
+        return;
+
     if (processor.matchApplied.load())
     {
         processor.resetGains();
@@ -71,14 +74,14 @@ void QuenlarAudioProcessorEditor::matchClicked()
 void QuenlarAudioProcessorEditor::blindClicked()
 {
     // A running blind test keeps the names hidden and the rows as its round has them.
-    if (processor.getNumLoadedTracks() < 2 || blindTestPanel.isTestRunning())
+    if (processor.getNumLoadedTracks() < 2 || refusedDuringBlindTest (TestGuarded::blindShuffle))
         return;
 
     processor.blindMode = ! processor.blindMode;
 
     // Switching off keeps the shuffled rows, now with their names shown.
     if (processor.blindMode)
-        RowOrder::reshuffleKeepingRow (rowOrder, processor);
+        processor.getBlindState().reshuffleKeepingRow();
 
     resized();
     applyColours();
@@ -86,13 +89,13 @@ void QuenlarAudioProcessorEditor::blindClicked()
 
 void QuenlarAudioProcessorEditor::shuffleClicked()
 {
-    if (processor.getNumLoadedTracks() < 2 || blindTestPanel.isTestRunning())
+    if (processor.getNumLoadedTracks() < 2 || refusedDuringBlindTest (TestGuarded::shuffle))
         return;
 
     shuffleButton.flashColour = (*currentPalette)[Palette::accent];
     shuffleButton.flashCountdown = shuffleFlashPaints;
     shuffleButton.repaint();
-    RowOrder::reshuffleKeepingRow (rowOrder, processor);
+    processor.getBlindState().reshuffleKeepingRow();
 }
 
 void QuenlarAudioProcessorEditor::setTrackCount (int count)
@@ -101,6 +104,14 @@ void QuenlarAudioProcessorEditor::setTrackCount (int count)
 
     if (wanted == (int) lanes.size())
         return;
+
+    for (auto row = wanted; row < (int) lanes.size(); ++row)
+    {
+        const auto slot = slotForRow (row);
+
+        if (slot >= 0 && slot < QuenlarAudioProcessor::numSlots && processor.slots[(size_t) slot].loaded && refusedDuringBlindTest (TestGuarded::removeTracks))
+            return;
+    }
 
     bool removedLoadedRow = false;
 

@@ -1,7 +1,5 @@
 #include "editor/QuenlarAudioProcessorEditor.h"
 
-#include "engine/RowOrder.h"
-
 namespace
 {
 constexpr int minimumRows = 2;
@@ -50,6 +48,8 @@ void QuenlarAudioProcessorEditor::addLane (int row)
     { resetOffsetOfRow (row); };
     lane->onChooserClosed = [this]
     { clearHelpText(); };
+    lane->mayLoadFiles = [this]
+    { return ! refusedDuringBlindTest (TestGuarded::loadTracks); };
     addAndMakeVisible (*lane);
     lanes.push_back (std::move (lane));
 }
@@ -67,14 +67,14 @@ void QuenlarAudioProcessorEditor::rebuildLanes (int count)
 
 int QuenlarAudioProcessorEditor::slotForRow (int row) const
 {
-    return RowOrder::slotForRow (rowOrder, row);
+    return processor.getBlindState().slotForRow (row);
 }
 
 //==============================================================================
 void QuenlarAudioProcessorEditor::loadFileIntoRow (int row, const juce::File& file)
 {
     // The tracks of a running blind test stay as they are until it ends.
-    if (blindTestPanel.isTestRunning())
+    if (refusedDuringBlindTest (TestGuarded::loadTracks))
         return;
 
     const auto slot = slotForRow (row);
@@ -88,7 +88,7 @@ void QuenlarAudioProcessorEditor::loadFileIntoRow (int row, const juce::File& fi
 
 void QuenlarAudioProcessorEditor::loadFilesIntoEmptyRows (const juce::Array<juce::File>& files)
 {
-    if (blindTestPanel.isTestRunning())
+    if (refusedDuringBlindTest (TestGuarded::loadTracks))
         return;
 
     int emptyRows = 0;
@@ -120,7 +120,7 @@ void QuenlarAudioProcessorEditor::loadFilesIntoEmptyRows (const juce::Array<juce
 
 void QuenlarAudioProcessorEditor::removeTrackOfRow (int row)
 {
-    if (blindTestPanel.isTestRunning())
+    if (refusedDuringBlindTest (TestGuarded::removeTracks))
         return;
 
     const auto slot = slotForRow (row);

@@ -169,21 +169,26 @@ void QuenlarAudioProcessorEditor::refreshStatusBox()
         analysisShown = false;
     }
 
-    // The alignment's line shows when the analysis has nothing to show. Its outcome is only
-    // read, so it lets clicks through; while it runs the box holds the window as the
-    // analysis does.
-    const auto alignmentLine = analysisShown ? juce::String() : aligner.getStatus();
+    if (refusalHoldTicks > 0)
+        --refusalHoldTicks;
 
-    if (statusOverlay.message != alignmentLine)
+    // A refused action's reason goes before everything while it lasts. The alignment's line
+    // shows when the analysis has nothing to show. Both are only read, so they let clicks
+    // through; while the alignment runs the box holds the window as the analysis does.
+    const auto refusalShown = refusalHoldTicks > 0;
+    const auto line = refusalShown ? refusalLine : analysisShown ? juce::String()
+                                                                 : aligner.getStatus();
+
+    if (statusOverlay.message != line)
     {
-        statusOverlay.message = alignmentLine;
+        statusOverlay.message = line;
         statusOverlay.repaint();
     }
 
-    if (! analysisShown)
-        statusOverlay.setVisible (alignmentLine.isNotEmpty());
+    if (refusalShown || ! analysisShown)
+        statusOverlay.setVisible (line.isNotEmpty());
 
-    statusOverlay.setInterceptsMouseClicks (analysisShown || aligner.isRunning(), false);
+    statusOverlay.setInterceptsMouseClicks (! refusalShown && (analysisShown || aligner.isRunning()), false);
 
     if (statusOverlay.isVisible())
         statusOverlay.repaint();

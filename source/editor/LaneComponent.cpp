@@ -109,7 +109,7 @@ void LaneComponent::mouseDown (const juce::MouseEvent& event)
         flashCountdown = flashPaints;
         repaint();
     }
-    else
+    else if (! mayLoadFiles || mayLoadFiles())
     {
         openFileChooser();
     }

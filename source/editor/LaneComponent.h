@@ -42,6 +42,8 @@ public:
     std::function<void (int)> onLaneClicked;
     /** The file chooser has closed, whatever it returned. */
     std::function<void()> onChooserClosed;
+    /** Asked before the file chooser opens; false keeps it closed (unbound: it opens). */
+    std::function<bool()> mayLoadFiles;
     bool hasTrack = false;
     bool hidden = false;
     bool selected = false;

@@ -34,7 +34,8 @@ juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const Mai
     juce::PopupMenu menu;
 
     menu.addItem (MainMenuItem::reset, "Reset");
-    menu.addItem (MainMenuItem::exportFiles, "Export", processor.blindMode);
+    // Offered during a blind test too, so that choosing it says why it must wait.
+    menu.addItem (MainMenuItem::exportFiles, "Export", processor.blindMode || processor.getBlindState().isTestRunning());
     menu.addItem (MainMenuItem::revealExportedFiles, "Reveal Exported Files");
     menu.addItem (MainMenuItem::blindTest, "Blind Test", processor.getNumLoadedTracks() >= 2);
     // Offsets tell tracks apart, so they are not found while names are hidden.
@@ -144,10 +145,10 @@ void QuenlarAudioProcessorEditor::handleMainMenuResult (int itemId)
         case MainMenuItem::exportFiles:
         {
             // The state may have changed while the menu was open.
-            if (!processor.blindMode)
+            if (refusedDuringBlindTest (TestGuarded::exportFiles) || ! processor.blindMode)
                 return;
 
-            exportPanel.rowOrder = rowOrder;
+            exportPanel.rowOrder = processor.getBlindState().getRowOrder();
             exportPanel.refreshColours();
             heightBeforeExport = getHeight();
 
@@ -160,6 +161,9 @@ void QuenlarAudioProcessorEditor::handleMainMenuResult (int itemId)
         }
 
         case MainMenuItem::revealExportedFiles:
+            if (refusedDuringBlindTest (TestGuarded::reveal))
+                return;
+
             applyPanelCloseButtonColours (decodePanel.closeButton);
             decodePanel.refreshColours();
             decodePanel.setVisible (true);
@@ -231,7 +235,6 @@ void QuenlarAudioProcessorEditor::resetEverything()
     // Playback, every slot, the gains, blind mode, cue, selection and the export name.
     processor.resetSession();
 
-    rowOrder.clear();
     lanes.clear();
     addLane (0);
     addLane (1);

@@ -3,7 +3,6 @@
 #include "editor/InterfaceFont.h"
 #include "editor/Palette.h"
 #include "engine/NoThrow.h"
-#include "engine/RowOrder.h"
 
 #include <cmath>
 
@@ -14,6 +13,13 @@ constexpr int defaultWidth = 739;
 constexpr int refreshIntervalMs = 33;
 
 const char* const infoKey = "info";
+
+/** The rows a new window shows: one per loaded track, and at least as many as the last
+    window showed, so that a row order and a test find every row they had. */
+int rowsToShow (const QuenlarAudioProcessor& processor)
+{
+    return std::max (processor.getNumLoadedTracks(), processor.getBlindState().getRowCount());
+}
 
 /** Rounds to the nearest integer with ties to even, as the window's size rules ask. */
 int roundHalfEven (double value)
@@ -73,11 +79,11 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
 
     addAndMakeVisible (previousButton);
     previousButton.onClick = [this]
-    { RowOrder::selectAdjacentTrack (rowOrder, processor, -1); };
+    { processor.getBlindState().selectAdjacentTrack (-1); };
 
     addAndMakeVisible (nextButton);
     nextButton.onClick = [this]
-    { RowOrder::selectAdjacentTrack (rowOrder, processor, +1); };
+    { processor.getBlindState().selectAdjacentTrack (+1); };
 
     addAndMakeVisible (blindButton);
     blindButton.onClick = [this]
@@ -183,9 +189,17 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     shuffleButton.getProperties().set (infoKey, "Shuffle: Randomizes the order of the hidden tracks.");
     timelineStrip.getProperties().set (infoKey, "Timeline: Click to set where Play starts. Shift-drag to mark a loop; double-click the loop to clear it.");
 
-    rebuildLanes (std::max (2, processor.getNumLoadedTracks()));
+    rebuildLanes (rowsToShow (processor));
 
     setSize (roundHalfEven (defaultWidth * (double) processor.getWindowZoom()), preferredHeight());
+
+    // A test the last window left, running or finished, carries on here where it stood.
+    if (blindTestPanel.showHeldTest())
+    {
+        heightBeforeBlindTest = getHeight();
+        blindTestPanel.setVisible (true);
+        fitBlindTestPanel();
+    }
 
     applyColours();
     startTimer (refreshIntervalMs);
@@ -193,6 +207,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
 
 QuenlarAudioProcessorEditor::~QuenlarAudioProcessorEditor()
 {
+    processor.getBlindState().rememberRowCount ((int) lanes.size());
     stopTimer();
     removeKeyListener (this);
     setLookAndFeel (nullptr);

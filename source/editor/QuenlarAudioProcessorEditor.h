@@ -147,6 +147,27 @@ public:
         occupied rows. */
     BlindTestPanel::Rows shuffleRowsForBlindTest (juce::Random& random);
 
+    /** What a running blind test does not allow, each with the reason the status box gives. */
+    enum class TestGuarded
+    {
+        exportFiles,
+        reveal,
+        blindShuffle,
+        shuffle,
+        loadTracks,
+        removeTracks,
+        alignTracks,
+        moveOffsets,
+        matchLoudness
+    };
+
+    /** While a blind test runs: shows why the action must wait in the status box and returns
+        true (the caller does nothing). Otherwise false. */
+    bool refusedDuringBlindTest (TestGuarded action);
+
+    /** A line for the status box that it shows for a while, letting clicks through. */
+    void showRefusal (const juce::String& reason);
+
     /** A canvas length in pixels at the current width: the integer part of
         length * width / 1478, in single precision. */
     int scaled (float canvasUnits) const;
@@ -177,7 +198,6 @@ public:
     PlayheadOverlay playheadOverlay;
     InfoOverlay infoOverlay;
     std::vector<std::unique_ptr<LaneComponent>> lanes;
-    std::vector<int> rowOrder;
     juce::Rectangle<int> addTrackTextArea;
     int waveformX = 0;
     int waveformWidth = 0;
@@ -195,6 +215,11 @@ public:
 
     /** Ticks the status box stays up after a job ends, so that even a quick result is seen. */
     static constexpr int statusHoldAfterJob = 9;
+
+    /** A refused action's reason, and the ticks it stays up: long enough to read it. */
+    juce::String refusalLine;
+    int refusalHoldTicks = 0;
+    static constexpr int refusalHoldAfterAttempt = 75;
     int heightBeforeExport = 0;
     juce::String pendingInfoText;
     int infoHoverTicks = 0;

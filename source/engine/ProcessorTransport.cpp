@@ -227,6 +227,7 @@ void QuenlarAudioProcessor::resetSession()
 
     resetGains();
     blindMode = false;
+    blindState.clear();
     cuePosition.store (0);
     cueSet.store (false);
     position.store (0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blindstate/BlindState.h"
 #include "engine/LoadFailure.h"
 #include "engine/LoopRegion.h"
 #include "engine/TrackSlot.h"
@@ -152,9 +153,13 @@ public:
     void setOutputLevel (double targetLoudness);
 
     /** The engine's part of the main menu's Reset: stops playback, clears every slot as
-        removeTrack does, resets the gains, the blind mode, the cue, the selection and the
-        export name. The editor resets its own rows around it. */
+        removeTrack does, resets the gains, the blind mode, the row order and any blind test,
+        the cue, the selection and the export name. The editor resets its own rows around it. */
     void resetSession();
+
+    /** The row order and the blind test, which outlive the window (blindstate/). */
+    BlindState& getBlindState() { return blindState; }
+    const BlindState& getBlindState() const { return blindState; }
 
     /** The zoom the window uses: `zoom` when it is a usable scale, else 1.0, so that a
         damaged preferences file cannot make the window unusable. */
@@ -319,6 +324,8 @@ private:
     LoadFailure lastLoadFailure = LoadFailure::none;
 
     std::unique_ptr<TrackLoader> trackLoader;
+
+    BlindState blindState{*this};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QuenlarAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlarAudioProcessor)

@@ -8,8 +8,8 @@ class QuenlarAudioProcessor;
 
 /** The window's rows and the slots they show. A row order of exactly ten entries maps row r
     to slot rowOrder[r]; any other size (an empty order in particular) shows slot r in row r.
-    These functions belong to the editor, which owns the row order, but take it as an
-    argument so that they work without a window. */
+    They take the order as an argument: the window's rows keep theirs in the processor's
+    BlindState, the console program's export a shuffle of its own. */
 namespace RowOrder
 {
 /** The slot that a row shows. */

@@ -190,12 +190,15 @@ TEST (BlindTestWindow, PreferenceTestOverThreeRoundsGivesResultsAndAVerifiedLog)
     EXPECT_FALSE (processor.playing.load());
 
     // The rows are the test's while it runs: no Blind/Shuffle, no Shuffle, no new file.
-    const auto rowsInTest = editor.rowOrder;
+    const auto rowsInTest = processor.getBlindState().getRowOrder();
     editor.blindClicked();
     editor.shuffleClicked();
     editor.loadFileIntoRow (0, folder.file ("beta.wav"));
-    EXPECT_EQ (editor.rowOrder, rowsInTest);
+    EXPECT_EQ (processor.getBlindState().getRowOrder(), rowsInTest);
     EXPECT_FALSE (processor.blindMode);
+
+    // The status box's reasons for those refusals go before the rows are looked at.
+    window.tick (QuenlarAudioProcessorEditor::refusalHoldAfterAttempt);
 
     // Ratings by original track, round by round, and the favourite is always track 2 (beta).
     const int ratings[3][3] = {{2, 5, 3}, {1, 4, 4}, {3, 5, 1}};
@@ -344,7 +347,7 @@ TEST (BlindTestWindow, ATrackWithoutARowStopsTheTestFromStartingWithAReason)
     editor.handleMainMenuResult (MainMenuItem::blindTest);
     clickButton (panel.preferenceButton);
     EXPECT_FALSE (panel.isTestRunning());
-    EXPECT_EQ (panel.session, nullptr);
+    EXPECT_EQ (panel.test(), nullptr);
     EXPECT_TRUE (panel.startReport.contains ("needs a row of its own")) << panel.startReport;
     window.snapshot ("blind-test-refused");
 }
@@ -369,7 +372,7 @@ TEST (BlindTestWindow, IdentificationBoxOpensTheListOfTracks)
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages (50);
     EXPECT_EQ (modal.getNumModalComponents(), before);
-    EXPECT_FALSE (panel.session->isCurrentRoundComplete()) << "a dismissed list names nothing";
+    EXPECT_FALSE (panel.test()->isCurrentRoundComplete()) << "a dismissed list names nothing";
 }
 
 TEST (BlindTestWindow, AbandonedTestLeavesNoTraceAndAnOpenRoundIsNotCounted)
@@ -388,7 +391,7 @@ TEST (BlindTestWindow, AbandonedTestLeavesNoTraceAndAnOpenRoundIsNotCounted)
 
     clickButton (panel.abandonButton);
     EXPECT_FALSE (panel.isVisible());
-    EXPECT_EQ (panel.session, nullptr);
+    EXPECT_EQ (panel.test(), nullptr);
     EXPECT_EQ (editor.getHeight(), heightBefore);
 
     // A kept round and an unfinished one: finishing counts only the first. The strip takes

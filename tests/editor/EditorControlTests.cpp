@@ -365,22 +365,22 @@ TEST (BlindButton, HidesAndShufflesWithTwoTracksOnly)
 
     window.click (window.centreOf (editor.blindButton));
     EXPECT_FALSE (processor.blindMode);
-    EXPECT_TRUE (editor.rowOrder.empty());
+    EXPECT_TRUE (processor.getBlindState().getRowOrder().empty());
 
     fillTracks (processor, {1});
     window.click (window.centreOf (editor.blindButton));
     EXPECT_TRUE (processor.blindMode);
-    EXPECT_EQ (editor.rowOrder.size(), 10u);
+    EXPECT_EQ (processor.getBlindState().getRowOrder().size(), 10u);
     window.tick();
     EXPECT_TRUE (editor.blindButton.getToggleState());
     EXPECT_TRUE (window.lane (0).hidden);
     window.snapshot ("editor-blind");
 
     // Switching off keeps the shuffled rows, now with their names shown.
-    const auto order = editor.rowOrder;
+    const auto order = processor.getBlindState().getRowOrder();
     window.click (window.centreOf (editor.blindButton));
     EXPECT_FALSE (processor.blindMode);
-    EXPECT_EQ (editor.rowOrder, order);
+    EXPECT_EQ (processor.getBlindState().getRowOrder(), order);
 }
 
 TEST (ShuffleButton, FlashesAndShufflesWithTwoTracksOnly)
@@ -392,13 +392,13 @@ TEST (ShuffleButton, FlashesAndShufflesWithTwoTracksOnly)
 
     window.click (window.centreOf (editor.shuffleButton));
     EXPECT_EQ (editor.shuffleButton.flashCountdown, 0);
-    EXPECT_TRUE (editor.rowOrder.empty());
+    EXPECT_TRUE (processor.getBlindState().getRowOrder().empty());
 
     fillTracks (processor, {1});
     window.click (window.centreOf (editor.shuffleButton));
     EXPECT_EQ (editor.shuffleButton.flashCountdown, 4);
     EXPECT_EQ (editor.shuffleButton.flashColour, lightPalette[14]);
-    EXPECT_EQ (editor.rowOrder.size(), 10u);
+    EXPECT_EQ (processor.getBlindState().getRowOrder().size(), 10u);
 }
 
 //==============================================================================

@@ -2,10 +2,9 @@
 
 #include "analysis/AnalysisStatus.h"
 #include "editor/Palette.h"
-#include "engine/RowOrder.h"
 #include "support/AudioFixtures.h"
-#include "support/LoadWaiting.h"
 #include "support/ComponentTesting.h"
+#include "support/LoadWaiting.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -91,21 +90,21 @@ TEST (EndToEnd, LoadMatchBlindShuffleStepSeekPlayAndReset)
     // Blind and shuffle: names go, the selected row keeps its letter.
     window.click (window.centreOf (editor.blindButton));
     EXPECT_TRUE (processor.blindMode);
-    EXPECT_EQ (editor.rowOrder.size(), 10u);
+    EXPECT_EQ (processor.getBlindState().getRowOrder().size(), 10u);
     const auto blindImage = picture ("blind");
     EXPECT_TRUE (window.lane (1).hidden);
     EXPECT_EQ (pixelAt (blindImage, editor.blindButton.getBounds().getCentre()), lightPalette[Palette::blindOn]);
 
-    const auto selectedRow = RowOrder::rowForSlot (editor.rowOrder, processor.targetSlot.load());
+    const auto selectedRow = processor.getBlindState().rowForSlot (processor.targetSlot.load());
     window.click (window.centreOf (editor.shuffleButton));
-    EXPECT_EQ (RowOrder::rowForSlot (editor.rowOrder, processor.targetSlot.load()), selectedRow);
+    EXPECT_EQ (processor.getBlindState().rowForSlot (processor.targetSlot.load()), selectedRow);
     picture ("shuffled");
 
     // Next and previous walk the rows, not the slots.
     window.click (window.centreOf (editor.nextButton));
-    EXPECT_EQ (RowOrder::rowForSlot (editor.rowOrder, processor.targetSlot.load()), (selectedRow + 1) % 3);
+    EXPECT_EQ (processor.getBlindState().rowForSlot (processor.targetSlot.load()), (selectedRow + 1) % 3);
     window.click (window.centreOf (editor.previousButton));
-    EXPECT_EQ (RowOrder::rowForSlot (editor.rowOrder, processor.targetSlot.load()), selectedRow);
+    EXPECT_EQ (processor.getBlindState().rowForSlot (processor.targetSlot.load()), selectedRow);
     picture ("stepped");
 
     // Seek by pressing on the line and dragging it to the middle of the timeline.

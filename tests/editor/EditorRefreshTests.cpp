@@ -53,7 +53,7 @@ TEST (Refresh, RowsShowTheirSlotsThroughTheRowOrder)
     processor.trackGain[2].store (0.5f);
     processor.outputGain.store (0.8f);
     processor.hideWaveforms = false;
-    editor.rowOrder = {2, 1, 0, 3, 4, 5, 6, 7, 8, 9};
+    ASSERT_TRUE (processor.getBlindState().setRowOrder ({2, 1, 0, 3, 4, 5, 6, 7, 8, 9}));
     window.tick();
 
     const auto& top = window.lane (0);

@@ -205,7 +205,7 @@ TEST (MainMenuCommands, ExportOpensOnlyInBlindModeAndRaisesALowWindow)
     EXPECT_EQ (editor.getHeight(), 420);
     EXPECT_EQ (editor.getWidth(), 739);
     EXPECT_EQ (editor.exportPanel.getBounds(), editor.getLocalBounds());
-    EXPECT_EQ (editor.exportPanel.rowOrder, editor.rowOrder);
+    EXPECT_EQ (editor.exportPanel.rowOrder, processor.getBlindState().getRowOrder());
     EXPECT_EQ (editor.heightBeforeExport, 240);
     window.window.snapshot ("menu-export-panel");
 
@@ -317,7 +317,7 @@ TEST (MainMenuCommands, ResetReturnsToTwoEmptyLanes)
     EXPECT_EQ (processor.currentSlot.load(), -1);
     EXPECT_TRUE (processor.exportName.isEmpty());
     EXPECT_TRUE (editor.exportPanel.nameField.getText().isEmpty());
-    EXPECT_TRUE (editor.rowOrder.empty());
+    EXPECT_TRUE (processor.getBlindState().getRowOrder().empty());
     ASSERT_EQ (editor.lanes.size(), 2u);
     EXPECT_EQ (editor.getHeight(), 240);
     EXPECT_EQ (editor.getWidth(), 739);
@@ -420,7 +420,7 @@ TEST (MainMenuCommands, ExportThroughThePanelWritesTheFilesAndSaysWhere)
     {
         const auto file = target.getChildFile ("Mix_" + juce::String::charToString ((juce::juce_wchar) ('A' + row)) + ".wav");
         ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
-        EXPECT_EQ (processor.readStoredName (file), "track" + juce::String (editor.rowOrder[(size_t) row]) + ".wav");
+        EXPECT_EQ (processor.readStoredName (file), "track" + juce::String (processor.getBlindState().getRowOrder()[(size_t) row]) + ".wav");
     }
 
     EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFiles), 3);
