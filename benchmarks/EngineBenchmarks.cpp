@@ -100,7 +100,6 @@ void PlaybackBlockAgainstPlainCopy (benchmark::State& state)
     {
         const juce::ScopedLock lock (processor.audioLock);
         auto& slot = processor.slots[0];
-        slot.fileAudio = track;
         slot.fileSampleRate = hostRate;
         slot.playAudio = track;
         slot.loaded = true;

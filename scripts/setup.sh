@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for building and testing Quenlar: the build tools and
-# libraries from Debian's packages, then JUCE, libsodium, libmpg123 and the interface font.
+# libraries from Debian's packages, then JUCE, libsodium, libmpg123, libsoxr and the interface font.
 # Run as root (or with sudo available). Idempotent: what is already there is left alone.
 set -euo pipefail
 
@@ -21,6 +21,8 @@ packages=(
     # to list the LV2 bundle, and npm for the font package
     googletest libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev xvfb xauth lame
     openssl lilv-utils lv2-dev
+    # sox converts test files and times its own rate conversion, as an independent reference
+    sox
     ca-certificates curl
 )
 
@@ -46,4 +48,5 @@ fi
 "$here/scripts/fetch-juce.sh"
 "$here/scripts/fetch-libsodium.sh"
 "$here/scripts/fetch-mpg123.sh"
+"$here/scripts/fetch-soxr.sh"
 "$here/scripts/fetch-font.sh"

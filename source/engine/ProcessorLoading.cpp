@@ -4,8 +4,11 @@
 #include "loading/TrackBuilder.h"
 #include "loading/TrackLoader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -47,6 +50,16 @@ bool QuenlarAudioProcessor::loadTrack (int slot, const juce::File& file)
 
 bool QuenlarAudioProcessor::installLoadedTrack (int slot, TrackSlot& incoming, double builtAtRate)
 {
+    return swapInTrack (slot, incoming, builtAtRate, 0, true);
+}
+
+bool QuenlarAudioProcessor::installConvertedTrack (int slot, TrackSlot& incoming, double builtAtRate, int64_t offset)
+{
+    return swapInTrack (slot, incoming, builtAtRate, offset, false);
+}
+
+bool QuenlarAudioProcessor::swapInTrack (int slot, TrackSlot& incoming, double builtAtRate, int64_t offset, bool fitLoop)
+{
     if (slot < 0 || slot >= numSlots || ! incoming.loaded)
         return false;
 
@@ -62,10 +75,12 @@ bool QuenlarAudioProcessor::installLoadedTrack (int slot, TrackSlot& incoming, d
 
     std::swap (slots[(size_t) slot], incoming);
     trackGain[(size_t) slot].store (1.0f);
-    trackOffset[(size_t) slot].store (0);
+    trackOffset[(size_t) slot].store (std::max<int64_t> (offset, 1 - (int64_t) slots[(size_t) slot].playAudio.getNumSamples()));
     matchReady.store (false);
     resetGains();
-    fitLoopToPlayLength();
+
+    if (fitLoop)
+        fitLoopToPlayLength();
 
     if (! trackLoader->isAnalysisWaiting())
         analysisStatus.store (0);
@@ -103,19 +118,6 @@ LoadFailure QuenlarAudioProcessor::getLastLoadFailure() const
     return lastLoadFailure;
 }
 
-void QuenlarAudioProcessor::convertToHostRate (TrackSlot& slot)
-{
-    const auto rate = hostSampleRate.load();
-
-    if (!slot.loaded || !(slot.fileSampleRate > 0.0) || !(rate > 0.0))
-        return;
-
-    // A track that cannot be held at this rate is emptied rather than left playing at the
-    // wrong speed.
-    if (!TrackBuilder::convertToRate (slot, rate))
-        slot.clear();
-}
-
 void QuenlarAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     // Neither a crossfade length nor a conversion can be made from an infinite rate.
@@ -136,22 +138,55 @@ void QuenlarAudioProcessor::prepareToPlay (double sampleRate, int)
     // measurement would.
     stopAnalysis();
 
-    const juce::ScopedLock storage (trackStorageLock);
-    const juce::ScopedLock lock (audioLock);
-    hostSampleRate.store (sampleRate);
-    rateConversions.fetch_add (1);
+    std::vector<TrackLoader::Conversion> conversions;
 
-    for (auto& slot : slots)
-        if (slot.loaded)
-            convertToHostRate (slot);
+    {
+        // Only pointers move under the locks: every track leaves its slot, which plays
+        // silence until the loader hands the track back at the new rate, and conversions
+        // still under way for an earlier change are called off to be made again at this one.
+        // The old audio is freed on the loader's threads, not here.
+        const juce::ScopedLock storage (trackStorageLock);
+        const juce::ScopedLock lock (audioLock);
+        hostSampleRate.store (sampleRate);
+        rateConversions.fetch_add (1);
+        conversions = trackLoader->takeConversions();
 
-    if (oldRate > 0.0)
-        rescalePositions (oldRate, sampleRate);
+        for (int slot = 0; slot < numSlots; ++slot)
+        {
+            auto& track = slots[(size_t) slot];
 
-    // Gains measured at the old rate no longer describe the tracks, so the match goes as a
-    // whole: flags, track gains and output gain together.
-    playing.store (false);
-    matchReady.store (false);
-    resetGains();
-    analysisStatus.store (0);
+            if (! track.loaded)
+                continue;
+
+            auto held = std::make_shared<TrackSlot>();
+            std::swap (*held, track);
+            conversions.push_back ({ slot, held->file, std::move (held), oldRate, trackOffset[(size_t) slot].load() });
+            trackOffset[(size_t) slot].store (0);
+        }
+
+        // The transport is placed against the tracks as they will be at the new rate.
+        int64_t playLength = 0;
+
+        for (const auto& conversion : conversions)
+        {
+            if (conversion.held == nullptr)
+                continue;
+
+            const auto length = RateConversion::convertedLength (conversion.held->playAudio.getNumSamples(), conversion.heldRate, sampleRate);
+            const auto offset = std::llround ((double) conversion.offset * sampleRate / conversion.heldRate);
+            playLength = std::max (playLength, std::max<int64_t> (offset, 1 - length) + length);
+        }
+
+        if (oldRate > 0.0)
+            rescalePositions (oldRate, sampleRate, playLength);
+
+        // Gains measured at the old rate no longer describe the tracks, so the match goes as
+        // a whole: flags, track gains and output gain together.
+        playing.store (false);
+        matchReady.store (false);
+        resetGains();
+        analysisStatus.store (0);
+    }
+
+    trackLoader->requestConversions (std::move (conversions), sampleRate);
 }

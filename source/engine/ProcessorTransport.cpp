@@ -188,20 +188,10 @@ void QuenlarAudioProcessor::removeTrack (int slot)
         resetGains();
 }
 
-void QuenlarAudioProcessor::rescalePositions (double oldRate, double newRate)
+void QuenlarAudioProcessor::rescalePositions (double oldRate, double newRate, int64_t newPlayLength)
 {
     const auto scale = newRate / oldRate;
-
-    // The offsets first: they move the tracks' ends, which bound the positions. Rounding
-    // must not push a track wholly before the start.
-    for (int slot = 0; slot < numSlots; ++slot)
-    {
-        const auto rescaled = std::llround ((double) trackOffset[(size_t) slot].load() * scale);
-        const auto length = (int64_t) slots[(size_t) slot].playAudio.getNumSamples();
-        trackOffset[(size_t) slot].store (slots[(size_t) slot].loaded ? std::max<int64_t> (rescaled, 1 - length) : 0);
-    }
-
-    const auto length = getPlayLength();
+    const auto length = newPlayLength;
 
     const auto rescale = [length, scale] (int64_t samples)
     { return std::clamp<int64_t> (std::llround ((double) samples * scale), 0, length); };

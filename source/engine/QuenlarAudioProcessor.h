@@ -80,7 +80,6 @@ public:
 
     /** Why the last loadTrack returned false (none after a load that succeeded). */
     LoadFailure getLastLoadFailure() const;
-    void convertToHostRate (TrackSlot& slot);
 
     /** Loads a file into a slot on a background thread, as the window does: the slot plays on
         as it is until the new track is complete, and a refusal leaves it as it was. Loading
@@ -101,6 +100,12 @@ public:
         lock. Returns false, changing nothing, when the host's rate has moved away from
         `builtAtRate` meanwhile. Message thread. */
     [[nodiscard]] bool installLoadedTrack (int slot, TrackSlot& incoming, double builtAtRate);
+
+    /** Swaps a track converted to `builtAtRate` after a rate change back into its slot as
+        installLoadedTrack does, but at `offset` (at that rate, kept so that one frame stays on
+        the timeline) and leaving the loop alone, which the rate change already fitted to the
+        tracks as they will be. Message thread. */
+    [[nodiscard]] bool installConvertedTrack (int slot, TrackSlot& incoming, double builtAtRate, int64_t offset);
 
     /** A copy of what a slot holds, taken under audioLock; an empty summary for a slot out
         of range or not loaded. For readers outside the engine that must not touch `slots`. */
@@ -292,9 +297,14 @@ public:
 
 private:
     /** Keeps the transport at the same time in the music when the tracks are converted to a
-        new rate: every position is rescaled, rounded to the nearest sample and clamped to the
-        new play length. Called with audioLock held. */
-    void rescalePositions (double oldRate, double newRate);
+        new rate: every position is rescaled, rounded to the nearest sample and clamped to
+        `newPlayLength`, the play length the tracks will have once converted. Called with
+        audioLock held. */
+    void rescalePositions (double oldRate, double newRate, int64_t newPlayLength);
+
+    /** Swaps a complete track into a slot under both locks; false when the host's rate has
+        moved away from builtAtRate. */
+    bool swapInTrack (int slot, TrackSlot& incoming, double builtAtRate, int64_t offset, bool fitLoop);
 
     /** Stores a loop pair for the audio thread (see loopVersion); end <= start clears it. */
     void storeLoopRegion (int64_t start, int64_t end);

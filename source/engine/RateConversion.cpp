@@ -2,18 +2,43 @@
 
 #include "loading/LoadProgress.h"
 
+#include <soxr.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace
 {
-constexpr int latencySamples = 2;
-static_assert ((float) latencySamples == juce::LagrangeInterpolator::getBaseLatency());
+/** Input frames converted between two looks at the cancel flag. */
+constexpr size_t conversionStep = 1 << 16;
 
-/** Output samples converted between two looks at the cancel flag. */
-constexpr int conversionStep = 1 << 16;
+struct ResamplerDeleter
+{
+    void operator() (soxr_t resampler) const noexcept { soxr_delete (resampler); }
+};
+
+using Resampler = std::unique_ptr<std::remove_pointer_t<soxr_t>, ResamplerDeleter>;
+
+/** Very high quality (28-bit precision, about 170 dB of stopband), linear phase so that every
+    frequency keeps its timing, on planar floats as the buffers hold them. One thread: the
+    loader already runs a conversion per track. */
+Resampler makeResampler (double fileRate, double hostRate, int channels)
+{
+    const auto io = soxr_io_spec (SOXR_FLOAT32_S, SOXR_FLOAT32_S);
+    const auto quality = soxr_quality_spec (SOXR_VHQ, SOXR_LINEAR_PHASE);
+    const auto runtime = soxr_runtime_spec (1);
+    soxr_error_t error = nullptr;
+    Resampler resampler (soxr_create (fileRate, hostRate, (unsigned) channels, &error, &io, &quality, &runtime));
+
+    if (error != nullptr)
+        resampler.reset();
+
+    return resampler;
+}
 } // namespace
 
 namespace RateConversion
@@ -52,6 +77,10 @@ bool convert (const juce::AudioBuffer<float>& source, double fileRate, double ho
     if (!fitsBuffer (length))
         return false;
 
+    const auto channels = source.getNumChannels();
+    std::vector<const float*> input ((size_t) channels);
+    std::vector<float*> output ((size_t) channels);
+
     try
     {
         if (isCopiedUnchanged (fileRate, hostRate))
@@ -60,7 +89,7 @@ bool convert (const juce::AudioBuffer<float>& source, double fileRate, double ho
             return true;
         }
 
-        converted.setSize (source.getNumChannels(), (int) length);
+        converted.setSize (channels, (int) length);
     }
     catch (const std::bad_alloc&)
     {
@@ -69,49 +98,60 @@ bool convert (const juce::AudioBuffer<float>& source, double fileRate, double ho
     }
 
     converted.clear();
-    const auto ratio = fileRate / hostRate;
 
-    // The interpolator answers a couple of input samples late. Its history is filled with the
-    // first ones before it is asked for anything, so that output sample k sits at input time
-    // k * ratio exactly and a converted track lines up with one that needed no conversion.
-    const auto primed = source.getNumSamples() > latencySamples ? latencySamples : 0;
-    const auto channels = source.getNumChannels();
+    if (channels == 0)
+        return true;
 
-    for (int channel = 0; channel < channels; ++channel)
+    const auto resampler = makeResampler (fileRate, hostRate, channels);
+
+    if (resampler == nullptr)
     {
-        const auto* input = source.getReadPointer (channel);
-        auto* output = converted.getWritePointer (channel);
-        juce::LagrangeInterpolator interpolator;
-        float discarded[latencySamples];
-        interpolator.process (1.0, input, discarded, primed);
-        int used = primed;
+        converted = juce::AudioBuffer<float>();
+        return false;
+    }
 
-        // Telling the interpolator how much input there is keeps it inside the source even
-        // when rounding in its running position asks for one sample beyond the end. It keeps
-        // its state between calls, so converting in steps gives the same samples as one call.
-        for (int done = 0; done < (int) length;)
+    // The resampler gives its first output sample for input time 0 (it holds back its own
+    // delay), so feeding it the whole source and then an end of input yields the track in
+    // time with the original; the tail it holds comes out with the end. A few samples short
+    // of the rounded-up length stay silent, and any beyond it are dropped.
+    const auto sourceLength = (size_t) source.getNumSamples();
+    size_t used = 0;
+    size_t done = 0;
+
+    while (done < (size_t) length)
+    {
+        if (isLoadCancelled (progress))
         {
-            if (isLoadCancelled (progress))
-            {
-                converted = juce::AudioBuffer<float>();
-                return false;
-            }
-
-            // Once the source is used up the interpolator is fed silence, as in one call; a
-            // single zero sample starts that without reading past the source.
-            static constexpr float silence = 0.0f;
-            const auto remaining = source.getNumSamples() - used;
-            const auto count = std::min (conversionStep, (int) length - done);
-
-            if (remaining > 0)
-                used += interpolator.process (ratio, input + used, output + done, count, remaining, 0);
-            else
-                interpolator.process (ratio, &silence, output + done, count, 1, 0);
-
-            done += count;
-            reportLoadProgress (progress, LoadProgress::Phase::converting,
-                                ((double) channel + (double) done / (double) length) / (double) channels);
+            converted = juce::AudioBuffer<float>();
+            return false;
         }
+
+        const auto count = std::min (conversionStep, sourceLength - used);
+
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            input[(size_t) channel] = source.getReadPointer (channel) + used;
+            output[(size_t) channel] = converted.getWritePointer (channel) + done;
+        }
+
+        size_t taken = 0;
+        size_t made = 0;
+        const auto ending = used == sourceLength;
+        const auto error = soxr_process (resampler.get(), ending ? nullptr : input.data(), count, &taken,
+                                         output.data(), (size_t) length - done, &made);
+
+        if (error != nullptr)
+        {
+            converted = juce::AudioBuffer<float>();
+            return false;
+        }
+
+        used += taken;
+        done += made;
+        reportLoadProgress (progress, LoadProgress::Phase::converting, (double) done / (double) length);
+
+        if (ending && made == 0)
+            break;
     }
 
     return true;

@@ -25,12 +25,13 @@ int64_t convertedLength (int length, double fileRate, double hostRate);
 bool fitsBuffer (int64_t length);
 
 /** Makes `converted` the audio of `source` at hostRate: an exact copy when the rates are
-    within copyTolerance, else each channel resampled by its own fresh Lagrange interpolator,
-    so that the channels stay sample-aligned, with the interpolator's latency taken out, so
-    that output sample k is the source at time k / hostRate. `converted` is released first, so that the old
-    and the new audio are never held together. Returns false, leaving `converted` empty, when
-    the result would not fit a buffer or its memory cannot be had, or when the load that the
-    progress belongs to is cancelled. */
+    within copyTolerance, else a band-limited conversion (libsoxr at its very-high-quality
+    setting, linear phase) of every channel alike, transparent to -120 dBFS in the audible
+    band. Output sample k is the source at time k / hostRate: the filter's delay is taken out,
+    and the tail it holds at the end is flushed into the last samples. `converted` is released
+    first, so that the old and the new audio are never held together. Returns false, leaving
+    `converted` empty, when the result would not fit a buffer or its memory cannot be had, or
+    when the load that the progress belongs to is cancelled. */
 bool convert (const juce::AudioBuffer<float>& source, double fileRate, double hostRate,
               juce::AudioBuffer<float>& converted, LoadProgress* progress = nullptr);
 } // namespace RateConversion

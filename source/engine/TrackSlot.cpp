@@ -16,9 +16,7 @@ TrackSlot::Measurements TrackSlot::measurements() const
 
 void TrackSlot::clear()
 {
-    // The playing audio may refer to the file audio's storage, so it lets go first.
     release (playAudio);
-    release (fileAudio);
     fileSampleRate = 0.0;
     name = {};
     file = juce::File();

@@ -6,16 +6,16 @@
 
 #include <vector>
 
-/** One of the processor's ten track slots: a decoded file at its own rate and at the host
-    rate, with what the window and the loudness match need to know about it. */
+/** One of the processor's ten track slots: a decoded file at the host rate, with what the
+    window and the loudness match need to know about it. */
 struct TrackSlot
 {
     static constexpr double unmeasured = -120.0;
 
-    juce::AudioBuffer<float> fileAudio;
+    /** The rate of the file the track was decoded from. */
     double fileSampleRate = 0.0;
-    /** At the host rate. When the file is already at that rate this refers to fileAudio's
-        storage instead of copying it, so a track is held once (see TrackBuilder). */
+    /** The track at the host rate, and the only copy of its audio that is held: a rate change
+        converts it again from the file, or from this copy when the file is gone. */
     juce::AudioBuffer<float> playAudio;
     juce::String name;
     /** The file the track was loaded from, so that a record of a listening test can say

@@ -14,28 +14,31 @@ namespace TrackBuilder
 {
 namespace
 {
-LoadFailure buildOrThrow (juce::AudioFormatManager& formats, const juce::File& file, double rate,
-                          LoadProgress* progress, TrackSlot& track)
+/** Makes playAudio `audio` at `rate`: the same storage when no conversion is needed, else
+    the converted audio, after which `audio` is released so that one copy remains. */
+LoadFailure convertInto (juce::AudioBuffer<float>& audio, double audioRate, double rate, LoadProgress* progress,
+                         TrackSlot& track)
 {
-    DecodedTrack decoded;
-    const auto decodeFailure = TrackDecoder::decode (formats, file, rate, decoded, progress);
+    if (RateConversion::isCopiedUnchanged (audioRate, rate))
+    {
+        track.playAudio = std::move (audio);
+        return LoadFailure::none;
+    }
 
-    if (decodeFailure != LoadFailure::none)
-        return decodeFailure;
-
-    track.fileAudio = std::move (decoded.audio);
-    track.fileSampleRate = decoded.sampleRate;
-    track.name = file.getFileName();
-    track.file = file;
-    track.loaded = true;
-
-    if (! convertToRate (track, rate, progress))
+    if (! RateConversion::convert (audio, audioRate, rate, track.playAudio, progress))
         return isLoadCancelled (progress) ? LoadFailure::cancelled : LoadFailure::tooLong;
 
-    // Finite samples far beyond full scale can still overflow in the interpolation.
+    audio = juce::AudioBuffer<float>();
+
+    // Finite samples far beyond full scale can still overflow in the filter.
     if (! FiniteSamples::allFinite (track.playAudio))
         return LoadFailure::invalidSamples;
 
+    return LoadFailure::none;
+}
+
+LoadFailure measure (double rate, LoadProgress* progress, TrackSlot& track)
+{
     const StopRequest shouldStop = [progress] { return isLoadCancelled (progress); };
     reportLoadProgress (progress, LoadProgress::Phase::measuring, 0.0);
     track.waveform = Waveform::computePeaks (track.playAudio);
@@ -49,17 +52,55 @@ LoadFailure buildOrThrow (juce::AudioFormatManager& formats, const juce::File& f
     reportLoadProgress (progress, LoadProgress::Phase::measuring, 1.0);
     return LoadFailure::none;
 }
-} // namespace
 
-LoadFailure build (juce::AudioFormatManager& formats, const juce::File& file, double rate,
-                   LoadProgress* progress, TrackSlot& track) noexcept
+LoadFailure buildOrThrow (juce::AudioFormatManager& formats, const juce::File& file, double rate,
+                          LoadProgress* progress, TrackSlot& track)
+{
+    DecodedTrack decoded;
+    const auto decodeFailure = TrackDecoder::decode (formats, file, rate, decoded, progress);
+
+    if (decodeFailure != LoadFailure::none)
+        return decodeFailure;
+
+    track.fileSampleRate = decoded.sampleRate;
+    track.name = file.getFileName();
+    track.file = file;
+    track.loaded = true;
+
+    if (const auto failure = convertInto (decoded.audio, decoded.sampleRate, rate, progress, track); failure != LoadFailure::none)
+        return failure;
+
+    return measure (rate, progress, track);
+}
+
+LoadFailure rebuildOrThrow (const TrackSlot& held, double heldRate, double rate, LoadProgress* progress,
+                            TrackSlot& track)
+{
+    track.fileSampleRate = held.fileSampleRate;
+    track.name = held.name;
+    track.file = held.file;
+    track.loaded = true;
+
+    if (RateConversion::isCopiedUnchanged (heldRate, rate))
+        track.playAudio.makeCopyOf (held.playAudio);
+    else if (! RateConversion::convert (held.playAudio, heldRate, rate, track.playAudio, progress))
+        return isLoadCancelled (progress) ? LoadFailure::cancelled : LoadFailure::tooLong;
+
+    if (! FiniteSamples::allFinite (track.playAudio))
+        return LoadFailure::invalidSamples;
+
+    return measure (rate, progress, track);
+}
+
+template <typename Body>
+LoadFailure guarded (TrackSlot& track, Body&& body) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
     auto failure = LoadFailure::notAudio;
 
     try
     {
-        failure = buildOrThrow (formats, file, rate, progress, track);
+        failure = body();
     }
     catch (const std::bad_alloc&)
     {
@@ -75,21 +116,17 @@ LoadFailure build (juce::AudioFormatManager& formats, const juce::File& file, do
 
     return failure;
 }
+} // namespace
 
-bool convertToRate (TrackSlot& track, double rate, LoadProgress* progress)
+LoadFailure build (juce::AudioFormatManager& formats, const juce::File& file, double rate,
+                   LoadProgress* progress, TrackSlot& track) noexcept
 {
-    if (RateConversion::isCopiedUnchanged (track.fileSampleRate, rate))
-    {
-        track.playAudio = juce::AudioBuffer<float>();
+    return guarded (track, [&] { return buildOrThrow (formats, file, rate, progress, track); });
+}
 
-        if (track.fileAudio.getNumChannels() > 0)
-            track.playAudio = juce::AudioBuffer<float> (track.fileAudio.getArrayOfWritePointers(),
-                                                        track.fileAudio.getNumChannels(),
-                                                        track.fileAudio.getNumSamples());
-
-        return true;
-    }
-
-    return RateConversion::convert (track.fileAudio, track.fileSampleRate, rate, track.playAudio, progress);
+LoadFailure rebuild (const TrackSlot& held, double heldRate, double rate, LoadProgress* progress,
+                     TrackSlot& track) noexcept
+{
+    return guarded (track, [&] { return rebuildOrThrow (held, heldRate, rate, progress, track); });
 }
 } // namespace TrackBuilder

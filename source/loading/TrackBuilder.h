@@ -12,16 +12,17 @@ class LoadProgress;
 namespace TrackBuilder
 {
 /** Makes `track` the file's audio at `rate`, with its waveform, loudness and true peak, and
-    marks it loaded. Subnormal numbers are flushed to zero while it runs, as on the audio
+    marks it loaded. Only the audio at `rate` is kept: the decoded file is released as soon as
+    it is converted. Subnormal numbers are flushed to zero while it runs, as on the audio
     thread, so that a track ending in digital silence costs no more than one that does not.
     With a progress, reports how far it has come and gives up with LoadFailure::cancelled soon
     after a cancel. Throws nothing; on failure `track` is left empty. */
 LoadFailure build (juce::AudioFormatManager& formats, const juce::File& file, double rate,
                    LoadProgress* progress, TrackSlot& track) noexcept;
 
-/** Makes the slot's playing audio its file audio at `rate`. When the rates match the two
-    share one storage, so a track is held once; otherwise the playing audio is a converted
-    copy. Returns false, leaving playAudio empty, when the converted audio does not fit a
-    buffer or memory, or the load was cancelled. */
-bool convertToRate (TrackSlot& track, double rate, LoadProgress* progress = nullptr);
+/** Makes `track` a loaded track `held` at another rate: its audio, held at heldRate, converted
+    to `rate`, measured again, with the held track's name, file and file rate. For a track whose
+    file is gone when the host's rate changes. Throws nothing; on failure `track` is left empty. */
+LoadFailure rebuild (const TrackSlot& held, double heldRate, double rate, LoadProgress* progress,
+                     TrackSlot& track) noexcept;
 } // namespace TrackBuilder

@@ -4,6 +4,7 @@
 #include "engine/QuenlarAudioProcessor.h"
 #include "loading/TrackBuilder.h"
 
+#include <cmath>
 #include <vector>
 
 static_assert (TrackLoader::numSlots == QuenlarAudioProcessor::numSlots);
@@ -19,6 +20,13 @@ struct TrackLoader::Load
     TrackSlot track;
     LoadFailure failure = LoadFailure::cancelled;
     std::atomic<bool> finished { false };
+
+    // A conversion to a new host rate (see TrackLoader::Conversion); `held` is guarded by the
+    // loader's lock, since the job lets it go while the rate change may take it.
+    bool conversion = false;
+    std::shared_ptr<const TrackSlot> held;
+    double heldRate = 0.0;
+    int64_t offset = 0;
 };
 
 class TrackLoader::Job final : public juce::ThreadPoolJob
@@ -35,8 +43,7 @@ public:
     {
         owner.runningLoads.fetch_add (1);
 
-        if (! runWithoutThrowing ([this] { load->failure = TrackBuilder::build (owner.processor.formatManager, load->file, load->rate,
-                                                                                &load->progress, load->track); }))
+        if (! runWithoutThrowing ([this] { load->failure = load->conversion ? convert() : build(); }))
             load->failure = LoadFailure::outOfMemory;
 
         load->finished.store (true);
@@ -46,6 +53,38 @@ public:
     }
 
 private:
+    LoadFailure build()
+    {
+        return TrackBuilder::build (owner.processor.formatManager, load->file, load->rate, &load->progress, load->track);
+    }
+
+    /** Decodes the file again when it is there, so that only what plays is ever held;
+        otherwise converts the copy that played. */
+    LoadFailure convert()
+    {
+        std::shared_ptr<const TrackSlot> held;
+
+        {
+            const juce::ScopedLock scope (owner.lock);
+            held = load->held;
+
+            if (load->file.existsAsFile())
+                load->held.reset();
+        }
+
+        if (load->file.existsAsFile())
+        {
+            // The copy goes before the decode, unless a newer rate change took it too.
+            held.reset();
+            return build();
+        }
+
+        if (held == nullptr)
+            return LoadFailure::notAudio;
+
+        return TrackBuilder::rebuild (*held, load->heldRate, load->rate, &load->progress, load->track);
+    }
+
     std::shared_ptr<Load> load;
     TrackLoader& owner;
 };
@@ -79,18 +118,66 @@ void TrackLoader::requestLoad (int slot, const juce::File& file)
     load->slot = slot;
     load->file = file;
     load->rate = processor.hostSampleRate.load();
+    addLoad (std::move (load));
+}
 
-    if (pool == nullptr)
-        pool = std::make_unique<juce::ThreadPool> (juce::ThreadPoolOptions {}
-                                                       .withThreadName ("QNL Load")
-                                                       .withNumberOfThreads (juce::jmax (1, juce::SystemStats::getNumCpus())));
+void TrackLoader::addLoad (std::shared_ptr<Load> load)
+{
+    juce::ThreadPool* threads = nullptr;
 
     {
         const juce::ScopedLock scope (lock);
-        entries[(size_t) slot] = { load, LoadFailure::none, {}, 0 };
+
+        if (pool == nullptr)
+            pool = std::make_unique<juce::ThreadPool> (juce::ThreadPoolOptions {}
+                                                           .withThreadName ("QNL Load")
+                                                           .withNumberOfThreads (juce::jmax (1, juce::SystemStats::getNumCpus())));
+
+        entries[(size_t) load->slot] = { load, LoadFailure::none, {}, 0 };
+        threads = pool.get();
     }
 
-    pool->addJob (new Job (load, *this), true);
+    threads->addJob (new Job (std::move (load), *this), true);
+}
+
+void TrackLoader::requestConversions (std::vector<Conversion> conversions, double rate)
+{
+    for (auto& conversion : conversions)
+    {
+        if (conversion.slot < 0 || conversion.slot >= numSlots)
+            continue;
+
+        cancel (conversion.slot);
+
+        auto load = std::make_shared<Load>();
+        load->slot = conversion.slot;
+        load->file = conversion.file;
+        load->rate = rate;
+        load->conversion = true;
+        load->held = std::move (conversion.held);
+        load->heldRate = conversion.heldRate;
+        load->offset = conversion.offset;
+        addLoad (std::move (load));
+    }
+}
+
+std::vector<TrackLoader::Conversion> TrackLoader::takeConversions()
+{
+    std::vector<Conversion> taken;
+    const juce::ScopedLock scope (lock);
+
+    for (auto& entry : entries)
+    {
+        if (entry.load == nullptr || ! entry.load->conversion)
+            continue;
+
+        const auto& load = *entry.load;
+        taken.push_back ({ load.slot, load.file, load.held, load.heldRate, load.offset });
+        entry.load->progress.cancel();
+        entry = {};
+    }
+
+    return taken;
 }
 
 void TrackLoader::cancel (int slot)
@@ -166,6 +253,11 @@ LoadState TrackLoader::getState (int slot) const
         state.kind = LoadState::Kind::loading;
         state.fileName = entry.load->file.getFileName();
         state.phase = entry.load->progress.getPhase();
+
+        // A conversion that decodes its file again is still, to the listener, a conversion.
+        if (entry.load->conversion && state.phase == LoadProgress::Phase::decoding)
+            state.phase = LoadProgress::Phase::converting;
+
         state.progress = entry.load->progress.getProgress();
     }
     else if (entry.failure != LoadFailure::none
@@ -214,6 +306,12 @@ void TrackLoader::handleAsyncUpdate()
 
     for (const auto& load : finished)
     {
+        if (load->conversion && load->failure == LoadFailure::none)
+        {
+            finishConversion (*load);
+            continue;
+        }
+
         if (load->failure == LoadFailure::none)
         {
             // Built for a rate the host has left meanwhile: load it again at the new one.
@@ -231,6 +329,20 @@ void TrackLoader::handleAsyncUpdate()
     }
 
     startPendingAnalysisIfIdle();
+}
+
+void TrackLoader::finishConversion (Load& load)
+{
+    const auto offset = std::llround ((double) load.offset * load.rate / load.heldRate);
+
+    if (processor.installConvertedTrack (load.slot, load.track, load.rate, offset))
+        return;
+
+    // The host moved on to yet another rate meanwhile: the track just made is the copy to
+    // convert, unless its file is there to decode again.
+    auto held = std::make_shared<TrackSlot>();
+    std::swap (*held, load.track);
+    requestConversions ({ { load.slot, load.file, std::move (held), load.rate, offset } }, processor.hostSampleRate.load());
 }
 
 void TrackLoader::startPendingAnalysisIfIdle()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TrackSlot.h"
 #include "loading/LoadState.h"
 
 #include <juce_events/juce_events.h>
@@ -7,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class QuenlarAudioProcessor;
 
@@ -16,7 +18,12 @@ class QuenlarAudioProcessor;
     the processor swaps it in under audioLock; the window reads the slots on that thread
     without the lock, so that is the only place a slot may change.
 
-    Requests, cancels and state reads come from the message thread. Destroying the loader
+    A host rate change hands it the slots' tracks to convert (requestConversions): from their
+    files again, decoded anew, or from the copy held when a file is gone. Their lanes show the
+    conversion as a load.
+
+    Requests, cancels and state reads come from the message thread; the rate change's two
+    calls may come from the host's thread as well. Destroying the loader
     cancels every load and waits for the threads, which end within milliseconds of a cancel. */
 class TrackLoader : private juce::AsyncUpdater
 {
@@ -29,6 +36,27 @@ public:
 
     /** Starts loading a file into a slot, calling off a load already running there. */
     void requestLoad (int slot, const juce::File& file);
+
+    /** A track taken out of its slot to be converted to a new host rate. */
+    struct Conversion
+    {
+        int slot = 0;
+        juce::File file;
+        /** The track as it played, for when its file is gone; may be null when a conversion
+            from the file had already let it go. */
+        std::shared_ptr<const TrackSlot> held;
+        double heldRate = 0.0;
+        /** The track's offset on the timeline, at heldRate. */
+        int64_t offset = 0;
+    };
+
+    /** Converts each track to `rate` on the loader's threads and hands it back to its slot
+        with its offset rescaled, calling off whatever ran in those slots. */
+    void requestConversions (std::vector<Conversion> conversions, double rate);
+
+    /** Calls off the conversions under way and returns them, so that a newer rate change can
+        request them again: every track then ends at the last rate. */
+    std::vector<Conversion> takeConversions();
 
     /** Calls off a slot's load (its slot stays as it is) and forgets its refusal. */
     void cancel (int slot);
@@ -65,6 +93,8 @@ private:
     };
 
     void handleAsyncUpdate() override;
+    void addLoad (std::shared_ptr<Load> load);
+    void finishConversion (Load& load);
     void startPendingAnalysisIfIdle();
     bool isBusyLocked() const;
 

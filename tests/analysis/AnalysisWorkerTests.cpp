@@ -4,6 +4,7 @@
 #include "analysis/MatchGains.h"
 #include "analysis/TruePeak.h"
 #include "support/AudioFixtures.h"
+#include "support/LoadWaiting.h"
 
 #include <gtest/gtest.h>
 
@@ -323,7 +324,8 @@ TEST (AnalysisWorker, ARateChangeDiscardsTheMatchWhereverTheJobIs)
         expectDiscardedOrMatchedAt (*processor, 48000.0);
         EXPECT_EQ (processor->analysisStatus.load(), 0) << (int) moment;
 
-        // The next press measures again, at the new rate.
+        // The next press, once the tracks are converted, measures again at the new rate.
+        ASSERT_TRUE (waitForLoads (*processor));
         processor->startAnalysis (0);
         finishJob (*processor);
         ASSERT_EQ (processor->analysisStatus.load(), 2);

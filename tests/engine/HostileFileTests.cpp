@@ -233,7 +233,7 @@ TEST (HostileFiles, EndBoundedAndLeaveThePreviousTrackWhenRefused)
         const auto& previous = processor->slots[2];
         EXPECT_TRUE (previous.loaded);
         EXPECT_EQ (previous.name, "good.wav");
-        EXPECT_EQ (previous.fileAudio.getNumSamples(), 4800);
+        EXPECT_EQ (previous.playAudio.getNumSamples(), 4800);
         EXPECT_EQ (previous.waveform, goodPeaks);
 
         const auto& slot = processor->slots[5];
@@ -245,18 +245,18 @@ TEST (HostileFiles, EndBoundedAndLeaveThePreviousTrackWhenRefused)
         }
 
         EXPECT_EQ (slot.name, c.fileName);
-        EXPECT_LE (slot.fileAudio.getNumChannels(), 2);
+        EXPECT_LE (slot.playAudio.getNumChannels(), 2);
 
         if (c.expected.getNumSamples() == 0)
             continue;
 
         // Only the samples the file holds: its first two channels, nothing after its data.
-        ASSERT_EQ (slot.fileAudio.getNumSamples(), c.expected.getNumSamples());
-        ASSERT_EQ (slot.fileAudio.getNumChannels(), c.expected.getNumChannels());
+        ASSERT_EQ (slot.playAudio.getNumSamples(), c.expected.getNumSamples());
+        ASSERT_EQ (slot.playAudio.getNumChannels(), c.expected.getNumChannels());
 
         for (int channel = 0; channel < c.expected.getNumChannels(); ++channel)
             for (int i = 0; i < c.expected.getNumSamples(); ++i)
-                ASSERT_NEAR (slot.fileAudio.getSample (channel, i), c.expected.getSample (channel, i), 1.0e-4f) << channel << " " << i;
+                ASSERT_NEAR (slot.playAudio.getSample (channel, i), c.expected.getSample (channel, i), 1.0e-4f) << channel << " " << i;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "EncodedFiles.h"
+#include "engine/TrackDecoder.h"
 #include "support/AudioFixtures.h"
+#include "support/LoadWaiting.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -100,9 +102,15 @@ TEST (Loading, RealFilesOfEveryFormatLoadAtTheHostRate)
         EXPECT_TRUE (loaded.loaded);
         EXPECT_EQ (loaded.name, file.getFileName());
         EXPECT_EQ (loaded.fileSampleRate, c.fileRate);
-        EXPECT_EQ (loaded.fileAudio.getNumChannels(), expectedChannels);
         EXPECT_EQ (loaded.playAudio.getNumChannels(), expectedChannels);
-        EXPECT_EQ (loaded.fileAudio.getNumSamples(), reference.getNumSamples());
+
+        // The slot holds only the audio at the host rate; the decode it was made from is the
+        // loader's own, made again here.
+        DecodedTrack decoded;
+        ASSERT_EQ ((int) TrackDecoder::decode (processor->formatManager, file, 48000.0, decoded), (int) LoadFailure::none);
+        const auto& fileAudio = decoded.audio;
+        EXPECT_EQ (fileAudio.getNumChannels(), expectedChannels);
+        EXPECT_EQ (fileAudio.getNumSamples(), reference.getNumSamples());
         EXPECT_EQ (loaded.waveform.size(), 512u);
         EXPECT_EQ (processor->trackGain[(size_t) target].load(), 1.0f);
 
@@ -113,18 +121,18 @@ TEST (Loading, RealFilesOfEveryFormatLoadAtTheHostRate)
 
         // The track holds the file's first channels, in order, as the framework decodes them.
         for (int channel = 0; channel < expectedChannels; ++channel)
-            EXPECT_EQ (largestDifference (loaded.fileAudio, channel, reference, channel), 0.0f) << channel;
+            EXPECT_EQ (largestDifference (fileAudio, channel, reference, channel), 0.0f) << channel;
 
         if (isLossless (c.codec))
         {
             for (int channel = 0; channel < expectedChannels; ++channel)
-                EXPECT_LT (largestDifference (loaded.fileAudio, channel, source, channel), 1.0e-4f) << channel;
+                EXPECT_LT (largestDifference (fileAudio, channel, source, channel), 1.0e-4f) << channel;
         }
 
         if (juce::exactlyEqual (c.fileRate, 48000.0))
         {
             for (int channel = 0; channel < expectedChannels; ++channel)
-                EXPECT_EQ (largestDifference (loaded.playAudio, channel, loaded.fileAudio, channel), 0.0f) << channel;
+                EXPECT_EQ (largestDifference (loaded.playAudio, channel, fileAudio, channel), 0.0f) << channel;
         }
     }
 
@@ -146,11 +154,13 @@ TEST (Loading, LoadsAtTheDefaultRateUntilTheHostGivesOne)
 
     // When a device arrives the track is converted to its rate, from the file's audio.
     processor.prepareToPlay (44100.0, 512);
+    ASSERT_TRUE (waitForLoads (processor));
     const auto& slot = processor.slots[0];
     ASSERT_EQ (slot.playAudio.getNumSamples(), 44100);
+    const auto fileAudio = readWav (file);
 
     for (int i = 0; i < 44100; ++i)
-        ASSERT_EQ (slot.playAudio.getSample (0, i), slot.fileAudio.getSample (0, i)) << i;
+        ASSERT_EQ (slot.playAudio.getSample (0, i), fileAudio.getSample (0, i)) << i;
 }
 
 TEST (Loading, RefusalsLeaveThePreviousTrackPlaying)
@@ -246,7 +256,7 @@ TEST (Loading, AFileCutInsideItsSamplesLoadsWhatItHolds)
 
     // Whatever length the header claims, the samples the file no longer has are silent and
     // the ones it has are the original's.
-    const auto& audio = processor->slots[0].fileAudio;
+    const auto& audio = processor->slots[0].playAudio;
     const auto reference = decodeWithFramework (whole);
     const auto* begin = static_cast<const char*> (bytes.getData());
     const auto* end = begin + bytes.getSize();

@@ -1,4 +1,5 @@
 #include "support/AudioFixtures.h"
+#include "support/LoadWaiting.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -444,15 +445,18 @@ TEST (Playback, ACrossfadeLongerThanTheNewLengthFinishesAtOnce)
 
     // At 44.1 kHz a crossfade lasts 353 samples, fewer than this one has already run.
     processor->prepareToPlay (44100.0, 512);
+    ASSERT_TRUE (waitForLoads (*processor));
+    const auto start = processor->getStartPosition();
     processor->startPlayback();
     const auto block = render (*processor, 64);
 
-    // The tracks were converted to the new rate, so their first samples carry the
-    // interpolator's start; further in they are the constants again.
+    // The tracks were converted to the new rate, so their start rings with the filter's
+    // response to a step: only the second track sounds, as its own converted samples.
     EXPECT_EQ (processor->currentSlot.load(), 1);
     EXPECT_EQ (processor->fadePosition, -1);
     EXPECT_NEAR (block.getSample (0, 32), 0.0f, 1.0e-6f);
-    EXPECT_NEAR (block.getSample (1, 32), 1.0f, 1.0e-6f);
+    EXPECT_NEAR (block.getSample (1, 32), processor->slots[1].playAudio.getSample (1, (int) start + 32), 1.0e-6f);
+    EXPECT_NEAR (block.getSample (1, 32), 1.0f, 0.01f);
 }
 
 TEST (Playback, DenormalSamplesComeOutAsSilence)

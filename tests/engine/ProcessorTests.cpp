@@ -19,7 +19,7 @@ TEST (Processor, StartsEmptyWithTheDocumentedInitialState)
     {
         const auto& slot = processor.slots[(size_t) i];
         EXPECT_FALSE (slot.loaded);
-        EXPECT_EQ (slot.fileAudio.getNumChannels(), 0);
+        EXPECT_EQ (slot.playAudio.getNumChannels(), 0);
         EXPECT_EQ (slot.playAudio.getNumSamples(), 0);
         EXPECT_EQ (slot.loudness, -120.0);
         EXPECT_EQ (slot.truePeak, -120.0);

@@ -1,25 +1,59 @@
 #include "engine/RateConversion.h"
+#include "support/ToneSpectrum.h"
 #include "engine/Waveform.h"
+#include "analysis/Loudness.h"
 #include "loading/LoadProgress.h"
+#include "loading/TrackBuilder.h"
+#include "support/LoadWaiting.h"
+#include "support/TestMusic.h"
+#include "support/TestEnvironment.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
+#include <soxr.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
-/** What a fresh Lagrange interpolator makes of one channel, as the conversion must do it:
-    its history first filled with the two samples of its latency. */
-std::vector<float> referenceConversion (const juce::AudioBuffer<float>& source, int channel, double ratio, int length)
+/** The same conversion in one call of the library's own one-shot function. */
+juce::AudioBuffer<float> oneShotConversion (const juce::AudioBuffer<float>& source, double fileRate, double hostRate, int length)
 {
-    std::vector<float> result ((size_t) length, 0.0f);
-    std::vector<float> skipped (2);
-    juce::LagrangeInterpolator interpolator;
-    interpolator.process (1.0, source.getReadPointer (channel), skipped.data(), 2);
-    interpolator.process (ratio, source.getReadPointer (channel) + 2, result.data(), length, source.getNumSamples() - 2, 0);
+    const auto channels = source.getNumChannels();
+    juce::AudioBuffer<float> result (channels, length);
+    result.clear();
+    const auto io = soxr_io_spec (SOXR_FLOAT32_S, SOXR_FLOAT32_S);
+    const auto quality = soxr_quality_spec (SOXR_VHQ, SOXR_LINEAR_PHASE);
+    size_t made = 0;
+    const auto error = soxr_oneshot (fileRate, hostRate, (unsigned) channels, source.getArrayOfReadPointers(),
+                                     (size_t) source.getNumSamples(), nullptr, const_cast<float**> (result.getArrayOfWritePointers()),
+                                     (size_t) length, &made, &io, &quality, nullptr);
+    EXPECT_EQ (error, nullptr);
     return result;
+}
+
+juce::File findProgram (const juce::String& name)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin");
+
+    for (const auto& folder : juce::StringArray::fromTokens (path, ":", {}))
+        if (juce::File::isAbsolutePath (folder) && juce::File (folder).getChildFile (name).existsAsFile())
+            return juce::File (folder).getChildFile (name);
+
+    return {};
+}
+
+/** A sine computed in double precision, stored as floats. */
+juce::AudioBuffer<float> makeTone (int samples, double sampleRate, double frequency, double amplitude)
+{
+    juce::AudioBuffer<float> buffer (1, samples);
+
+    for (int i = 0; i < samples; ++i)
+        buffer.setSample (0, i, (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate)));
+
+    return buffer;
 }
 } // namespace
 
@@ -59,9 +93,10 @@ TEST (RateConversion, LengthsBeyondABufferAreReportedAsSuch)
     EXPECT_FALSE (RateConversion::fitsBuffer ((int64_t) longest + 1));
 }
 
-TEST (RateConversion, EachChannelStartsFromAFreshInterpolator)
+TEST (RateConversion, EachChannelIsConvertedOnItsOwn)
 {
-    auto source = makeNoise (2, 4410, 0.5f, 7);
+    // Stereo converts as two mono tracks would: no channel leaks into or shifts the other.
+    const auto source = makeNoise (2, 4410, 0.5f, 7);
     juce::AudioBuffer<float> converted;
     ASSERT_TRUE (RateConversion::convert (source, 44100.0, 48000.0, converted));
 
@@ -70,10 +105,13 @@ TEST (RateConversion, EachChannelStartsFromAFreshInterpolator)
 
     for (int channel = 0; channel < 2; ++channel)
     {
-        const auto expected = referenceConversion (source, channel, 44100.0 / 48000.0, 4800);
+        juce::AudioBuffer<float> alone (1, 4410);
+        alone.copyFrom (0, 0, source, channel, 0, 4410);
+        juce::AudioBuffer<float> expected;
+        ASSERT_TRUE (RateConversion::convert (alone, 44100.0, 48000.0, expected));
 
         for (int i = 0; i < 4800; ++i)
-            ASSERT_EQ (converted.getSample (channel, i), expected[(size_t) i]) << channel << " " << i;
+            ASSERT_EQ (converted.getSample (channel, i), expected.getSample (0, i)) << channel << " " << i;
     }
 }
 
@@ -92,7 +130,8 @@ TEST (RateConversion, AConvertedTrackIsNotLate)
 
 TEST (RateConversion, ALongTrackConvertedInStepsMatchesOneCall)
 {
-    // Several of the conversion's steps, and a last step the source runs out in, up and down.
+    // Several of the conversion's steps, and a last step the source runs out in, up and down:
+    // sample for sample what the library makes of the whole track in one call.
     for (const auto& rates : { std::pair { 44100.0, 48000.0 }, std::pair { 96000.0, 44100.0 } })
     {
         const auto source = makeNoise (2, 3 * 65536 + 1234, 0.5f, 11);
@@ -100,14 +139,110 @@ TEST (RateConversion, ALongTrackConvertedInStepsMatchesOneCall)
         ASSERT_TRUE (RateConversion::convert (source, rates.first, rates.second, converted));
         const auto length = converted.getNumSamples();
         ASSERT_EQ (length, (int) std::ceil (source.getNumSamples() / (rates.first / rates.second)));
+        const auto expected = oneShotConversion (source, rates.first, rates.second, length);
 
         for (int channel = 0; channel < 2; ++channel)
-        {
-            const auto expected = referenceConversion (source, channel, rates.first / rates.second, length);
-
             for (int i = 0; i < length; ++i)
-                ASSERT_EQ (converted.getSample (channel, i), expected[(size_t) i]) << rates.first << " " << channel << " " << i;
+                ASSERT_EQ (converted.getSample (channel, i), expected.getSample (channel, i)) << rates.first << " " << channel << " " << i;
+    }
+}
+
+TEST (RateConversion, TonesKeepTheirLevelAndGainNothingElse)
+{
+    // Each tone at -6 dBFS comes out at its level within 0.01 dB, and every other bin of the
+    // spectrum stays below -120 dBFS: no image, alias or distortion product. A tone above the
+    // new rate's band must vanish altogether rather than fold back into it.
+    struct Case
+    {
+        double fileRate, hostRate, frequency;
+        bool audible;
+    };
+
+    const Case cases[]{
+        {44100.0, 48000.0, 1000.0, true},   {44100.0, 48000.0, 10000.0, true},
+        {44100.0, 48000.0, 16000.0, true},  {44100.0, 48000.0, 19000.0, true},
+        {48000.0, 44100.0, 1000.0, true},   {48000.0, 44100.0, 14000.0, true},
+        {48000.0, 44100.0, 19000.0, true},  {96000.0, 48000.0, 1000.0, true},
+        {96000.0, 48000.0, 19000.0, true},  {96000.0, 48000.0, 30000.0, false},
+        {192000.0, 44100.0, 1000.0, true},  {192000.0, 44100.0, 12000.0, true},
+        {192000.0, 44100.0, 19000.0, true},
+    };
+
+    constexpr int fftLength = 1 << 16;
+    constexpr int settle = 1 << 14;
+    constexpr double amplitude = 0.5;
+    const auto expectedLevel = 20.0 * std::log10 (amplitude);
+
+    for (const auto& c : cases)
+    {
+        // Audible tones sit on a bin's centre at the new rate, so that one bin holds them.
+        const auto frequency = c.audible ? ToneSpectrum::binCentre (c.frequency, c.hostRate, fftLength) : c.frequency;
+        const auto fileLength = (int) std::ceil ((fftLength + 2 * settle) * c.fileRate / c.hostRate);
+        juce::AudioBuffer<float> converted;
+        ASSERT_TRUE (RateConversion::convert (makeTone (fileLength, c.fileRate, frequency, amplitude), c.fileRate, c.hostRate, converted));
+
+        const auto levels = ToneSpectrum::levels (converted.getReadPointer (0, settle), fftLength);
+        const auto toneBin = (int) std::lround (frequency * fftLength / c.hostRate);
+        auto loudestOther = -400.0;
+        auto loudestBin = -1;
+
+        for (int bin = 0; bin < (int) levels.size(); ++bin)
+        {
+            if (c.audible && std::abs (bin - toneBin) <= ToneSpectrum::mainLobeBins)
+                continue;
+
+            if (levels[(size_t) bin] > loudestOther)
+            {
+                loudestOther = levels[(size_t) bin];
+                loudestBin = bin;
+            }
         }
+
+        const auto label = juce::String (c.fileRate) + " -> " + juce::String (c.hostRate) + " at " + juce::String (frequency) + " Hz";
+
+        if (c.audible)
+        {
+            EXPECT_NEAR (levels[(size_t) toneBin], expectedLevel, 0.01) << label;
+        }
+
+        EXPECT_LT (loudestOther, -120.0) << label << ": " << loudestBin * c.hostRate / fftLength << " Hz";
+    }
+}
+
+TEST (RateConversion, LoudnessAndTruePeakMatchAnIndependentConverter)
+{
+    // The same music converted by sox's very-high-quality `rate -v`, a converter of its own,
+    // measures the same as the track a load converts.
+    const auto sox = findProgram ("sox");
+
+    if (! sox.existsAsFile())
+        GTEST_SKIP() << "sox is not installed (scripts/setup.sh installs it)";
+
+    const TemporaryFolder folder;
+
+    for (const auto& rates : { std::pair { 44100.0, 48000.0 }, std::pair { 96000.0, 44100.0 } })
+    {
+        const auto label = juce::String (rates.first) + " -> " + juce::String (rates.second);
+        const auto original = folder.file ("music.wav");
+        const auto reference = folder.file ("by-sox.wav");
+        ASSERT_TRUE (writeWavFile (original, makeMusic (2, rates.first, 20.0), rates.first, 24));
+
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (juce::StringArray { sox.getFullPathName(), "-D", original.getFullPathName(), "-e", "floating-point",
+                                                        "-b", "32", reference.getFullPathName(), "rate", "-v", juce::String ((int) rates.second) },
+                                    0));
+        ASSERT_TRUE (process.waitForProcessToFinish (60000));
+        ASSERT_EQ (process.getExitCode(), 0u) << label;
+
+        auto processor = makePreparedProcessor (rates.second);
+        ASSERT_TRUE (processor->loadTrack (0, original)) << label;
+        ASSERT_TRUE (processor->loadTrack (1, reference)) << label;
+        const auto ours = processor->getMeasurements (0);
+        const auto theirs = processor->getMeasurements (1);
+
+        EXPECT_GT (ours.loudness, -70.0) << label;
+        EXPECT_NEAR (ours.loudness, theirs.loudness, 0.005) << label;
+        EXPECT_NEAR (ours.truePeak, theirs.truePeak, 0.02) << label;
     }
 }
 
@@ -199,38 +334,43 @@ TEST (Waveform, AnEmptyBufferGivesSilentBins)
 }
 
 //==============================================================================
-TEST (HostRate, ConvertToHostRateCopiesAFileWithinOneHertz)
+TEST (HostRate, ATrackWithinOneHertzOfTheNewRateIsCopied)
 {
-    auto processor = makePreparedProcessor (48000.0);
-    const auto audio = makeNoise (2, 777);
-    fillSlot (*processor, 0, audio);
+    // What a rate change does with a track whose file is gone: the copy that played, within
+    // a hertz of the new rate, is taken over sample for sample.
+    TrackSlot held;
+    held.playAudio = makeNoise (2, 777);
+    held.name = "gone.wav";
+    held.fileSampleRate = 48000.5;
+    held.loaded = true;
 
-    auto& slot = processor->slots[0];
-    slot.fileSampleRate = 48000.5;
-    slot.playAudio.setSize (1, 3);
-    processor->convertToHostRate (slot);
+    TrackSlot track;
+    ASSERT_EQ ((int) TrackBuilder::rebuild (held, 48000.5, 48000.0, nullptr, track), (int) LoadFailure::none);
 
-    ASSERT_EQ (slot.playAudio.getNumChannels(), 2);
-    ASSERT_EQ (slot.playAudio.getNumSamples(), 777);
+    ASSERT_TRUE (track.loaded);
+    EXPECT_EQ (track.name, "gone.wav");
+    EXPECT_EQ (track.fileSampleRate, 48000.5);
+    ASSERT_EQ (track.playAudio.getNumChannels(), 2);
+    ASSERT_EQ (track.playAudio.getNumSamples(), 777);
 
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < 777; ++i)
-            ASSERT_EQ (slot.playAudio.getSample (channel, i), audio.getSample (channel, i));
+            ASSERT_EQ (track.playAudio.getSample (channel, i), held.playAudio.getSample (channel, i));
 }
 
-TEST (HostRate, ConvertToHostRateIgnoresEmptySlotsAndMissingRates)
+TEST (HostRate, ARateChangeLeavesEmptySlotsEmptyAndConvertsTracksWithoutAFileRate)
 {
     auto processor = makePreparedProcessor (48000.0);
-    TrackSlot empty;
-    processor->convertToHostRate (empty);
-    EXPECT_EQ (empty.playAudio.getNumSamples(), 0);
+    fillSlot (*processor, 1, makeNoise (1, 480));
+    processor->slots[1].fileSampleRate = 0.0;
 
-    fillSlot (*processor, 1, makeNoise (1, 10));
-    auto& slot = processor->slots[1];
-    slot.fileSampleRate = 0.0;
-    processor->convertToHostRate (slot);
-    EXPECT_EQ (slot.playAudio.getNumSamples(), 10);
-    EXPECT_TRUE (slot.loaded);
+    processor->prepareToPlay (96000.0, 512);
+    ASSERT_TRUE (waitForLoads (*processor));
+
+    EXPECT_EQ (processor->getNumLoadedTracks(), 1);
+    ASSERT_TRUE (processor->slots[1].loaded);
+    EXPECT_EQ (processor->slots[1].playAudio.getNumSamples(), 960);
+    EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), 0);
 }
 
 TEST (HostRate, SetsTheCrossfadeLengthOnEveryCall)
@@ -254,8 +394,13 @@ TEST (HostRate, SetsTheCrossfadeLengthOnEveryCall)
 
 TEST (HostRate, ARateChangeConvertsEveryTrackAgainFromTheFile)
 {
+    const TemporaryFolder folder;
+    const auto file = folder.file ("take.wav");
+    ASSERT_TRUE (writeWavFile (file, makeNoise (2, 4410, 0.5f, 1), 44100.0));
+    const auto fileAudio = readWav (file);
+
     auto processor = makePreparedProcessor (44100.0);
-    fillSlot (*processor, 0, makeNoise (2, 4410, 0.5f, 1));
+    ASSERT_TRUE (processor->loadTrack (0, file));
     fillSlot (*processor, 7, makeNoise (1, 441, 0.5f, 2));
     processor->trackGain[0].store (0.25f);
     processor->outputGainCeiling.store (0.7f);
@@ -268,25 +413,29 @@ TEST (HostRate, ARateChangeConvertsEveryTrackAgainFromTheFile)
 
     processor->prepareToPlay (48000.0, 256);
 
-    EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), 4800);
-    EXPECT_EQ (processor->slots[7].playAudio.getNumSamples(), 480);
-    EXPECT_EQ (processor->slots[0].fileAudio.getNumSamples(), 4410);
     EXPECT_FALSE (processor->matchReady.load());
     EXPECT_FALSE (processor->matchApplied.load());
     EXPECT_FALSE (processor->playing.load());
     EXPECT_EQ (processor->analysisStatus.load(), 0);
-    EXPECT_EQ (processor->trackGain[0].load(), 1.0f);
-    EXPECT_EQ (processor->trackGain[7].load(), 1.0f);
     EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
     EXPECT_EQ (processor->outputGain.load(), 1.0f);
-    EXPECT_EQ (processor->slots[0].loudness, -17.0);
+
+    ASSERT_TRUE (waitForLoads (*processor));
+    EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), 4800);
+    EXPECT_EQ (processor->slots[7].playAudio.getNumSamples(), 480);
+    EXPECT_EQ (processor->trackGain[0].load(), 1.0f);
+    EXPECT_EQ (processor->trackGain[7].load(), 1.0f);
+
+    // The measurements are those of what now plays.
+    EXPECT_EQ (processor->slots[0].loudness.load(), measureIntegratedLoudness (processor->slots[0].playAudio, 48000.0));
 
     // Back at the first rate, the file's own samples come back unchanged.
     processor->prepareToPlay (44100.0, 256);
+    ASSERT_TRUE (waitForLoads (*processor));
     EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), 4410);
 
     for (int i = 0; i < 4410; ++i)
-        ASSERT_EQ (processor->slots[0].playAudio.getSample (1, i), processor->slots[0].fileAudio.getSample (1, i));
+        ASSERT_EQ (processor->slots[0].playAudio.getSample (1, i), fileAudio.getSample (1, i));
 }
 
 TEST (HostRate, ASmallRateChangeOnlyUpdatesTheRate)
@@ -298,6 +447,7 @@ TEST (HostRate, ASmallRateChangeOnlyUpdatesTheRate)
 
     processor->prepareToPlay (48000.5, 512);
 
+    EXPECT_FALSE (processor->areTracksLoading());
     EXPECT_EQ (processor->hostSampleRate.load(), 48000.5);
     EXPECT_EQ (processor->fadeLength.load(), 384);
     EXPECT_TRUE (processor->matchReady.load());

@@ -1,4 +1,5 @@
 #include "support/AudioFixtures.h"
+#include "support/LoadWaiting.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,7 @@ TEST (TrackOffsets, KeepTheirTimeWhenTheHostRateChanges)
     processor->setTrackOffset (1, -1201);
 
     processor->prepareToPlay (96000.0, 512);
+    ASSERT_TRUE (waitForLoads (*processor));
 
     EXPECT_EQ (processor->getTrackOffset (0), 9600);
     EXPECT_EQ (processor->getTrackOffset (1), -2402);

@@ -1,4 +1,5 @@
 #include "analysis/AnalysisStatus.h"
+#include "engine/RateConversion.h"
 #include "loading/LoadFailureText.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -88,7 +90,6 @@ TEST (TrackLoader, ABackgroundLoadGivesTheSameTrackAsLoadTrack)
     EXPECT_EQ (a.name, "take.wav");
     EXPECT_EQ (a.fileSampleRate, 44100.0);
     EXPECT_EQ (a.playAudio.getNumSamples(), 144000);
-    EXPECT_TRUE (sameSamples (a.fileAudio, b.fileAudio));
     EXPECT_TRUE (sameSamples (a.playAudio, b.playAudio));
     EXPECT_EQ (a.waveform, b.waveform);
     EXPECT_EQ (a.loudness.load(), b.loudness.load());
@@ -288,6 +289,7 @@ TEST (TrackLoader, ATrackAtTheHostRateIsHeldOnce)
 {
     const TemporaryFolder folder;
     const auto file = writeNoiseFile (folder, "same-rate.wav", 2.0, 48000.0);
+    const auto fileAudio = readWav (file);
 
     auto processor = makePreparedProcessor (48000.0);
     processor->requestLoad (0, file);
@@ -295,15 +297,82 @@ TEST (TrackLoader, ATrackAtTheHostRateIsHeldOnce)
 
     const auto& slot = processor->slots[0];
     ASSERT_TRUE (slot.loaded);
-    EXPECT_EQ (slot.playAudio.getReadPointer (0), slot.fileAudio.getReadPointer (0));
-    EXPECT_EQ (slot.playAudio.getReadPointer (1), slot.fileAudio.getReadPointer (1));
+    EXPECT_TRUE (sameSamples (slot.playAudio, fileAudio));
 
-    // A rate change needs a converted copy; back at the file's rate the copy goes again.
+    // A rate change converts the track; back at the file's rate it is the file's own samples
+    // again, decoded anew rather than kept beside the converted copy.
     processor->prepareToPlay (44100.0, 512);
-    EXPECT_NE (slot.playAudio.getReadPointer (0), slot.fileAudio.getReadPointer (0));
+    ASSERT_TRUE (waitForLoads (*processor));
     EXPECT_EQ (slot.playAudio.getNumSamples(), 88200);
 
     processor->prepareToPlay (48000.0, 512);
-    EXPECT_EQ (slot.playAudio.getReadPointer (0), slot.fileAudio.getReadPointer (0));
+    ASSERT_TRUE (waitForLoads (*processor));
     EXPECT_EQ (slot.playAudio.getNumSamples(), 96000);
+    EXPECT_TRUE (sameSamples (slot.playAudio, fileAudio));
+}
+
+TEST (TrackLoader, ARateChangeConvertsTenTracksInTheBackground)
+{
+    // Five tracks from files and five without one (converted from the copy that played),
+    // long enough that their conversions are still running when the second change comes.
+    const TemporaryFolder folder;
+    auto processor = makePreparedProcessor (44100.0);
+    std::vector<juce::AudioBuffer<float>> originals;
+
+    for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
+    {
+        if (slot % 2 == 0)
+        {
+            const auto file = writeNoiseFile (folder, "track" + juce::String (slot) + ".wav", 8.0, 44100.0, slot + 1);
+            ASSERT_TRUE (processor->loadTrack (slot, file));
+            originals.push_back (readWav (file));
+        }
+        else
+        {
+            originals.push_back (makeNoise (2, 8 * 44100, 0.3f, slot + 1));
+            fillSlot (*processor, slot, originals.back(), "gone" + juce::String (slot) + ".wav");
+        }
+    }
+
+    processor->setTrackOffset (3, 4410);
+    processor->prepareToPlay (48000.0, 512);
+
+    // Every lane says its track is being converted, and the slots play silence meanwhile.
+    for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
+    {
+        const auto state = processor->getLoadState (slot);
+        EXPECT_EQ (state.kind, LoadState::Kind::loading) << slot;
+        EXPECT_EQ (state.phase, LoadProgress::Phase::converting) << slot;
+        EXPECT_FALSE (processor->slots[(size_t) slot].loaded) << slot;
+    }
+
+    processor->targetSlot.store (1);
+    processor->startPlayback();
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    processor->processBlock (block, midi);
+    EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
+
+    // A second change while they convert: every track ends at the last rate.
+    processor->prepareToPlay (96000.0, 512);
+    ASSERT_TRUE (waitForLoads (*processor));
+
+    for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
+    {
+        const auto& track = processor->slots[(size_t) slot];
+        ASSERT_TRUE (track.loaded) << slot;
+        juce::AudioBuffer<float> expected;
+        ASSERT_TRUE (RateConversion::convert (originals[(size_t) slot], 44100.0, 96000.0, expected));
+        EXPECT_TRUE (sameSamples (track.playAudio, expected)) << slot;
+        EXPECT_GT (track.loudness.load(), -120.0) << slot;
+        EXPECT_EQ (processor->getLoadState (slot).kind, LoadState::Kind::idle) << slot;
+    }
+
+    EXPECT_EQ (processor->getTrackOffset (3), 9600);
+
+    // Playback of the converted tracks resumes.
+    processor->targetSlot.store (1);
+    processor->startPlayback();
+    processor->processBlock (block, midi);
+    EXPECT_GT (block.getMagnitude (0, 512), 0.0f);
 }

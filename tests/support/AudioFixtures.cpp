@@ -73,7 +73,6 @@ void fillSlot (QuenlarAudioProcessor& processor, int slot, const juce::AudioBuff
     const juce::ScopedLock lock (processor.audioLock);
     auto& target = processor.slots[(size_t) slot];
     target.clear();
-    target.fileAudio = audio;
     target.fileSampleRate = processor.hostSampleRate.load();
     target.playAudio = audio;
     target.name = name;
