@@ -20,6 +20,7 @@ void TrackSlot::clear()
     release (playAudio);
     release (fileAudio);
     fileSampleRate = 0.0;
+    sourcePcmBits = 0;
     name = {};
     file = juce::File();
     loaded = false;

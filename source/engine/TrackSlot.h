@@ -14,6 +14,8 @@ struct TrackSlot
 
     juce::AudioBuffer<float> fileAudio;
     double fileSampleRate = 0.0;
+    /** The source's integer PCM word length; 0 for float and compressed sources. */
+    int sourcePcmBits = 0;
     /** At the host rate. When the file is already at that rate this refers to fileAudio's
         storage instead of copying it, so a track is held once (see TrackBuilder). */
     juce::AudioBuffer<float> playAudio;

@@ -194,7 +194,7 @@ void DecodePanel::timerCallback()
     const auto result = revealJob->getResult();
     revealJob.reset();
     stopTimer();
-    show (result.text.isNotEmpty() ? result.text : RevealText::noStoredName, result.sealed && ! result.revealed);
+    show (result.text.isNotEmpty() ? result.describe() : RevealText::noStoredName, result.sealed && ! result.revealed);
 }
 
 void DecodePanel::chooseAnswerKey()

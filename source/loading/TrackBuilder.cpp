@@ -25,6 +25,7 @@ LoadFailure buildOrThrow (juce::AudioFormatManager& formats, const juce::File& f
 
     track.fileAudio = std::move (decoded.audio);
     track.fileSampleRate = decoded.sampleRate;
+    track.sourcePcmBits = decoded.pcmBits;
     track.name = file.getFileName();
     track.file = file;
     track.loaded = true;

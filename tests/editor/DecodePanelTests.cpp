@@ -259,7 +259,7 @@ TEST (RevealPanel, ASealedFileAsksForItsAnswerKeyAndRevealsWithIt)
     const auto seal = SealedName::SealKey::makeRandom();
     ASSERT_TRUE (seal.has_value());
     const auto sealedFile = open.folder.file ("A.wav");
-    ASSERT_TRUE (open.processor->writeExportWav (ExportAudio::of (makeRamp (2, 480)), sealedFile, "Take 3 (final).flac", 64, &*seal));
+    ASSERT_TRUE (open.processor->writeExportWav (ExportAudio::of (makeRamp (2, 480)), sealedFile, "Take 3 (final).flac", 64, &*seal, "A"));
 
     const auto keyFile = open.folder.file ("key.txt");
     const AnswerKey answerKey{*seal, juce::Time::getCurrentTime(), {{"A", "A.wav", SealedName::fileSha256 (sealedFile), "Take 3 (final).flac"}}};
