@@ -371,11 +371,6 @@ juce::String rowLetter (int row)
     return juce::String::charToString ((juce::juce_wchar) ('A' + row));
 }
 
-juce::File fileForRow (const juce::File& folder, const juce::String& prefix, int row)
-{
-    return folder.getNonexistentChildFile (prefix + rowLetter (row), ".wav", false);
-}
-
 float exportGain (const QuenlarAudioProcessor& processor, int slot)
 {
     if (! processor.matchApplied.load())

@@ -142,10 +142,6 @@ juce::String fileNamePrefix (const juce::String& typedName);
 /** The letter of a row as the window shows it: "A" for row 0. */
 juce::String rowLetter (int row);
 
-/** A file for the row in the folder that does not exist yet: prefix + letter + ".wav", or
-    with a number from 2 up appended to the base name when that is taken. */
-juce::File fileForRow (const juce::File& folder, const juce::String& prefix, int row);
-
 /** The gain a slot is written with: its matched gain times the match's output gain while a
     match is applied (the level the user lowered the output to is not part of it), else 1. */
 float exportGain (const QuenlarAudioProcessor& processor, int slot);
