@@ -83,9 +83,11 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
+    auto status = ExitStatus::someFilesFailed;
+
     try
     {
-        return runCommand (arguments);
+        status = runCommand (arguments);
     }
     catch (const std::bad_alloc&)
     {
@@ -96,5 +98,9 @@ int main (int argc, char** argv)
         Console::printMessage (juce::String ("quenlar: ") + error.what());
     }
 
-    return ExitStatus::someFilesFailed;
+    // Output that never arrived is a failure, whatever the command made of its files.
+    if (! Console::finishOutput() && status == ExitStatus::success)
+        return ExitStatus::someFilesFailed;
+
+    return status;
 }

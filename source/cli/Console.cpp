@@ -9,10 +9,15 @@ namespace Console
 {
 namespace
 {
+bool outputFailed = false;
+bool errorsFailed = false;
+
 void writeLine (std::FILE* stream, const juce::String& line)
 {
-    std::fputs (line.toRawUTF8(), stream);
-    std::fputc ('\n', stream);
+    const auto written = std::fputs (line.toRawUTF8(), stream) >= 0 && std::fputc ('\n', stream) != EOF;
+
+    if (! written)
+        (stream == stdout ? outputFailed : errorsFailed) = true;
 }
 } // namespace
 
@@ -41,5 +46,16 @@ int usageError (const juce::String& command, const juce::String& problem)
 bool errorsGoToTerminal()
 {
     return isatty (STDERR_FILENO) == 1;
+}
+
+bool finishOutput()
+{
+    outputFailed = std::fflush (stdout) != 0 || std::ferror (stdout) != 0 || outputFailed;
+
+    if (outputFailed)
+        writeLine (stderr, "quenlar: results could not be written to standard output");
+
+    errorsFailed = std::fflush (stderr) != 0 || std::ferror (stderr) != 0 || errorsFailed;
+    return ! outputFailed && ! errorsFailed;
 }
 } // namespace Console

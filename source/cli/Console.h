@@ -19,4 +19,9 @@ int usageError (const juce::String& command, const juce::String& problem);
 
 /** True when standard error is a terminal that a person watches. */
 bool errorsGoToTerminal();
+
+/** Flushes both streams; false when any write to either failed (a full disk, a closed
+    pipe), so that the program can exit with status 1 rather than claim success. Says so on
+    standard error when standard output was the one that failed. */
+bool finishOutput();
 } // namespace Console

@@ -27,6 +27,7 @@ struct ExportOptions
 {
     juce::File folder;
     juce::String name;
+    ExportSamples samples = ExportSamples::commonSpan;
     double hostRate = 0.0; // 0: the highest of the files' own rates
     std::optional<int64_t> seed;
     bool match = false;
@@ -56,6 +57,35 @@ bool applyLoudnessMatch (QuenlarAudioProcessor& processor)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
     return processor.analysisStatus.load() == analysisFinished && processor.matchApplied.load();
+}
+
+/** Moves the progress bar on as each file is finished. */
+class FileProgress : public ExportObserver
+{
+public:
+    explicit FileProgress (ProgressBar& barToUse)
+        : bar (barToUse)
+    {
+    }
+
+    void fileFinished (int) override { bar.advance(); }
+
+private:
+    ProgressBar& bar;
+};
+
+/** Why a name for the files is refused, or nothing when it is fine: a name that would hide
+    the files (a leading dot, or "." and "..") or carry control characters into them. */
+juce::String problemWithName (const juce::String& name)
+{
+    for (auto character = name.getCharPointer(); ! character.isEmpty(); ++character)
+        if (*character < 0x20 || *character == 0x7f)
+            return "--name must not contain control characters";
+
+    if (name.trimStart().startsWithChar ('.'))
+        return "--name must not start with a dot";
+
+    return {};
 }
 
 bool prepareFolder (const juce::File& folder)
@@ -130,50 +160,45 @@ int exportTracks (const ExportOptions& options)
     juce::Random random (options.seed.has_value() ? *options.seed : juce::Random::getSystemRandom().nextInt64());
     RowOrder::shuffleRows (rowOrder, processor, random);
 
-    const auto prefix = BlindExport::fileNamePrefix (options.name);
-    const auto nameFieldBytes = BlindExport::nameFieldBytes (processor);
-    juce::StringArray written;
-    ProgressBar progress ("writing", tracks);
+    ExportRequest request{options.folder, rowOrder, options.name};
+    request.samples = options.samples;
 
-    for (int row = 0; row < QuenlarAudioProcessor::numSlots; ++row)
+    if (options.seed.has_value())
+        request.ditherSeed = (uint64_t) *options.seed;
+
+    if (options.samples != ExportSamples::commonSpan)
+        Console::printMessage ("quenlar export: " + (options.samples == ExportSamples::exact ? BlindExport::exactSamplesWarning : BlindExport::wholeTracksWarning));
+
+    // The plug-in's own export: each file under a hidden temporary name until it is complete,
+    // never replacing a file, one suffix for the whole set.
+    ExportOutcome outcome;
     {
-        const auto slot = RowOrder::slotForRow (rowOrder, row);
-        const auto track = processor.getTrackSummary (slot);
-
-        if (! track.loaded)
-            continue;
-
-        const auto file = BlindExport::fileForRow (options.folder, prefix, row);
-        const auto source = givenForSlot[(size_t) slot];
-
-        // The name is made legal and the letter appended inside the folder, so this cannot
-        // fail; it is checked all the same because the promise is never to write elsewhere.
-        const auto inside = file.getParentDirectory() == options.folder;
-        const auto result = inside ? processor.writeExportWav (BlindExport::exportAudio (processor, slot), file, track.name, nameFieldBytes)
-                                   : ExportWavResult {};
-        const auto ok = result.written;
-        progress.advance();
-
-        if (result.clippedSamples > 0)
-            Console::printMessage (file.getFileName() + ": " + juce::String (result.clippedSamples) + " samples above full scale clipped");
-
-        if (! ok)
-        {
-            // Only the letter's file is named: the source would give the order away.
-            progress.finish();
-            Console::printFileFailure (file.getFullPathName(), options.showKey ? "could not be written (from " + source + ")"
-                                                                               : juce::String ("could not be written"));
-            ++failures;
-            continue;
-        }
-
-        written.add (options.showKey ? file.getFullPathName() + "\t" + source : file.getFullPathName());
+        ProgressBar progress ("writing", tracks);
+        FileProgress observer (progress);
+        outcome = runExport (processor, request, &observer);
+        progress.finish();
     }
 
-    progress.finish();
+    for (const auto& clipped : outcome.clippedFiles)
+        Console::printMessage (clipped.fileName + ": " + juce::String (clipped.samples) + " samples above full scale clipped");
 
-    for (const auto& line : written)
-        Console::printResult (line);
+    // Only the letter's file is named: the source would give the order away.
+    for (int i = 0; i < outcome.failedFiles.size(); ++i)
+    {
+        if (outcome.failedFiles[i].endsWith (".wav"))
+            Console::printFileFailure (options.folder.getChildFile (outcome.failedFiles[i]).getFullPathName(),
+                                       "could not be written: " + outcome.failureReasons[i]);
+        else
+            Console::printMessage ("quenlar export: nothing was written: " + outcome.failureReasons[i]);
+
+        ++failures;
+    }
+
+    for (const auto& written : outcome.writtenFiles)
+    {
+        const auto path = written.file.getFullPathName();
+        Console::printResult (options.showKey ? path + "\t" + givenForSlot[(size_t) written.slot] : path);
+    }
 
     return failures > 0 ? ExitStatus::someFilesFailed : ExitStatus::success;
 }
@@ -181,7 +206,7 @@ int exportTracks (const ExportOptions& options)
 
 int runExportCommand (const juce::StringArray& arguments)
 {
-    const auto parsed = Arguments::parse (arguments, {{"help", false}, {"to", true}, {"name", true}, {"host-rate", true}, {"seed", true}, {"match", false}, {"show-key", false}});
+    const auto parsed = Arguments::parse (arguments, {{"help", false}, {"to", true}, {"name", true}, {"host-rate", true}, {"seed", true}, {"match", false}, {"show-key", false}, {"whole-tracks", false}, {"exact", false}});
 
     if (parsed.error.isNotEmpty())
         return Console::usageError ("export", parsed.error);
@@ -199,6 +224,18 @@ int runExportCommand (const juce::StringArray& arguments)
 
     options.folder = Arguments::fileFromOperand (parsed.valueOf ("to"));
     options.name = parsed.valueOf ("name");
+
+    if (const auto problem = problemWithName (options.name); problem.isNotEmpty())
+        return Console::usageError ("export", problem);
+
+    if (parsed.has ("exact") && parsed.has ("whole-tracks"))
+        return Console::usageError ("export", "--exact already keeps whole tracks; give one of them");
+
+    if (parsed.has ("exact"))
+        options.samples = ExportSamples::exact;
+    else if (parsed.has ("whole-tracks"))
+        options.samples = ExportSamples::wholeTracks;
+
     options.match = parsed.has ("match");
     options.showKey = parsed.has ("show-key");
     options.files = parsed.operands;

@@ -20,8 +20,8 @@ juce::String program()
            "  --version      show the version\n"
            "\n"
            "Results go to standard output, messages to standard error. Exit status: 0 on\n"
-           "success, 1 when some files failed (each is named with the reason), 2 for a\n"
-           "usage error.";
+           "success, 1 when some files failed (each is named with the reason) or the output\n"
+           "could not be written, 2 for a usage error.";
 }
 
 juce::String measure()
@@ -45,33 +45,49 @@ juce::String measure()
 juce::String exportTracks()
 {
     return "Usage: quenlar export --to FOLDER [--name NAME] [--host-rate HZ] [--seed N]\n"
-           "                      [--match] [--show-key] FILE...\n"
+           "                      [--match] [--whole-tracks | --exact] [--show-key] FILE...\n"
            "\n"
            "Writes up to ten files into FOLDER as the plug-in's blind export does: in\n"
            "shuffled rows, each as a 24-bit WAV named by its letter (A.wav, or NAME_A.wav),\n"
-           "carrying its original name inside for 'quenlar reveal'. Existing files are never\n"
-           "overwritten (A2.wav, ... is written instead), and nothing is written outside\n"
-           "FOLDER, which is created when missing. Prints the written files in letter order,\n"
-           "which reveals nothing about the shuffle.\n"
+           "carrying its original name inside for 'quenlar reveal'. Every file covers the\n"
+           "stretch where all tracks have audio, with a 10 ms fade at both ends, and is\n"
+           "dithered (TPDF) to the coarsest word length among the sources, so that neither\n"
+           "the samples, the lengths nor the sizes tell the files apart.\n"
+           "\n"
+           "Each file is written under a hidden temporary name and gets its letter name only\n"
+           "when complete. Existing files are never overwritten: the whole set then takes\n"
+           "the first free number (A2.wav, B2.wav, ...). Nothing is written outside FOLDER,\n"
+           "which is created when missing. Prints the written files in letter order, which\n"
+           "reveals nothing about the shuffle.\n"
            "\n"
            "Options:\n"
            "  --to FOLDER      where the files go (required)\n"
-           "  --name NAME      put NAME_ before each letter\n"
+           "  --name NAME      put NAME_ before each letter (no leading dot, no control\n"
+           "                   characters)\n"
            "  --host-rate HZ   the rate the files are written at (default: the highest of\n"
            "                   the files' own rates)\n"
-           "  --seed N         shuffle reproducibly: the same N and files give the same rows\n"
+           "  --seed N         shuffle and dither reproducibly: the same N and files give\n"
+           "                   the same rows and the same files\n"
            "  --match          write every track at its 'Match LUFS' gain\n"
+           "  --whole-tracks   keep whole tracks, padded to the longest: the lengths may\n"
+           "                   tell which track is which\n"
+           "  --exact          exact samples (may reveal the source): no dither, no fade,\n"
+           "                   whole tracks, bit for bit\n"
            "  --show-key       also print which file each letter holds\n"
            "  -h, --help       show this help";
 }
 
 juce::String reveal()
 {
-    return "Usage: quenlar reveal FILE...\n"
+    return "Usage: quenlar reveal [--key ANSWERKEY] FILE...\n"
            "\n"
            "Prints the original name stored in each exported file, as FILE<tab>NAME.\n"
+           "Sealed files need the answer key their export saved; a sealed file opens only\n"
+           "with its own audio and letter, and a file its key does not list is named with\n"
+           "a warning.\n"
            "\n"
            "Options:\n"
+           "  --key FILE   the answer key of the export the files come from\n"
            "  -h, --help   show this help";
 }
 

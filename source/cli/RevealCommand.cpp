@@ -5,10 +5,29 @@
 #include "cli/ExitStatus.h"
 #include "cli/HelpText.h"
 #include "engine/QuenlarAudioProcessor.h"
+#include "export/AnswerKey.h"
+#include "export/Reveal.h"
+
+#include <optional>
+
+namespace
+{
+/** Why a file revealed nothing, in the program's lower-case words. */
+juce::String failureOf (const RevealResult& result, bool hasKey)
+{
+    if (result.sealed && ! hasKey)
+        return "sealed: give its answer key with --key FILE";
+
+    if (result.text == RevealText::noStoredName)
+        return "no stored name found";
+
+    return result.text.substring (0, 1).toLowerCase() + result.text.substring (1);
+}
+} // namespace
 
 int runRevealCommand (const juce::StringArray& arguments)
 {
-    const auto parsed = Arguments::parse (arguments, {{"help", false}});
+    const auto parsed = Arguments::parse (arguments, {{"help", false}, {"key", true}});
 
     if (parsed.error.isNotEmpty())
         return Console::usageError ("reveal", parsed.error);
@@ -19,8 +38,26 @@ int runRevealCommand (const juce::StringArray& arguments)
         return ExitStatus::success;
     }
 
+    if (parsed.has ("key") && parsed.valueOf ("key").isEmpty())
+        return Console::usageError ("reveal", "--key needs an answer key file");
+
     if (parsed.operands.isEmpty())
         return Console::usageError ("reveal", "no file given");
+
+    std::optional<AnswerKey> answerKey;
+
+    if (parsed.has ("key"))
+    {
+        const auto given = parsed.valueOf ("key");
+        answerKey = AnswerKey::load (Arguments::fileFromOperand (given));
+
+        // A key that cannot be read reveals nothing, rather than everything but the sealed.
+        if (! answerKey)
+        {
+            Console::printFileFailure (given, "not a readable answer key; nothing revealed");
+            return ExitStatus::someFilesFailed;
+        }
+    }
 
     QuenlarAudioProcessor processor;
     int failures = 0;
@@ -34,10 +71,15 @@ int runRevealCommand (const juce::StringArray& arguments)
             failure = "is a folder, not a file";
         else if (! file.existsAsFile())
             failure = "no such file";
-        else if (const auto name = processor.readStoredName (file); name.isNotEmpty())
-            Console::printResult (given + "\t" + name);
+        else if (const auto result = revealFile (processor, file, answerKey ? &*answerKey : nullptr); result.revealed)
+        {
+            Console::printResult (given + "\t" + result.text);
+
+            if (result.warning.isNotEmpty())
+                Console::printFileFailure (given, result.warning.substring (0, 1).toLowerCase() + result.warning.substring (1));
+        }
         else
-            failure = "no stored name found";
+            failure = failureOf (result, answerKey.has_value());
 
         if (failure.isNotEmpty())
         {

@@ -13,6 +13,9 @@ const juce::String nameHint{"Name (optional)"};
 constexpr int maximumNameLength = 60;
 
 const juce::String whoCanReveal{"Whoever holds the answer key can reveal the names."};
+const juce::String anyoneCanRead{"Not sealed: anyone with the files can read the original names."};
+constexpr int optionsTop = 274;
+constexpr int optionsTextTop = 302;
 constexpr int resultTop = 326;
 constexpr int progressPollMilliseconds = 50;
 constexpr int progressBarWidth = 308;
@@ -20,7 +23,8 @@ constexpr int progressBarHeight = 6;
 const juce::String couldNotStart{"The export could not be started: nothing was written."};
 
 const juce::String explanation{
-    "All tracks will be saved as WAV files named by their current letter, with an optional name added to each (Name_A.wav).\n\n"
+    "All tracks will be saved as WAV files named by their current letter (Name_A.wav with an optional name), "
+    "each covering where all tracks play (or the loop), faded and dithered alike unless you choose otherwise.\n\n"
     "The original names are stored in the WAV files. You can use Reveal Exported Files to see them."};
 } // namespace
 
@@ -77,9 +81,16 @@ ExportPanel::ExportPanel (QuenlarAudioProcessor& processorToUse)
             onClose();
     };
 
-    sealToggle.setToggleState (false, juce::dontSendNotification);
-    sealToggle.onClick = [this]
-    { repaint(); };
+    // Sealed by default: unsealed names are readable by anyone with the files, which
+    // defeats a blind set handed to a listener.
+    sealToggle.setToggleState (true, juce::dontSendNotification);
+
+    for (auto* option : {&sealToggle, &wholeTracksToggle, &exactToggle})
+        option->onClick = [this]
+        { repaint(); };
+
+    addAndMakeVisible (wholeTracksToggle);
+    addAndMakeVisible (exactToggle);
 
     addAndMakeVisible (nameField);
     addAndMakeVisible (exportButton);
@@ -108,7 +119,7 @@ void ExportPanel::paint (juce::Graphics& g)
                       juce::Justification::centredTop, 6);
 
     g.setFont (interfaceFont (16.0f));
-    g.drawFittedText (whoCanReveal, juce::Rectangle<int> (20, 302, std::max (0, width - 40), 20),
+    g.drawFittedText (optionsText(), juce::Rectangle<int> (20, optionsTextTop, std::max (0, width - 40), 20),
                       juce::Justification::centredTop, 1);
 
     if (job != nullptr)
@@ -137,6 +148,31 @@ void ExportPanel::paintProgress (juce::Graphics& g)
                       juce::Justification::centredTop, 1);
 }
 
+ExportSamples ExportPanel::chosenSamples() const
+{
+    if (exactToggle.getToggleState())
+        return ExportSamples::exact;
+
+    return wholeTracksToggle.getToggleState() ? ExportSamples::wholeTracks : ExportSamples::commonSpan;
+}
+
+juce::String ExportPanel::optionsText() const
+{
+    auto text = sealToggle.getToggleState() ? whoCanReveal : anyoneCanRead;
+
+    switch (chosenSamples())
+    {
+        case ExportSamples::exact:
+            return text + " " + BlindExport::exactSamplesWarning;
+        case ExportSamples::wholeTracks:
+            return text + " " + BlindExport::wholeTracksWarning;
+        case ExportSamples::commonSpan:
+            break;
+    }
+
+    return text;
+}
+
 void ExportPanel::visibilityChanged()
 {
     // Every opening starts without the outcome of the previous export; closing the panel
@@ -159,6 +195,8 @@ void ExportPanel::showRunning (bool running)
 {
     exportButton.setEnabled (! running);
     sealToggle.setEnabled (! running);
+    wholeTracksToggle.setEnabled (! running);
+    exactToggle.setEnabled (! running);
     nameField.setReadOnly (running);
 }
 
@@ -204,7 +242,12 @@ void ExportPanel::resized()
     closeButton.setBounds (width - 38, 10, 28, 28);
     nameField.setBounds (width / 2 - 154, 195, 308, 29);
     exportButton.setBounds (width / 2 - 70, 236, 140, 29);
-    sealToggle.setBounds (width / 2 - 150, 274, 300, 24);
+    // The three options in one row, centred as a group.
+    constexpr int sealWidth = 250, wholeWidth = 130, exactWidth = 290;
+    const auto left = width / 2 - (sealWidth + wholeWidth + exactWidth) / 2;
+    sealToggle.setBounds (left, optionsTop, sealWidth, 24);
+    wholeTracksToggle.setBounds (left + sealWidth, optionsTop, wholeWidth, 24);
+    exactToggle.setBounds (left + sealWidth + wholeWidth, optionsTop, exactWidth, 24);
 }
 
 void ExportPanel::refreshColours()
@@ -230,9 +273,12 @@ void ExportPanel::refreshColours()
 
     nameField.repaint();
 
-    sealToggle.setColour (juce::ToggleButton::textColourId, text);
-    sealToggle.setColour (juce::ToggleButton::tickColourId, text);
-    sealToggle.setColour (juce::ToggleButton::tickDisabledColourId, text.withAlpha ((juce::uint8) 153));
+    for (auto* option : {&sealToggle, &wholeTracksToggle, &exactToggle})
+    {
+        option->setColour (juce::ToggleButton::textColourId, text);
+        option->setColour (juce::ToggleButton::tickColourId, text);
+        option->setColour (juce::ToggleButton::tickDisabledColourId, text.withAlpha ((juce::uint8) 153));
+    }
 }
 
 void ExportPanel::chooseFolderAndExport()
@@ -260,7 +306,7 @@ void ExportPanel::exportInto (const juce::File& folder)
         return;
     }
 
-    const ExportRequest request{folder, rowOrder, nameField.getText()};
+    const ExportRequest request{folder, rowOrder, nameField.getText(), nullptr, chosenSamples()};
 
     if (! runWithoutThrowing ([this, &request]
                               { startJob (std::make_unique<ExportJob> (processor, request)); }))
@@ -277,11 +323,11 @@ void ExportPanel::chooseAnswerKeyFileAndExport (const juce::File& folder)
     juce::Component::SafePointer<ExportPanel> panel (this);
     constexpr auto saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
     keyChooser->launchAsync (saveFlags,
-                          [panel, folder] (const juce::FileChooser& finished)
-                          {
-                              if (panel != nullptr)
-                                  panel->exportSealedInto (folder, finished.getResult());
-                          });
+                             [panel, folder] (const juce::FileChooser& finished)
+                             {
+                                 if (panel != nullptr)
+                                     panel->exportSealedInto (folder, finished.getResult());
+                             });
 }
 
 void ExportPanel::exportSealedInto (const juce::File& folder, const juce::File& keyFile)
@@ -300,7 +346,7 @@ void ExportPanel::exportSealedInto (const juce::File& folder, const juce::File& 
         return;
     }
 
-    const ExportRequest request{folder, rowOrder, nameField.getText()};
+    const ExportRequest request{folder, rowOrder, nameField.getText(), nullptr, chosenSamples()};
     const ExportJob::Sealing sealing{*seal, keyFile, juce::Time::getCurrentTime()};
 
     if (! runWithoutThrowing ([this, &request, &sealing]

@@ -59,6 +59,13 @@ public:
         nothing. */
     void exportSealedInto (const juce::File& folder, const juce::File& keyFile);
 
+    /** What the files' samples will be, as the options are set. */
+    ExportSamples chosenSamples() const;
+
+    /** The line under the options: who can read the names, and what the chosen samples
+        may give away (nothing by default). */
+    juce::String optionsText() const;
+
     /** Whether an export is running, and how far it has come (0 to 1). */
     bool isExporting() const { return job != nullptr; }
     double exportProgress() const { return job != nullptr ? job->getProgress() : 0.0; }
@@ -73,6 +80,8 @@ public:
     SimpleButton exportButton{"Export"};
     SimpleButton closeButton{"x"};
     juce::ToggleButton sealToggle{"Seal names with an answer key"};
+    juce::ToggleButton wholeTracksToggle{"Whole tracks"};
+    juce::ToggleButton exactToggle{"Exact samples (may reveal the source)"};
     std::unique_ptr<juce::FileChooser> chooser;
 
     /** The answer key's save dialog, apart from the folder chooser from whose completion it

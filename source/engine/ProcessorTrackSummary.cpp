@@ -18,6 +18,7 @@ TrackSummary QuenlarAudioProcessor::getTrackSummary (int slot) const
     summary.file = track.file;
     summary.gain = trackGain[(size_t) slot].load();
     summary.fileSampleRate = track.fileSampleRate;
+    summary.sourcePcmBits = track.sourcePcmBits;
     summary.hostSampleRate = hostSampleRate;
     summary.channels = track.playAudio.getNumChannels();
     summary.lengthInSamples = track.playAudio.getNumSamples();

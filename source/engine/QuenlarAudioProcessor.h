@@ -204,13 +204,15 @@ public:
     // Exported files
     /** Writes one exported file; the name is stored zero-padded to nameFieldBytes (see
         ExportWavLayout::makeNameChunk). With a seal the name is stored sealed under it
-        instead (SealedName::makeChunk), beside a name chunk that holds only zeros, so that
-        readers that know no seal reveal nothing. Throws nothing. */
+        instead, bound to the file's letter and audio (SealedName::makeBoundChunk), beside a
+        name chunk that holds only zeros, so that readers that know no seal reveal nothing.
+        Throws nothing. */
     [[nodiscard]] ExportWavResult writeExportWav (const ExportAudio& audio,
                                                   const juce::File& file,
                                                   const juce::String& originalName,
                                                   size_t nameFieldBytes = 0,
-                                                  const SealedName::SealKey* seal = nullptr);
+                                                  const SealedName::SealKey* seal = nullptr,
+                                                  const juce::String& letter = {});
     [[nodiscard]] ExportWavResult writeExportWav (const juce::AudioBuffer<float>& audio,
                                                   const juce::File& file,
                                                   const juce::String& originalName);

@@ -249,6 +249,7 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
 
     result.audio = std::move (audio);
     result.sampleRate = rate;
+    result.pcmBits = isPcm && ! reader->usesFloatingPointData ? (int) reader->bitsPerSample : 0;
     return decided (LoadFailure::none);
 }
 

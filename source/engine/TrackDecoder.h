@@ -11,6 +11,8 @@ struct DecodedTrack
 {
     juce::AudioBuffer<float> audio;
     double sampleRate = 0.0;
+    /** The word length of integer PCM samples; 0 for float and compressed sources. */
+    int pcmBits = 0;
 };
 
 /** Turns a file into a track's audio without touching a processor, so that playback goes

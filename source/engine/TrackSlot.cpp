@@ -18,6 +18,7 @@ void TrackSlot::clear()
 {
     release (playAudio);
     fileSampleRate = 0.0;
+    sourcePcmBits = 0;
     name = {};
     file = juce::File();
     loaded = false;

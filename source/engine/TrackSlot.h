@@ -14,6 +14,8 @@ struct TrackSlot
 
     /** The rate of the file the track was decoded from. */
     double fileSampleRate = 0.0;
+    /** The source's integer PCM word length; 0 for float and compressed sources. */
+    int sourcePcmBits = 0;
     /** The track at the host rate, and the only copy of its audio that is held: a rate change
         converts it again from the file, or from this copy when the file is gone. */
     juce::AudioBuffer<float> playAudio;

@@ -15,6 +15,8 @@ struct TrackSummary
     juce::File file;
     float gain = 0.0f;
     double fileSampleRate = 0.0;
+    /** The source's integer PCM word length; 0 for float and compressed sources. */
+    int sourcePcmBits = 0;
     double hostSampleRate = 0.0;
     int channels = 0;
     int64_t lengthInSamples = 0;

@@ -1,5 +1,6 @@
 #include "export/AnswerKey.h"
 
+#include "export/PrivateFile.h"
 #include "export/Utf8.h"
 
 #include <algorithm>
@@ -40,6 +41,7 @@ juce::String AnswerKey::toText() const
     lines.add (exportedLabel + exported.toISO8601 (true));
     lines.add (exportLabel + SealedName::toHex (seal.exportId.data(), seal.exportId.size()));
     lines.add (keyLabel + SealedName::toHex (seal.key.data(), seal.key.size()));
+    lines.add (complete ? "Status: complete" : "Status: incomplete: the export did not finish; the table lists every file it wrote");
     lines.add ({});
     lines.add (tableHeader);
 
@@ -111,8 +113,7 @@ std::optional<AnswerKey> AnswerKey::parse (const juce::MemoryBlock& bytes)
 
 bool AnswerKey::save (const juce::File& file) const
 {
-    const auto text = toText();
-    return file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return PrivateFile::replaceWithText (file, toText());
 }
 
 bool AnswerKey::listsFile (const juce::String& sha256) const

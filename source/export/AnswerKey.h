@@ -24,6 +24,10 @@ struct AnswerKey
     juce::Time exported;
     std::vector<Entry> entries;
 
+    /** Whether the export ran to its end; until then the table lists the files written so
+        far, so that a key saved during an export reveals everything it wrote. */
+    bool complete = false;
+
     juce::String toText() const;
 
     /** Nothing when the text has no well-formed key and export lines. */
@@ -35,6 +39,7 @@ struct AnswerKey
     /** Nothing when the file cannot be read, is larger than any answer key, or does not parse. */
     static std::optional<AnswerKey> load (const juce::File& file);
 
+    /** Saves the key readable by its owner alone, replacing the file in one step. */
     [[nodiscard]] bool save (const juce::File& file) const;
 
     /** Whether a file with this SHA-256 is one of the export's files. */

@@ -1,12 +1,16 @@
 #include "export/BlindExport.h"
 
-#include "engine/QuenlarAudioProcessor.h"
-#include "engine/RowOrder.h"
 #include "engine/LockUnlessStopped.h"
 #include "engine/NoThrow.h"
+#include "engine/QuenlarAudioProcessor.h"
+#include "engine/RowOrder.h"
+#include "export/BlindSamples.h"
 #include "export/ExportFilePlacement.h"
 #include "export/ExportWavLayout.h"
 #include "export/FolderOpener.h"
+
+#include <optional>
+#include <random>
 
 namespace
 {
@@ -45,7 +49,8 @@ const juce::String cancelledReason{"the export was cancelled"};
     so that a cancelled export never waits behind a long conversion. */
 StopRequest stopRequestOf (ExportObserver* observer)
 {
-    return [observer] { return observer != nullptr && observer->shouldStop(); };
+    return [observer]
+    { return observer != nullptr && observer->shouldStop(); };
 }
 
 /** One file the export will write, as its track was when the export began. */
@@ -70,15 +75,61 @@ struct ExportPlan
     double sampleRate = 0.0;
 };
 
-ExportPlan planExport (const QuenlarAudioProcessor& processor, const std::vector<int>& rowOrder)
+/** The stretch of the timeline every file of the export covers. */
+BlindSamples::Span spanOf (const QuenlarAudioProcessor& processor, ExportSamples samples)
 {
+    const BlindSamples::Span timeline{0, processor.getPlayLength()};
+
+    if (samples != ExportSamples::commonSpan)
+        return timeline;
+
+    if (const auto loop = processor.getLoopRegion(); loop.isActive())
+        return {loop.start, std::min (loop.end, timeline.end)};
+
+    std::vector<BlindSamples::TimelineTrack> tracks;
+
+    for (int slot = 0; slot < numRows; ++slot)
+        if (isLoadedSlot (processor, slot))
+            tracks.push_back ({processor.getTrackOffset (slot), processor.slots[(size_t) slot].playAudio.getNumSamples()});
+
+    return BlindSamples::commonSpan (tracks);
+}
+
+int wordBitsOf (const QuenlarAudioProcessor& processor, ExportSamples samples)
+{
+    if (samples == ExportSamples::exact)
+        return 0;
+
+    std::vector<int> sources;
+
+    for (const auto& slot : processor.slots)
+        if (slot.loaded)
+            sources.push_back (slot.sourcePcmBits);
+
+    return BlindSamples::exportWordBits (sources);
+}
+
+/** A seed of its own for each file, so that no two files share their dither. */
+uint64_t freshDitherSeed()
+{
+    std::random_device device;
+    return ((uint64_t) device() << 32) ^ (uint64_t) device();
+}
+
+ExportPlan planExport (const QuenlarAudioProcessor& processor, const ExportRequest& request)
+{
+    const auto samples = request.samples;
     ExportPlan plan;
     plan.nameFieldBytes = BlindExport::nameFieldBytes (processor);
     plan.sampleRate = processor.hostSampleRate.load();
 
+    const auto span = spanOf (processor, samples);
+    const auto wordBits = wordBitsOf (processor, samples);
+    const auto fade = samples == ExportSamples::commonSpan ? BlindSamples::fadeFrames (plan.sampleRate, span.length()) : 0;
+
     for (int row = 0; row < numRows; ++row)
     {
-        const auto slot = RowOrder::slotForRow (rowOrder, row);
+        const auto slot = RowOrder::slotForRow (request.rowOrder, row);
 
         if (! isLoadedSlot (processor, slot))
             continue;
@@ -94,6 +145,11 @@ ExportPlan planExport (const QuenlarAudioProcessor& processor, const std::vector
         file.length = track.playAudio.getNumSamples();
         file.audio = BlindExport::exportAudio (processor, slot);
         file.audio.source = nullptr;
+        file.audio.numSamples = span.length();
+        file.audio.offset -= span.start;
+        file.audio.wordBits = wordBits;
+        file.audio.ditherSeed = request.ditherSeed ? BlindSamples::ditherNoise (*request.ditherSeed, row, 0) : freshDitherSeed();
+        file.audio.fadeFrames = fade;
         plan.files.push_back (std::move (file));
     }
 
@@ -107,7 +163,10 @@ class LockedTrackFeed : public ExportAudioFeed
 {
 public:
     LockedTrackFeed (QuenlarAudioProcessor& processorToUse, const PlannedFile& fileToFeed, double rate, ExportObserver* observerToUse)
-        : processor (processorToUse), planned (fileToFeed), sampleRate (rate), observer (observerToUse)
+        : processor (processorToUse)
+        , planned (fileToFeed)
+        , sampleRate (rate)
+        , observer (observerToUse)
     {
     }
 
@@ -153,12 +212,7 @@ private:
     {
         const auto& slot = processor.slots[(size_t) planned.slot];
 
-        return slot.loaded
-               && slot.playAudio.getNumChannels() == planned.channels
-               && slot.playAudio.getNumSamples() == planned.length
-               && (planned.channels == 0 || slot.playAudio.getReadPointer (0) == planned.samples)
-               && slot.file == planned.sourceFile
-               && juce::exactlyEqual (processor.hostSampleRate.load(), sampleRate);
+        return slot.loaded && slot.playAudio.getNumChannels() == planned.channels && slot.playAudio.getNumSamples() == planned.length && (planned.channels == 0 || slot.playAudio.getReadPointer (0) == planned.samples) && slot.file == planned.sourceFile && juce::exactlyEqual (processor.hostSampleRate.load(), sampleRate);
     }
 
     QuenlarAudioProcessor& processor;
@@ -170,16 +224,18 @@ private:
 /** Writes one planned file under its temporary name and gives it its letter name once it
     is complete; whatever fails, no temporary is left. */
 void exportFile (QuenlarAudioProcessor& processor, const ExportRequest& request, const ExportPlan& plan,
-                 const PlannedFile& planned, const juce::String& prefix, ExportObserver* observer, ExportOutcome& outcome)
+                 const PlannedFile& planned, const juce::String& prefix, const juce::String& suffix,
+                 ExportObserver* observer, ExportOutcome& outcome)
 {
-    const auto baseName = prefix + BlindExport::rowLetter (planned.row);
+    const auto baseName = prefix + BlindExport::rowLetter (planned.row) + suffix;
     const auto temporary = ExportFilePlacement::temporaryFileFor (request.folder, baseName);
 
     LockedTrackFeed feed (processor, planned, plan.sampleRate, observer);
     auto audio = planned.audio;
     audio.feed = &feed;
 
-    auto result = processor.writeExportWav (audio, temporary, planned.name, plan.nameFieldBytes, request.seal);
+    auto result = processor.writeExportWav (audio, temporary, planned.name, plan.nameFieldBytes, request.seal,
+                                            BlindExport::rowLetter (planned.row));
     juce::File file;
 
     if (result)
@@ -195,6 +251,7 @@ void exportFile (QuenlarAudioProcessor& processor, const ExportRequest& request,
     }
 
     ++outcome.written;
+    outcome.writtenFiles.push_back ({planned.row, planned.slot, file});
 
     if (request.seal != nullptr)
         outcome.sealedFiles.push_back ({BlindExport::rowLetter (planned.row), file.getFileName(), SealedName::fileSha256 (file), planned.name});
@@ -223,13 +280,20 @@ ExportOutcome runExportOrThrow (QuenlarAudioProcessor& processor, const ExportRe
             return outcome;
         }
 
-        plan = planExport (processor, request.rowOrder);
+        plan = planExport (processor, request);
     }
 
     outcome.attempted = (int) plan.files.size();
 
     if (plan.files.empty())
         return outcome;
+
+    if (request.samples == ExportSamples::commonSpan && plan.files.front().audio.numSamples <= 0)
+    {
+        outcome.failedFiles.add ("The export");
+        outcome.failureReasons.add (BlindExport::noCommonSpan);
+        return outcome;
+    }
 
     if (! request.folder.isDirectory())
         (void) request.folder.createDirectory();
@@ -238,17 +302,56 @@ ExportOutcome runExportOrThrow (QuenlarAudioProcessor& processor, const ExportRe
         observer->exportStarted (outcome.attempted, plan.files.front().audio.numSamples);
 
     const auto prefix = BlindExport::fileNamePrefix (request.typedName);
+    juce::StringArray baseNames;
+
+    for (const auto& planned : plan.files)
+        baseNames.add (prefix + BlindExport::rowLetter (planned.row));
+
+    const auto suffix = ExportFilePlacement::freeSuffix (request.folder, baseNames);
+
+    // The key exists before any sealed file does, so that no file is ever sealed under a
+    // key that is kept nowhere.
+    std::optional<AnswerKey> answerKey;
+
+    if (request.seal != nullptr && request.answerKeyFile != juce::File())
+    {
+        answerKey = AnswerKey{*request.seal, request.exported, {}, false};
+
+        if (! answerKey->save (request.answerKeyFile))
+        {
+            outcome.failedFiles.add ("The answer key");
+            outcome.failureReasons.add ("it could not be saved to " + request.answerKeyFile.getFullPathName() + ", so nothing was sealed");
+            return outcome;
+        }
+    }
+
     int finished = 0;
+    auto keyKept = true;
 
     for (const auto& planned : plan.files)
     {
-        exportFile (processor, request, plan, planned, prefix, observer, outcome);
+        const auto sealedBefore = outcome.sealedFiles.size();
+        exportFile (processor, request, plan, planned, prefix, suffix, observer, outcome);
+
+        if (answerKey && outcome.sealedFiles.size() != sealedBefore)
+        {
+            answerKey->entries = outcome.sealedFiles;
+            keyKept = answerKey->save (request.answerKeyFile);
+        }
+
+        ++finished;
 
         if (observer != nullptr)
-            observer->fileFinished (++finished);
+            observer->fileFinished (finished);
 
-        if (outcome.cancelled)
+        if (outcome.cancelled || ! keyKept)
             break;
+    }
+
+    if (answerKey)
+    {
+        answerKey->complete = keyKept && ! outcome.cancelled && finished == outcome.attempted;
+        outcome.answerKeySaved = keyKept && answerKey->save (request.answerKeyFile);
     }
 
     return outcome;
@@ -266,11 +369,6 @@ juce::String fileNamePrefix (const juce::String& typedName)
 juce::String rowLetter (int row)
 {
     return juce::String::charToString ((juce::juce_wchar) ('A' + row));
-}
-
-juce::File fileForRow (const juce::File& folder, const juce::String& prefix, int row)
-{
-    return folder.getNonexistentChildFile (prefix + rowLetter (row), ".wav", false);
 }
 
 float exportGain (const QuenlarAudioProcessor& processor, int slot)
@@ -314,8 +412,7 @@ juce::String ExportOutcome::summary() const
         return cancelled ? "The export was cancelled: nothing was written." : "No track is loaded: nothing was written.";
 
     juce::StringArray lines;
-    lines.add ((cancelled ? "Export cancelled: " : "") + juce::String (written) + " of " + juce::String (attempted)
-               + (attempted == 1 ? " file" : " files") + " written to " + folder.getFullPathName() + ".");
+    lines.add ((cancelled ? "Export cancelled: " : "") + juce::String (written) + " of " + juce::String (attempted) + (attempted == 1 ? " file" : " files") + " written to " + folder.getFullPathName() + ".");
 
     // A cancellation is said once, in the first line, not again for the file it stopped.
     for (int i = 0; i < failedFiles.size(); ++i)
@@ -350,12 +447,13 @@ ExportOutcome exportToFolder (QuenlarAudioProcessor& processor,
                               const std::vector<int>& rowOrder,
                               const juce::String& typedName,
                               const std::function<void()>& onClose,
-                              const SealedName::SealKey* seal)
+                              const SealedName::SealKey* seal,
+                              ExportSamples samples)
 {
     if (folder.getFullPathName().isEmpty())
         return {};
 
-    const auto outcome = runExport (processor, {folder, rowOrder, typedName, seal});
+    const auto outcome = runExport (processor, {folder, rowOrder, typedName, seal, samples});
 
     if (outcome.written > 0 && folder.exists())
         openFolderInFileBrowser (folder);

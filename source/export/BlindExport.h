@@ -7,9 +7,18 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QuenlarAudioProcessor;
+
+/** A file the export wrote: its row, the slot the row showed, and where it went. */
+struct WrittenFile
+{
+    int row = 0;
+    int slot = 0;
+    juce::File file;
+};
 
 /** What an export came to: the files it set out to write and where, the files written, the
     rows that could not be written and why, and the written files in which samples beyond
@@ -26,6 +35,7 @@ struct ExportOutcome
     int attempted = 0;
     int written = 0;
     juce::StringArray failedFiles;
+    std::vector<WrittenFile> writtenFiles;
 
     /** Why each of failedFiles could not be written, in the same order. */
     juce::StringArray failureReasons;
@@ -36,6 +46,10 @@ struct ExportOutcome
 
     /** The export was asked to stop before it had tried every file. */
     bool cancelled = false;
+
+    /** For a sealed export with an answer key file: whether the key, with every written
+        file, is saved there. */
+    bool answerKeySaved = false;
 
     /** Whether there is anything the user should be told: a failure or clipping. */
     bool needsAttention() const { return ! failedFiles.isEmpty() || ! clippedFiles.empty(); }
@@ -48,18 +62,48 @@ struct ExportOutcome
     juce::String summary() const;
 };
 
+/** What an exported file's samples are. */
+enum class ExportSamples
+{
+    /** Blind: every file covers the stretch of the timeline where every track has audio (or
+        the loop region when there is one), fades in and out over 10 ms, and is dithered to
+        the export's word length (BlindSamples). */
+    commonSpan,
+
+    /** Blind, but every file covers the whole timeline, the shorter tracks padded with
+        dithered silence: whole tracks, whose lengths may identify them. */
+    wholeTracks,
+
+    /** The tracks' samples times their gains, bit for bit, over the whole timeline, with
+        nothing added: exact, but a source's word length or length may show. */
+    exact
+};
+
 /** What an export is asked to do: the folder, the row order (which slot each row shows),
-    the name typed for the files, and the seal for a sealed export. */
+    the name typed for the files, the seal for a sealed export and what the samples are. */
 struct ExportRequest
 {
     juce::File folder;
     std::vector<int> rowOrder;
     juce::String typedName;
     const SealedName::SealKey* seal = nullptr;
+    ExportSamples samples = ExportSamples::commonSpan;
+
+    /** With a seal: where the answer key goes, and the time it records. The key is saved
+        before the first file is written, again after each file, and marked complete at
+        the end, so that it reveals whatever an interrupted export wrote. */
+    juce::File answerKeyFile;
+    juce::Time exported;
+
+    /** When set, every file's dither follows from it and its row, so that an export can be
+        repeated byte for byte (the console program's --seed); else each file gets a fresh
+        random seed. */
+    std::optional<uint64_t> ditherSeed;
 };
 
 /** Writes every loaded row of the blind comparison into the request's folder as
-    "<Name>_<Letter>.wav" (or "<Letter>.wav"), each carrying its track's original name in a
+    "<Name>_<Letter><suffix>.wav" (or "<Letter><suffix>.wav"), with one suffix for the whole
+    export (ExportFilePlacement::freeSuffix), each carrying its track's original name in a
     name field of one size for the whole export (so every file has the same size). Each file
     is written under a hidden temporary name and renamed to its letter name only when it is
     complete and on the disk; existing files are never replaced. The tracks are read a block
@@ -78,21 +122,25 @@ ExportOutcome exportToFolder (QuenlarAudioProcessor& processor,
                               const std::vector<int>& rowOrder,
                               const juce::String& typedName,
                               const std::function<void()>& onClose,
-                              const SealedName::SealKey* seal = nullptr);
+                              const SealedName::SealKey* seal = nullptr,
+                              ExportSamples samples = ExportSamples::commonSpan);
 
 /** The pieces of an export, each usable on its own. */
 namespace BlindExport
 {
+/** What the export panel and the console program say of the options other than the
+    default. */
+const juce::String wholeTracksWarning{"Whole tracks: the files' lengths may tell which track is which."};
+const juce::String exactSamplesWarning{"Exact samples: a file's word length, gain or length may reveal its source."};
+const juce::String answerKeyBesideFilesWarning{"Warning: the answer key is in the export folder: whoever receives the folder can reveal the names."};
+const juce::String noCommonSpan{"the tracks share no stretch of the timeline: set a loop over the part to compare, or keep whole tracks"};
+
 /** "Name_" for a typed name, trimmed and stripped of characters a file name may not hold;
     empty when nothing usable was typed. */
 juce::String fileNamePrefix (const juce::String& typedName);
 
 /** The letter of a row as the window shows it: "A" for row 0. */
 juce::String rowLetter (int row);
-
-/** A file for the row in the folder that does not exist yet: prefix + letter + ".wav", or
-    with a number from 2 up appended to the base name when that is taken. */
-juce::File fileForRow (const juce::File& folder, const juce::String& prefix, int row);
 
 /** The gain a slot is written with: its matched gain times the match's output gain while a
     match is applied (the level the user lowered the output to is not part of it), else 1. */

@@ -81,8 +81,13 @@ void DecodePanel::paint (juce::Graphics& g)
         return;
     }
 
-    g.drawText (revealedName, dropArea.getX() + 10, dropArea.getY(), std::max (0, textWidth - clearAreaWidth),
-                dropArea.getHeight(), juce::Justification::centredLeft, true);
+    // A name with a warning below it takes two lines.
+    if (revealedName.containsChar ('\n'))
+        g.drawFittedText (revealedName, dropArea.getX() + 10, dropArea.getY(), std::max (0, textWidth - clearAreaWidth),
+                          dropArea.getHeight(), juce::Justification::centredLeft, 2);
+    else
+        g.drawText (revealedName, dropArea.getX() + 10, dropArea.getY(), std::max (0, textWidth - clearAreaWidth),
+                    dropArea.getHeight(), juce::Justification::centredLeft, true);
 
     g.setFont (interfaceFont (16.0f));
     g.drawText ("x", dropArea.getX(), dropArea.getY(), std::max (0, dropArea.getWidth() - 14), dropArea.getHeight(),
@@ -194,7 +199,7 @@ void DecodePanel::timerCallback()
     const auto result = revealJob->getResult();
     revealJob.reset();
     stopTimer();
-    show (result.text.isNotEmpty() ? result.text : RevealText::noStoredName, result.sealed && ! result.revealed);
+    show (result.text.isNotEmpty() ? result.describe() : RevealText::noStoredName, result.sealed && ! result.revealed);
 }
 
 void DecodePanel::chooseAnswerKey()

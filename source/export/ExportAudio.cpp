@@ -1,5 +1,7 @@
 #include "export/ExportAudio.h"
 
+#include "export/BlindSamples.h"
+
 #include <cmath>
 
 namespace
@@ -43,33 +45,37 @@ int64_t ExportAudio::readPcm24 (int64_t start, int count, int* const* channels) 
     const auto sourceSamples = source != nullptr ? (int64_t) source->getNumSamples() : 0;
     const auto frameStart = start - offset;
     const auto leadIn = (int) juce::jlimit<int64_t> (0, count, -frameStart);
-    const auto available = (int) juce::jlimit<int64_t> (leadIn, count, sourceSamples - frameStart);
+    const auto available = sourceChannels > 0 ? (int) juce::jlimit<int64_t> (leadIn, count, sourceSamples - frameStart) : leadIn;
     int64_t clipped = 0;
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
         auto* to = channels[channel];
-        int i = 0;
+        const auto* from = sourceChannels > 0 ? source->getReadPointer (juce::jmin (channel, sourceChannels - 1)) : nullptr;
 
-        for (; i < leadIn; ++i)
-            to[i] = 0;
-
-        if (sourceChannels > 0)
+        for (int i = 0; i < count; ++i)
         {
-            const auto* from = source->getReadPointer (juce::jmin (channel, sourceChannels - 1));
+            const auto inTrack = i >= leadIn && i < available;
+            bool wasClipped = false;
+            int code = 0;
 
-            for (; i < available; ++i)
+            if (wordBits == 0)
             {
-                bool wasClipped = false;
-                const auto code = pcm24Code (gain * from[frameStart + i], wasClipped);
-                clipped += wasClipped ? 1 : 0;
-                // Left-aligned as a multiplication: shifting a negative value is not portable.
-                to[i] = code * 256;
+                code = inTrack ? pcm24Code (gain * from[frameStart + i], wasClipped) : 0;
             }
-        }
+            else
+            {
+                // Silence is dithered too, so that no file ends in a run of exact zeros.
+                const auto frame = start + i;
+                const auto sample = inTrack ? gain * from[frameStart + i] : 0.0f;
+                const auto faded = (float) (sample * BlindSamples::fadeGain (frame, numSamples, fadeFrames));
+                code = BlindSamples::ditheredCode24 (faded, wordBits, BlindSamples::ditherNoise (ditherSeed, frame, channel), wasClipped);
+            }
 
-        for (; i < count; ++i)
-            to[i] = 0;
+            clipped += wasClipped ? 1 : 0;
+            // Left-aligned as a multiplication: shifting a negative value is not portable.
+            to[i] = code * 256;
+        }
     }
 
     return clipped;

@@ -38,13 +38,23 @@ struct ExportAudio
         `source`. */
     ExportAudioFeed* feed = nullptr;
 
+    /** 0 writes the samples exactly (see pcm24Code). 8 to 24 dithers every sample of the
+        file, silence included, and quantises it to that word length (BlindSamples), seeded
+        by ditherSeed. */
+    int wordBits = 0;
+    uint64_t ditherSeed = 0;
+
+    /** Frames of raised-cosine fade at the file's start and end; 0 for none. */
+    int64_t fadeFrames = 0;
+
     /** The buffer as it is, at unity gain. */
     static ExportAudio of (const juce::AudioBuffer<float>& buffer);
 
     /** Writes frames [start, start + count) as 24-bit codes, left-aligned in 32 bits as the
-        framework's integer writers take them, into `channels` (numChannels pointers). Each
-        sample is rounded from x * 2^23 and clamped to the 24-bit range, so a 16- or 24-bit
-        source at unity gain comes back bit for bit. Returns how many samples were clamped. */
+        framework's integer writers take them, into `channels` (numChannels pointers). With
+        wordBits 0 each sample is rounded from x * 2^23 and clamped to the 24-bit range, so a
+        16- or 24-bit source at unity gain comes back bit for bit; otherwise it is faded and
+        dithered as wordBits says. Returns how many samples were clamped. */
     int64_t readPcm24 (int64_t start, int count, int* const* channels) const;
 };
 

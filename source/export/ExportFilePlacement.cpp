@@ -72,8 +72,8 @@ Renamed renameWithoutReplacing (const juce::File& from, const juce::File& to, ju
 }
 #endif
 
-// Enough for any folder a person exports into; it only bounds a race that never ends.
-constexpr int attemptsAtAName = 100;
+// Far more sets than anyone exports into one folder; it only bounds the search.
+constexpr int largestSuffix = 100000;
 } // namespace
 
 namespace ExportFilePlacement
@@ -83,24 +83,42 @@ juce::File temporaryFileFor (const juce::File& folder, const juce::String& baseN
     return folder.getNonexistentChildFile ("." + baseName + ".wav", ".part", false);
 }
 
+juce::String freeSuffix (const juce::File& folder, const juce::StringArray& baseNames)
+{
+    const auto isFree = [&] (const juce::String& suffix)
+    {
+        for (const auto& base : baseNames)
+            if (folder.getChildFile (base + suffix + ".wav").exists())
+                return false;
+
+        return true;
+    };
+
+    if (isFree ({}))
+        return {};
+
+    for (int number = 2; number < largestSuffix; ++number)
+        if (isFree (juce::String (number)))
+            return juce::String (number);
+
+    return juce::String (largestSuffix);
+}
+
 juce::File giveFinalName (const juce::File& temporary, const juce::File& folder, const juce::String& baseName, juce::String& failure)
 {
-    for (int attempt = 0; attempt < attemptsAtAName; ++attempt)
-    {
-        const auto target = folder.getNonexistentChildFile (baseName, ".wav", false);
+    const auto target = folder.getChildFile (baseName + ".wav");
 
-        switch (renameWithoutReplacing (temporary, target, failure))
-        {
-            case Renamed::done:
-                return target;
-            case Renamed::nameTaken:
-                continue;
-            case Renamed::failed:
-                return {};
-        }
+    switch (renameWithoutReplacing (temporary, target, failure))
+    {
+        case Renamed::done:
+            return target;
+        case Renamed::nameTaken:
+            failure = "another file took its name while it was written";
+            return {};
+        case Renamed::failed:
+            break;
     }
 
-    failure = "no free name was left for it";
     return {};
 }
 } // namespace ExportFilePlacement

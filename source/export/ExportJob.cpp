@@ -2,6 +2,7 @@
 
 #include "engine/NoThrow.h"
 #include "export/AnswerKey.h"
+#include "export/BlindExport.h"
 #include "export/FolderOpener.h"
 
 ExportJob::ExportJob (QuenlarAudioProcessor& processorToUse, ExportRequest requestToRun, std::optional<Sealing> sealingToUse)
@@ -11,6 +12,12 @@ ExportJob::ExportJob (QuenlarAudioProcessor& processorToUse, ExportRequest reque
     , sealing (std::move (sealingToUse))
 {
     request.seal = sealing ? &sealing->seal : nullptr;
+
+    if (sealing)
+    {
+        request.answerKeyFile = sealing->keyFile;
+        request.exported = sealing->exported;
+    }
 }
 
 ExportJob::~ExportJob()
@@ -71,12 +78,13 @@ void ExportJob::finish()
 
     if (sealing && outcome.written > 0)
     {
-        const AnswerKey answerKey{sealing->seal, sealing->exported, outcome.sealedFiles};
-
-        if (answerKey.save (sealing->keyFile))
+        if (outcome.answerKeySaved)
             lines.add ("Answer key saved to " + sealing->keyFile.getFullPathName() + ".");
         else
-            lines.add ("The answer key could not be saved to " + sealing->keyFile.getFullPathName() + ": the sealed names cannot be revealed.");
+            lines.add ("The answer key could not be saved to " + sealing->keyFile.getFullPathName() + ": the sealed names it does not list cannot be revealed.");
+
+        if (sealing->keyFile.isAChildOf (request.folder))
+            lines.add (BlindExport::answerKeyBesideFilesWarning);
     }
 
     resultText = lines.joinIntoString ("\n");

@@ -14,8 +14,8 @@ class QuenlarAudioProcessor;
     thread, inside a DAW) stays responsive while the files are written. Its owner polls it
     for progress and, once it has finished, for the text that tells the user how it went.
     Destroying the job cancels the export and waits for its thread: the file being written
-    is removed, the files already written stay. A sealed export saves its answer key when
-    any file was written, even when it was cancelled, since those files need it. */
+    is removed, the files already written stay. A sealed export saves its answer key before
+    its first file and after each, so a cancelled export leaves a key for what it wrote. */
 class ExportJob : private juce::Thread,
                   private ExportObserver
 {

@@ -46,7 +46,10 @@ const juce::String incompleteWrite{"it could not be written completely"};
 class BorrowedStream : public juce::OutputStream
 {
 public:
-    explicit BorrowedStream (juce::FileOutputStream& streamToUse) : stream (streamToUse) {}
+    explicit BorrowedStream (juce::FileOutputStream& streamToUse)
+        : stream (streamToUse)
+    {
+    }
 
     void flush() override { stream.flush(); }
     bool setPosition (juce::int64 position) override { return stream.setPosition (position); }
@@ -119,7 +122,6 @@ bool writeAudio (const ExportAudio& audio, const juce::File& file, double sample
     {
         const auto count = (int) juce::jmin<int64_t> (framesPerBlock, audio.numSamples - start);
         auto block = audio;
-        auto blockStart = start;
 
         if (audio.feed != nullptr)
         {
@@ -133,12 +135,12 @@ bool writeAudio (const ExportAudio& audio, const juce::File& file, double sample
             if (! audio.feed->copy (firstFrame, frames, copied, failure))
                 return false;
 
+            // The block keeps its place in the file, which its fade and dither follow.
             block.source = &copied;
-            block.offset = leadIn;
-            blockStart = 0;
+            block.offset = start + leadIn;
         }
 
-        clippedSamples += block.readPcm24 (blockStart, count, pointers.data());
+        clippedSamples += block.readPcm24 (start, count, pointers.data());
         written = writer->write (const_cast<const int**> (pointers.data()), count);
     }
 
@@ -212,6 +214,7 @@ ExportWavResult writeExportWavOrThrow (const ExportAudio& audio,
                                        const juce::String& originalName,
                                        size_t nameFieldBytes,
                                        const SealedName::SealKey* seal,
+                                       const juce::String& letter,
                                        double sampleRate)
 {
     ExportWavResult result;
@@ -222,22 +225,20 @@ ExportWavResult writeExportWavOrThrow (const ExportAudio& audio,
         return result;
     }
 
-    auto chunk = seal != nullptr ? SealedName::makeChunk (originalName, nameFieldBytes, *seal)
-                                 : ExportWavLayout::makeNameChunk (originalName, nameFieldBytes);
+    // A sealed name is bound to the audio, so its chunk is made once the audio is written;
+    // its size is known before.
+    auto chunk = seal != nullptr ? juce::MemoryBlock() : ExportWavLayout::makeNameChunk (originalName, nameFieldBytes);
+    const auto emptyName = ExportWavLayout::makeNameChunk ({}, nameFieldBytes);
+    const auto chunkBytes = seal != nullptr ? SealedName::boundChunkBytes ((size_t) originalName.getNumBytesAsUTF8(), nameFieldBytes) + emptyName.getSize()
+                                            : chunk.getSize();
 
-    if (chunk.isEmpty())
+    if (chunk.isEmpty() && seal == nullptr)
     {
         result.failure = "its original name could not be stored";
         return result;
     }
 
-    // The sealed name goes first, so that the empty name chunk still ends the file.
-    if (seal != nullptr)
-    {
-        const auto emptyName = ExportWavLayout::makeNameChunk ({}, nameFieldBytes);
-        chunk.append (emptyName.getData(), emptyName.getSize());
-    }
-    const auto fileSize = ExportWavLayout::exportedFileSize (audio.numChannels, audio.numSamples, chunk.getSize());
+    const auto fileSize = ExportWavLayout::exportedFileSize (audio.numChannels, audio.numSamples, chunkBytes);
 
     // Refused before anything is touched: past 4 GiB the RIFF sizes would wrap, and the
     // framework would switch to a 64-bit header that the name chunk cannot follow.
@@ -254,6 +255,24 @@ ExportWavResult writeExportWavOrThrow (const ExportAudio& audio,
     {
         file.deleteFile();
         return result;
+    }
+
+    if (seal != nullptr)
+    {
+        const auto audioHash = SealedName::audioDataHash (file);
+
+        if (audioHash)
+            chunk = SealedName::makeBoundChunk (originalName, nameFieldBytes, *seal, letter, *audioHash);
+
+        if (chunk.isEmpty())
+        {
+            file.deleteFile();
+            result.failure = "its original name could not be sealed";
+            return result;
+        }
+
+        // The sealed name goes first, so that the empty name chunk still ends the file.
+        chunk.append (emptyName.getData(), emptyName.getSize());
     }
 
     const auto audioFileSize = file.getSize();
@@ -291,12 +310,13 @@ ExportWavResult QuenlarAudioProcessor::writeExportWav (const ExportAudio& audio,
                                                        const juce::File& file,
                                                        const juce::String& originalName,
                                                        size_t nameFieldBytes,
-                                                       const SealedName::SealKey* seal)
+                                                       const SealedName::SealKey* seal,
+                                                       const juce::String& letter)
 {
     ExportWavResult result;
 
     const auto finished = runWithoutThrowing ([&]
-                                              { result = writeExportWavOrThrow (audio, file, originalName, nameFieldBytes, seal, hostSampleRate); });
+                                              { result = writeExportWavOrThrow (audio, file, originalName, nameFieldBytes, seal, letter, hostSampleRate); });
 
     // Whatever was left of a write that could not finish is no export.
     if (! finished)

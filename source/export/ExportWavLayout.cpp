@@ -77,7 +77,7 @@ bool fitsRiffSizes (uint64_t fileSize)
     return fileSize <= largestRiffFileSize;
 }
 
-ChunkSearch findChunk (juce::InputStream& stream, const char* id, int64_t largestSize)
+ChunkPlace locateChunk (juce::InputStream& stream, const char* id)
 {
     char header[riffHeaderBytes]{};
 
@@ -110,22 +110,34 @@ ChunkSearch findChunk (juce::InputStream& stream, const char* id, int64_t larges
             continue;
         }
 
-        const auto remaining = totalLength - (position + chunkHeaderBytes);
+        // A chunk that claims more than the file holds is damaged; reading it would only
+        // produce garbage.
+        if (totalLength - (position + chunkHeaderBytes) < size)
+            return {NameSearch::Outcome::damaged};
 
-        // A chunk that claims more than the file holds, or more than the caller can take, is
-        // damaged; reading it would only produce garbage.
-        if (remaining < size || size > largestSize)
-            return {NameSearch::Outcome::damaged, {}};
-
-        juce::MemoryBlock data ((size_t) size);
-
-        if (size > 0 && stream.read (data.getData(), (int) size) != (int) size)
-            return {NameSearch::Outcome::damaged, {}};
-
-        return {NameSearch::Outcome::found, std::move (data)};
+        return {NameSearch::Outcome::found, position + chunkHeaderBytes, size};
     }
 
     return {};
+}
+
+ChunkSearch findChunk (juce::InputStream& stream, const char* id, int64_t largestSize)
+{
+    const auto place = locateChunk (stream, id);
+
+    if (place.outcome != NameSearch::Outcome::found)
+        return {place.outcome, {}};
+
+    // More than the caller can take is damaged too.
+    if (place.size > largestSize)
+        return {NameSearch::Outcome::damaged, {}};
+
+    juce::MemoryBlock data ((size_t) place.size);
+
+    if (place.size > 0 && stream.read (data.getData(), (int) place.size) != (int) place.size)
+        return {NameSearch::Outcome::damaged, {}};
+
+    return {NameSearch::Outcome::found, std::move (data)};
 }
 
 NameSearch findStoredName (juce::InputStream& stream)

@@ -71,6 +71,17 @@ struct ChunkSearch
     juce::MemoryBlock data;
 };
 
+/** Where the first chunk of an id lies: its data's position and size when `found`, the
+    stream then standing at that position; `damaged` when its size runs past the end. */
+struct ChunkPlace
+{
+    NameSearch::Outcome outcome = NameSearch::Outcome::absent;
+    int64_t position = 0;
+    int64_t size = 0;
+};
+
+ChunkPlace locateChunk (juce::InputStream& stream, const char* id);
+
 /** Walks the chunks of a RIFF/WAVE stream as findStoredName does and returns the first chunk
     with this id. */
 ChunkSearch findChunk (juce::InputStream& stream, const char* id, int64_t largestSize);

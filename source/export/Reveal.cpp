@@ -7,7 +7,7 @@
 
 namespace
 {
-ExportWavLayout::ChunkSearch findSealedChunk (const juce::File& file)
+ExportWavLayout::ChunkSearch findSealedChunk (const juce::File& file, const char* id)
 {
     auto fileStream = std::make_unique<juce::FileInputStream> (file);
 
@@ -16,54 +16,83 @@ ExportWavLayout::ChunkSearch findSealedChunk (const juce::File& file)
 
     // Buffered, as the walk for the plain name is: a crafted file may hold millions of chunks.
     juce::BufferedInputStream stream (fileStream.release(), 65536, true);
-    return ExportWavLayout::findChunk (stream, SealedName::chunkId, SealedName::largestChunkBytes);
+    return ExportWavLayout::findChunk (stream, id, SealedName::largestChunkBytes);
 }
 
-RevealResult openSealed (const juce::MemoryBlock& chunkData, const juce::File& file, const AnswerKey& answerKey)
+/** Opens a sealed chunk: one bound to its file's audio, or one of the earlier format. */
+SealedName::Opened openChunk (const juce::MemoryBlock& chunkData, bool bound, const juce::File& file, const AnswerKey& answerKey)
+{
+    if (! bound)
+        return SealedName::open (chunkData, answerKey.seal);
+
+    const auto audio = SealedName::audioDataHash (file);
+
+    if (! audio)
+        return {};
+
+    return SealedName::openBound (chunkData, answerKey.seal, *audio);
+}
+
+RevealResult openSealed (const juce::MemoryBlock& chunkData, bool bound, const juce::File& file, const AnswerKey& answerKey)
 {
     using Outcome = SealedName::Opened::Outcome;
-    const auto opened = SealedName::open (chunkData, answerKey.seal);
+    const auto opened = openChunk (chunkData, bound, file, answerKey);
 
     switch (opened.outcome)
     {
         case Outcome::opened:
+        {
             if (opened.name.isEmpty())
-                return {RevealText::noStoredName, true, false};
+                return {RevealText::noStoredName, true, false, {}};
 
-            return {opened.name, true, true};
+            RevealResult result{opened.name, true, true, {}};
+
+            // The seal covers the audio and the name; the key's table covers every byte.
+            if (! answerKey.listsFile (SealedName::fileSha256 (file)))
+                result.warning = RevealText::notInKey;
+
+            return result;
+        }
 
         case Outcome::otherExport:
-            return {RevealText::otherExport, true, false};
+            return {RevealText::otherExport, true, false, {}};
 
         case Outcome::failedAuthentication:
             // A file that the key lists unchanged cannot fail on its own: the key is at fault.
             if (answerKey.listsFile (SealedName::fileSha256 (file)))
-                return {RevealText::damagedKey, true, false};
+                return {RevealText::damagedKey, true, false, {}};
 
-            return {RevealText::failedAuthentication, true, false};
+            return {RevealText::failedAuthentication, true, false, {}};
 
         case Outcome::malformed:
             break;
     }
 
-    return {RevealText::damagedFile, true, false};
+    return {RevealText::damagedFile, true, false, {}};
 }
 } // namespace
 
 RevealResult revealFile (QuenlarAudioProcessor& processor, const juce::File& file, const AnswerKey* answerKey)
 {
-    const auto sealed = findSealedChunk (file);
+    auto bound = true;
+    auto sealed = findSealedChunk (file, SealedName::boundChunkId);
+
+    if (sealed.outcome == ExportWavLayout::NameSearch::Outcome::absent)
+    {
+        bound = false;
+        sealed = findSealedChunk (file, SealedName::chunkId);
+    }
 
     switch (sealed.outcome)
     {
         case ExportWavLayout::NameSearch::Outcome::found:
             if (answerKey == nullptr)
-                return {RevealText::sealed, true, false};
+                return {RevealText::sealed, true, false, {}};
 
-            return openSealed (sealed.data, file, *answerKey);
+            return openSealed (sealed.data, bound, file, *answerKey);
 
         case ExportWavLayout::NameSearch::Outcome::damaged:
-            return {RevealText::damagedFile, true, false};
+            return {RevealText::damagedFile, true, false, {}};
 
         case ExportWavLayout::NameSearch::Outcome::absent:
             break;
@@ -72,9 +101,9 @@ RevealResult revealFile (QuenlarAudioProcessor& processor, const juce::File& fil
     const auto name = processor.readStoredName (file);
 
     if (name.isEmpty())
-        return {RevealText::noStoredName, false, false};
+        return {RevealText::noStoredName, false, false, {}};
 
-    return {name, false, true};
+    return {name, false, true, {}};
 }
 
 juce::String revealedNameFor (QuenlarAudioProcessor& processor, const juce::File& file)

@@ -25,7 +25,7 @@ void RevealJob::run()
 {
     if (! runWithoutThrowing ([this]
                               { result = revealFile (processor, file, answerKey ? &*answerKey : nullptr); }))
-        result = {"The file could not be read", false, false};
+        result = {"The file could not be read", false, false, {}};
 
     finished.store (true);
 }

@@ -63,6 +63,7 @@ LoadFailure buildOrThrow (juce::AudioFormatManager& formats, const juce::File& f
         return decodeFailure;
 
     track.fileSampleRate = decoded.sampleRate;
+    track.sourcePcmBits = decoded.pcmBits;
     track.name = file.getFileName();
     track.file = file;
     track.loaded = true;
@@ -77,6 +78,7 @@ LoadFailure rebuildOrThrow (const TrackSlot& held, double heldRate, double rate,
                             TrackSlot& track)
 {
     track.fileSampleRate = held.fileSampleRate;
+    track.sourcePcmBits = held.sourcePcmBits;
     track.name = held.name;
     track.file = held.file;
     track.loaded = true;

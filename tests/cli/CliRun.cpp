@@ -38,13 +38,9 @@ juce::File cliProgram()
     return juce::File (juce::SystemStats::getEnvironmentVariable ("QUENLAR_CLI", "/nonexistent/quenlar"));
 }
 
-CliRun runCli (const juce::StringArray& arguments, const juce::File& workingFolder)
+pid_t startCli (const juce::StringArray& arguments, const juce::File& outFile, const juce::File& errFile,
+                const juce::File& workingFolder)
 {
-    CliRun run;
-    const TemporaryFolder captures;
-    const auto outFile = captures.file ("stdout");
-    const auto errFile = captures.file ("stderr");
-
     std::vector<std::string> texts{cliProgram().getFullPathName().toStdString()};
 
     for (const auto& argument : arguments)
@@ -69,17 +65,32 @@ CliRun runCli (const juce::StringArray& arguments, const juce::File& workingFold
     pid_t child = 0;
     const auto started = posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy (&actions);
+    return started ? child : 0;
+}
 
-    if (! started)
-        return run;
-
+int waitForCli (pid_t child)
+{
     int status = 0;
 
-    while (waitpid (child, &status, 0) < 0 && errno == EINTR)
-    {
-    }
+    while (waitpid (child, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
 
-    run.exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+}
+
+CliRun runCli (const juce::StringArray& arguments, const juce::File& workingFolder)
+{
+    CliRun run;
+    const TemporaryFolder captures;
+    const auto outFile = captures.file ("stdout");
+    const auto errFile = captures.file ("stderr");
+    const auto child = startCli (arguments, outFile, errFile, workingFolder);
+
+    if (child == 0)
+        return run;
+
+    run.exitStatus = waitForCli (child);
     run.out = outFile.loadFileAsString();
     run.err = errFile.loadFileAsString();
     return run;

@@ -94,3 +94,51 @@ TEST (CliUsage, AFileNamedLikeAnOptionCanFollowTheEndOfOptions)
     EXPECT_EQ (run.exitStatus, 1);
     EXPECT_TRUE (run.err.contains ("--json: no such file")) << run.err;
 }
+
+TEST (CliUsage, OutputThatCannotBeWrittenExitsWithOne)
+{
+    const TemporaryFolder folder;
+    const auto track = folder.file ("take.wav");
+    juce::AudioBuffer<float> audio (2, 48000);
+    juce::Random random (3);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (channel, i, random.nextFloat() * 0.2f - 0.1f);
+
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (track), 48000.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+
+    const juce::File full ("/dev/full");
+    const auto errors = folder.file ("err");
+
+    // An exported file, so that reveal has a name to print.
+    const auto exported = folder.file ("export");
+    ASSERT_EQ (runCli ({"export", "--to", exported.getFullPathName(), track.getFullPathName()}).exitStatus, 0);
+
+    const std::vector<juce::StringArray> commands = {
+        {"measure", track.getFullPathName()},
+        {"measure", "--json", track.getFullPathName()},
+        {"reveal", exported.getChildFile ("A.wav").getFullPathName()},
+        {"--help"},
+        {"--version"},
+        {"export", "--help"},
+    };
+
+    for (const auto& arguments : commands)
+    {
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        const auto child = startCli (arguments, full, errors);
+        ASSERT_NE (child, 0);
+        EXPECT_EQ (waitForCli (child), 1);
+    }
+
+    // Standard error full too: still no success.
+    const auto child = startCli ({"measure", track.getFullPathName()}, full, full);
+    ASSERT_NE (child, 0);
+    EXPECT_EQ (waitForCli (child), 1);
+}

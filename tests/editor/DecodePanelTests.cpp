@@ -259,7 +259,7 @@ TEST (RevealPanel, ASealedFileAsksForItsAnswerKeyAndRevealsWithIt)
     const auto seal = SealedName::SealKey::makeRandom();
     ASSERT_TRUE (seal.has_value());
     const auto sealedFile = open.folder.file ("A.wav");
-    ASSERT_TRUE (open.processor->writeExportWav (ExportAudio::of (makeRamp (2, 480)), sealedFile, "Take 3 (final).flac", 64, &*seal));
+    ASSERT_TRUE (open.processor->writeExportWav (ExportAudio::of (makeRamp (2, 480)), sealedFile, "Take 3 (final).flac", 64, &*seal, "A"));
 
     const auto keyFile = open.folder.file ("key.txt");
     const AnswerKey answerKey{*seal, juce::Time::getCurrentTime(), {{"A", "A.wav", SealedName::fileSha256 (sealedFile), "Take 3 (final).flac"}}};
@@ -294,6 +294,31 @@ TEST (RevealPanel, ASealedFileAsksForItsAnswerKeyAndRevealsWithIt)
     panel.filesDropped ({sealedFile.getFullPathName()}, 300, 150);
     waitForReading (panel);
     EXPECT_EQ (panel.revealedName, "Sealed: open its answer key to reveal");
+}
+
+TEST (RevealPanel, ASealedFileItsKeyDoesNotListIsNamedWithAWarning)
+{
+    OpenRevealPanel open;
+    auto& panel = open.panel;
+
+    const auto seal = SealedName::SealKey::makeRandom();
+    ASSERT_TRUE (seal.has_value());
+    const auto sealedFile = open.folder.file ("B.wav");
+    ASSERT_TRUE (open.processor->writeExportWav (ExportAudio::of (makeRamp (2, 480)), sealedFile, "Take 4.flac", 64, &*seal, "B"));
+
+    // The key's table lists another file's SHA-256 for this letter.
+    const auto keyFile = open.folder.file ("key.txt");
+    ASSERT_TRUE ((AnswerKey{*seal, juce::Time::getCurrentTime(), {{"B", "B.wav", juce::String::repeatedString ("0", 64), "Take 4.flac"}}, true}.save (keyFile)));
+
+    panel.filesDropped ({sealedFile.getFullPathName()}, 300, 150);
+    waitForReading (panel);
+    panel.useAnswerKey (keyFile);
+    waitForReading (panel);
+
+    EXPECT_EQ (panel.revealedName, "Take 4.flac\n" + RevealText::notInKey);
+    const auto image = renderComponent (panel);
+    saveForInspection (image, "reveal-panel-sealed-not-in-key");
+    EXPECT_TRUE (hasInk (image, panel.dropArea.reduced (12, 4), (*currentPalette)[Palette::background]));
 }
 
 TEST (RevealPanel, ReadsAFileInTheBackgroundAndSaysSoMeanwhile)

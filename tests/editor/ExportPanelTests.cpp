@@ -218,6 +218,9 @@ TEST (ExportPanel, AnExportThatClippedStaysOpenAndSaysWhere)
     panel.onClose = [&]
     { ++closes; };
 
+    // Unsealed, and exact, so that the samples beyond full scale are written as they are.
+    panel.sealToggle.setToggleState (false, juce::dontSendNotification);
+    panel.exactToggle.setToggleState (true, juce::dontSendNotification);
     const juce::Rectangle<int> resultArea (20, 328, 699, 30);
     EXPECT_FALSE (hasInk (renderComponent (panel), resultArea, (*currentPalette)[Palette::background])) << "no result yet";
 
@@ -245,7 +248,7 @@ TEST (ExportPanel, AnExportThatClippedStaysOpenAndSaysWhere)
     EXPECT_TRUE (panel.resultText.isEmpty());
 }
 
-TEST (ExportPanel, SealingIsAnOptionOffByDefaultThatSaysWhoCanReveal)
+TEST (ExportPanel, SealingIsAnOptionOnByDefaultAndTheLineSaysWhoCanReadTheNames)
 {
     auto processor = makePreparedProcessor();
     ExportPanel panel (*processor);
@@ -253,14 +256,46 @@ TEST (ExportPanel, SealingIsAnOptionOffByDefaultThatSaysWhoCanReveal)
     panel.setVisible (true);
 
     EXPECT_EQ (panel.sealToggle.getButtonText(), "Seal names with an answer key");
-    EXPECT_FALSE (panel.sealToggle.getToggleState());
-    EXPECT_EQ (panel.sealToggle.getBounds(), juce::Rectangle<int> (739 / 2 - 150, 274, 300, 24));
+    EXPECT_EQ (panel.exactToggle.getButtonText(), "Exact samples (may reveal the source)");
+    EXPECT_TRUE (panel.sealToggle.getToggleState());
+    EXPECT_EQ (panel.sealToggle.getBounds(), juce::Rectangle<int> (739 / 2 - 335, 274, 250, 24));
+    EXPECT_EQ (panel.wholeTracksToggle.getBounds(), juce::Rectangle<int> (739 / 2 - 85, 274, 130, 24));
+    EXPECT_EQ (panel.exactToggle.getBounds(), juce::Rectangle<int> (739 / 2 + 45, 274, 290, 24));
 
     const auto background = (*currentPalette)[Palette::background];
-    const juce::Rectangle<int> revealLine (20, 302, 699, 20);
-    EXPECT_TRUE (hasInk (renderComponent (panel), revealLine, background)) << "who can reveal";
+    const juce::Rectangle<int> line (20, 302, 699, 20);
+
+    // The answer key is mentioned only while there is one; unsealed says who can read.
+    struct Case
+    {
+        const char* what;
+        bool sealed, wholeTracks, exact;
+        ExportSamples samples;
+        juce::String text;
+    };
+
+    const Case cases[] = {
+        {"sealed", true, false, false, ExportSamples::commonSpan, "Whoever holds the answer key can reveal the names."},
+        {"unsealed", false, false, false, ExportSamples::commonSpan, "Not sealed: anyone with the files can read the original names."},
+        {"whole tracks", true, true, false, ExportSamples::wholeTracks, "Whoever holds the answer key can reveal the names. " + BlindExport::wholeTracksWarning},
+        {"exact samples", false, true, true, ExportSamples::exact, "Not sealed: anyone with the files can read the original names. " + BlindExport::exactSamplesWarning},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        panel.sealToggle.setToggleState (c.sealed, juce::sendNotification);
+        panel.wholeTracksToggle.setToggleState (c.wholeTracks, juce::sendNotification);
+        panel.exactToggle.setToggleState (c.exact, juce::sendNotification);
+        EXPECT_EQ (panel.chosenSamples(), c.samples);
+        EXPECT_EQ (panel.optionsText(), c.text);
+        EXPECT_FALSE (panel.optionsText().contains ("answer key") && ! c.sealed);
+        EXPECT_TRUE (hasInk (renderComponent (panel), line, background));
+    }
 
     panel.sealToggle.setToggleState (true, juce::sendNotification);
+    panel.wholeTracksToggle.setToggleState (false, juce::sendNotification);
+    panel.exactToggle.setToggleState (false, juce::sendNotification);
     const auto image = renderComponent (panel);
     saveForInspection (image, "export-panel-seal-option");
     EXPECT_TRUE (hasInk (image, panel.sealToggle.getBounds(), background)) << "the option";
@@ -348,6 +383,7 @@ struct ExportingPanel
 
         panel.setBounds (0, 0, 739, 420);
         panel.setVisible (true);
+        panel.sealToggle.setToggleState (false, juce::dontSendNotification);
     }
 
     juce::StringArray filesInFolder() const

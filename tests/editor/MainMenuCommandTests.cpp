@@ -403,6 +403,7 @@ TEST (MainMenuCommands, ExportThroughThePanelWritesTheFilesAndSaysWhere)
     editor.handleMainMenuResult (MainMenuItem::exportFiles);
     ASSERT_TRUE (editor.exportPanel.isVisible());
     editor.exportPanel.nameField.setText ("Mix", juce::sendNotification);
+    editor.exportPanel.sealToggle.setToggleState (false, juce::dontSendNotification);
     pumpMessages (10);
     EXPECT_EQ (processor.exportName, "Mix");
 

@@ -56,10 +56,13 @@ void expectScaledCopy (const juce::AudioBuffer<float>& written, const juce::Audi
 class BlindExportTest : public testing::Test
 {
 protected:
-    int exportNow (const std::vector<int>& rowOrder, const juce::String& typedName)
+    int exportNow (const std::vector<int>& rowOrder, const juce::String& typedName,
+                   ExportSamples samples = ExportSamples::commonSpan)
     {
-        return exportToFolder (*processor, folder, rowOrder, typedName, [this]
-                               { ++closes; })
+        return exportToFolder (
+                   *processor, folder, rowOrder, typedName, [this]
+                   { ++closes; },
+                   nullptr, samples)
             .written;
     }
 
@@ -107,7 +110,7 @@ TEST_F (BlindExportTest, RowsExportTheSlotsTheyShowUnderTheirLetters)
     for (int s = 0; s < 3; ++s)
         fillSlot (*processor, s, tracks[s], names[s]);
 
-    EXPECT_EQ (exportNow (rowOrderShowing ({2, 0, 1}), "Mix"), 3);
+    EXPECT_EQ (exportNow (rowOrderShowing ({2, 0, 1}), "Mix", ExportSamples::exact), 3);
 
     EXPECT_EQ (wavNamesIn (folder), juce::StringArray ("Mix_A.wav", "Mix_B.wav", "Mix_C.wav"));
 
@@ -166,14 +169,59 @@ TEST_F (BlindExportTest, ExportingAgainNumbersTheFilesAndOverwritesNothing)
     EXPECT_EQ (processor->readStoredName (folder.getChildFile ("Mix_A2.wav")), "changed.wav");
 }
 
-TEST_F (BlindExportTest, EveryFileTakesTheWidestChannelsAndLongestLength)
+TEST_F (BlindExportTest, OneExportTakesOneSuffixForAllItsFiles)
+{
+    struct Case
+    {
+        const char* what;
+        juce::StringArray before;
+        int tracks;
+        juce::StringArray added;
+    };
+
+    const Case cases[] = {
+        {"an empty folder", {}, 3, {"A.wav", "B.wav", "C.wav"}},
+        {"one letter taken by another file", {"B.wav"}, 3, {"A2.wav", "B2.wav", "C2.wav"}},
+        {"a smaller set before", {"A.wav", "B.wav", "C.wav"}, 4, {"A2.wav", "B2.wav", "C2.wav", "D2.wav"}},
+        {"two sets before, one of them partly removed", {"A.wav", "B.wav", "C.wav", "C2.wav"}, 3, {"A3.wav", "B3.wav", "C3.wav"}},
+        {"a larger set before", {"A.wav", "B.wav", "C.wav", "D.wav"}, 2, {"A2.wav", "B2.wav"}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (folder.deleteRecursively());
+        ASSERT_TRUE (folder.createDirectory());
+
+        for (const auto& name : c.before)
+            ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("not ours"));
+
+        for (int s = 0; s < QuenlarAudioProcessor::numSlots; ++s)
+            processor->removeTrack (s);
+
+        for (int s = 0; s < c.tracks; ++s)
+            fillSlot (*processor, s, makeRamp (2, 100), "track " + juce::String (s) + ".wav");
+
+        ASSERT_EQ (exportNow ({}, ""), c.tracks);
+
+        auto expected = c.before;
+        expected.addArray (c.added);
+        expected.sort (false);
+        EXPECT_EQ (wavNamesIn (folder), expected);
+
+        for (const auto& name : c.before)
+            EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), "not ours");
+    }
+}
+
+TEST_F (BlindExportTest, ExactSamplesTakeTheWidestChannelsAndLongestLength)
 {
     const auto mono = makeSine (1, (int) rate * 2, rate, 220.0, 0.7f);
     const auto stereo = makeNoise (2, (int) rate * 3, 0.3f);
     fillSlot (*processor, 0, mono, "mono.wav");
     fillSlot (*processor, 1, stereo, "stereo.wav");
 
-    ASSERT_EQ (exportNow ({}, ""), 2);
+    ASSERT_EQ (exportNow ({}, "", ExportSamples::exact), 2);
 
     const auto monoFile = readWav (folder.getChildFile ("A.wav"));
     const auto stereoFile = readWav (folder.getChildFile ("B.wav"));
@@ -215,7 +263,7 @@ TEST_F (BlindExportTest, MatchedGainsAreWrittenAndTheLoweredOutputLevelIsNot)
         processor->outputGain.store (0.1f);
         processor->matchApplied.store (c.matchApplied);
 
-        ASSERT_EQ (exportNow ({}, ""), 2);
+        ASSERT_EQ (exportNow ({}, "", ExportSamples::exact), 2);
         expectScaledCopy (readWav (folder.getChildFile ("A.wav")), loud, c.expectedLoud);
         expectScaledCopy (readWav (folder.getChildFile ("B.wav")), quiet, c.expectedQuiet);
     }
@@ -298,8 +346,10 @@ TEST_F (BlindExportTest, ClippedSamplesAreCountedPerFileAndKeepThePanelOpen)
     fillSlot (*processor, 0, makeRamp (2, 1000), "clean.wav");
     fillSlot (*processor, 1, hot, "hot.wav");
 
-    const auto outcome = exportToFolder (*processor, folder, {}, "Mix", [this]
-                                         { ++closes; });
+    const auto outcome = exportToFolder (
+        *processor, folder, {}, "Mix", [this]
+        { ++closes; },
+        nullptr, ExportSamples::exact);
 
     EXPECT_EQ (outcome.written, 2);
     EXPECT_TRUE (outcome.failedFiles.isEmpty());

@@ -152,6 +152,25 @@ TEST_F (ExportJobTest, RunsOnItsOwnThreadAndEndsWithWhatItWroteWhere)
     EXPECT_EQ (runs.front(), juce::StringArray (folder.getFullPathName()));
 }
 
+TEST_F (ExportJobTest, ASealedExportWarnsWhenItsAnswerKeyLiesAmongTheFiles)
+{
+    fillTracks (2, (int) rate);
+
+    for (const auto inside : {false, true})
+    {
+        SCOPED_TRACE (inside ? "key in the export folder" : "key elsewhere");
+        const auto keyFile = inside ? folder.getChildFile ("key.txt") : temporary.file ("key " + juce::String ((int) inside) + ".txt");
+        const auto seal = SealedName::SealKey::makeRandom();
+        ASSERT_TRUE (seal.has_value());
+        ExportJob job (*processor, {folder, {}, ""}, ExportJob::Sealing{*seal, keyFile, juce::Time::getCurrentTime()});
+
+        ASSERT_TRUE (job.start());
+        waitUntilFinished (job);
+        EXPECT_TRUE (job.getResultText().contains ("Answer key saved to " + keyFile.getFullPathName() + ".")) << job.getResultText();
+        EXPECT_EQ (job.getResultText().contains (BlindExport::answerKeyBesideFilesWarning), inside) << job.getResultText();
+    }
+}
+
 TEST_F (ExportJobTest, DestroyingARunningJobRemovesTheFileItWasWritingAndWaitsForItsThread)
 {
     fillTracks (3, (int) rate * 20);

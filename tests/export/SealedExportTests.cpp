@@ -1,12 +1,16 @@
 #include "FakeFolderOpener.h"
+#include "RiffBytes.h"
 #include "export/AnswerKey.h"
 #include "export/BlindExport.h"
+#include "export/ExportWavLayout.h"
 #include "export/Reveal.h"
 #include "export/SealedName.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -27,11 +31,43 @@ juce::String systemSha256 (const juce::File& file)
     return process.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false).trim();
 }
 
-/** Where the data of the file's sealed chunk begins. */
-size_t sealedDataOffset (const juce::MemoryBlock& bytes)
+/** Where the data of the file's sealed chunk begins: the last chunk of that id, so that
+    audio bytes that happen to spell it are passed over. */
+size_t sealedDataOffset (const juce::MemoryBlock& bytes, const char* id = SealedName::boundChunkId)
 {
     const auto text = std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
-    return text.find (SealedName::chunkId) + 8;
+    return text.rfind (id) + 8;
+}
+
+/** Bytes of a sealed chunk's data: export identity, letter, nonce, then the sealed name
+    with its tag at the end. */
+constexpr size_t letterAt = SealedName::exportIdBytes;
+constexpr size_t nonceAt = letterAt + 1;
+constexpr size_t sealedAt = nonceAt + SealedName::nonceBytes;
+constexpr size_t fieldBytes = 256;
+constexpr size_t tagAt = sealedAt + fieldBytes;
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+/** The whole sealed chunk of a file, header included. */
+juce::MemoryBlock sealedChunkOf (const juce::MemoryBlock& bytes)
+{
+    const auto start = sealedDataOffset (bytes) - 8;
+    const auto size = 8 + juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + start + 4);
+    return juce::MemoryBlock (static_cast<const char*> (bytes.getData()) + start, size + (size & 1));
+}
+
+/** The bytes with their sealed chunk replaced by one of the same size. */
+juce::MemoryBlock withSealedChunk (juce::MemoryBlock bytes, const juce::MemoryBlock& chunk)
+{
+    const auto start = sealedDataOffset (bytes) - 8;
+    bytes.copyFrom (chunk.getData(), (int) start, chunk.getSize());
+    return bytes;
 }
 
 juce::File fileOfRow (const juce::File& folder, int row)
@@ -89,7 +125,7 @@ TEST_F (SealedExportTest, EveryFileHasOneSizeAndOlderReadersFindNoName)
         EXPECT_EQ (juce::ByteOrder::littleEndianInt (nameChunk + 4), 256u);
 
         const auto sealedSize = juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + sealedDataOffset (bytes) - 4);
-        EXPECT_EQ (sealedSize, SealedName::exportIdBytes + SealedName::nonceBytes + SealedName::macBytes + 256);
+        EXPECT_EQ (sealedSize, SealedName::exportIdBytes + 1 + SealedName::nonceBytes + SealedName::macBytes + 256);
 
         // No byte of the name is readable in the file.
         if (names[row].length() > 3)
@@ -138,10 +174,11 @@ TEST_F (SealedExportTest, AFlippedByteInTheSealedChunkFailsAuthentication)
     const auto data = sealedDataOffset (bytes);
 
     const std::pair<const char*, size_t> flips[] = {
-        {"nonce", data + SealedName::exportIdBytes + 3},
-        {"tag", data + SealedName::exportIdBytes + SealedName::nonceBytes + 1},
-        {"sealed name", data + SealedName::exportIdBytes + SealedName::nonceBytes + SealedName::macBytes + 2},
-        {"sealed padding", data + SealedName::exportIdBytes + SealedName::nonceBytes + SealedName::macBytes + 250},
+        {"letter", data + letterAt},
+        {"nonce", data + nonceAt + 3},
+        {"tag", data + tagAt + 1},
+        {"sealed name", data + sealedAt + 2},
+        {"sealed padding", data + sealedAt + 250},
     };
 
     for (const auto& [what, offset] : flips)
@@ -155,6 +192,81 @@ TEST_F (SealedExportTest, AFlippedByteInTheSealedChunkFailsAuthentication)
         const auto result = revealFile (*processor, file, &*answerKey);
         EXPECT_EQ (result.text, RevealText::failedAuthentication);
         EXPECT_FALSE (result.revealed);
+        EXPECT_TRUE (result.sealed);
+    }
+}
+
+TEST_F (SealedExportTest, ASealedNameOpensOnlyInItsOwnFileUnchanged)
+{
+    // A second export of the same tracks under a key of its own.
+    const auto otherFolder = temporary.file ("Other export");
+    const auto otherSeal = SealedName::SealKey::makeRandom();
+    ASSERT_TRUE (otherSeal.has_value());
+    const auto other = exportToFolder (*processor, otherFolder, {}, "", nullptr, &*otherSeal);
+    ASSERT_EQ (other.written, numNames);
+    const AnswerKey otherKey{*otherSeal, {}, other.sealedFiles};
+
+    const auto a = bytesOf (fileOfRow (folder, 1));
+    const auto b = bytesOf (fileOfRow (folder, 2));
+    const auto otherA = bytesOf (fileOfRow (otherFolder, 1));
+
+    auto changedAudio = a;
+    static_cast<uint8_t*> (changedAudio.getData())[ExportWavLayout::writerHeaderBytes + 10] ^= 0x01;
+
+    auto changedOutsideTheSeal = a;
+    const auto emptyNameAt = changedOutsideTheSeal.getSize() - 10;
+    static_cast<uint8_t*> (changedOutsideTheSeal.getData())[emptyNameAt] ^= 0x01;
+
+    // A file as the earlier format sealed it: the name alone in a "qnsl" chunk, then an
+    // empty name chunk, behind the audio.
+    const auto earlierChunk = SealedName::makeChunk (names[1], fieldBytes, *seal);
+    const auto emptyName = ExportWavLayout::makeNameChunk ({}, fieldBytes);
+    auto earlierFile = RiffBytes().fmt().data (600).build();
+    earlierFile.append (earlierChunk.getData(), earlierChunk.getSize());
+    earlierFile.append (emptyName.getData(), emptyName.getSize());
+    const auto riffSize = juce::ByteOrder::swapIfBigEndian ((uint32_t) earlierFile.getSize() - 8);
+    earlierFile.copyFrom (&riffSize, 4, 4);
+
+    const auto wrongKey = [&]
+    {
+        auto key = *answerKey;
+        key.seal.key[0] ^= 0x80;
+        return key;
+    }();
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        const AnswerKey* key;
+        juce::String text;
+        bool revealed;
+        juce::String warning;
+    };
+
+    const Case cases[] = {
+        {"its own file", a, &*answerKey, names[1], true, {}},
+        {"the chunks of A and B swapped", withSealedChunk (a, sealedChunkOf (b)), &*answerKey, RevealText::failedAuthentication, false, {}},
+        {"a chunk moved into another export's file, with its key", withSealedChunk (otherA, sealedChunkOf (a)), &*answerKey, RevealText::failedAuthentication, false, {}},
+        {"a chunk moved into another export's file, with that export's key", withSealedChunk (otherA, sealedChunkOf (a)), &otherKey, RevealText::otherExport, false, {}},
+        {"changed audio", changedAudio, &*answerKey, RevealText::failedAuthentication, false, {}},
+        {"a change the seal does not cover", changedOutsideTheSeal, &*answerKey, names[1], true, RevealText::notInKey},
+        {"another export's key", a, &otherKey, RevealText::otherExport, false, {}},
+        {"a wrong key for this export", a, &wrongKey, RevealText::damagedKey, false, {}},
+        {"the earlier sealed format", earlierFile, &*answerKey, names[1], true, RevealText::notInKey},
+        {"the earlier sealed format without a key", earlierFile, nullptr, RevealText::sealed, false, {}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = temporary.file (juce::String ("case ") + c.what + ".wav");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        const auto result = revealFile (*processor, file, c.key);
+        EXPECT_EQ (result.text, c.text);
+        EXPECT_EQ (result.revealed, c.revealed);
+        EXPECT_EQ (result.warning, c.warning);
         EXPECT_TRUE (result.sealed);
     }
 }
@@ -184,6 +296,131 @@ TEST_F (SealedExportTest, TheAnswerKeyIsReadableTextWhoseHashesMatchTheFiles)
         EXPECT_EQ (entry.sha256, systemSha256 (file));
         EXPECT_TRUE (text.contains (entry.letter + "\t" + entry.fileName + "\t" + entry.sha256 + "\t" + names[row] + "\n"));
     }
+}
+
+namespace
+{
+int modeOf (const juce::File& file)
+{
+    struct stat status
+    {
+    };
+    return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 ? (int) (status.st_mode & 0777) : -1;
+}
+
+/** Watches a sealed export as a crash would find it: the answer key on the disk before the
+    first file is written and after the first file is finished, then stops the export. */
+class InterruptingObserver : public ExportObserver
+{
+public:
+    explicit InterruptingObserver (juce::File keyToWatch)
+        : key (std::move (keyToWatch))
+    {
+    }
+
+    void framesWritten (int64_t) override
+    {
+        if (! sawFirstBlock)
+        {
+            sawFirstBlock = true;
+            modeBeforeFirstFile = modeOf (key);
+            keyBeforeFirstFile = AnswerKey::load (key);
+        }
+    }
+
+    void fileFinished (int finished) override
+    {
+        filesFinished = finished;
+
+        if (finished == 1)
+            keyAfterFirstFile = AnswerKey::load (key);
+    }
+
+    bool shouldStop() override { return filesFinished >= 1; }
+
+    juce::File key;
+    bool sawFirstBlock = false;
+    int filesFinished = 0;
+    int modeBeforeFirstFile = -1;
+    std::optional<AnswerKey> keyBeforeFirstFile, keyAfterFirstFile;
+};
+} // namespace
+
+TEST (SealedExportAnswerKey, IsPrivateFromTheStartAndRevealsWhatAnInterruptedExportWrote)
+{
+    const FakeFolderOpener opener;
+    const TemporaryFolder temporary;
+    const auto folder = temporary.file ("Export");
+    const auto keyFile = temporary.file ("key.txt");
+    const auto processor = makePreparedProcessor (rate);
+
+    for (int s = 0; s < 3; ++s)
+        fillSlot (*processor, s, makeNoise (2, 48000, 0.3f, s + 1), names[s + 2]);
+
+    // A key file that exists readable by all, as a confirmed overwrite in the dialog leaves it.
+    ASSERT_TRUE (keyFile.replaceWithText ("old"));
+    ASSERT_EQ (::chmod (keyFile.getFullPathName().toRawUTF8(), 0644), 0);
+
+    const auto seal = SealedName::SealKey::makeRandom();
+    ASSERT_TRUE (seal.has_value());
+    ExportRequest request{folder, {}, "", &*seal};
+    request.answerKeyFile = keyFile;
+    request.exported = juce::Time::getCurrentTime();
+
+    InterruptingObserver observer (keyFile);
+    const auto outcome = runExport (*processor, request, &observer);
+
+    EXPECT_TRUE (outcome.cancelled);
+    EXPECT_EQ (outcome.written, 1);
+    EXPECT_TRUE (outcome.answerKeySaved);
+    EXPECT_FALSE (folder.getChildFile ("B.wav").exists());
+
+    EXPECT_EQ (observer.modeBeforeFirstFile, 0600);
+    ASSERT_TRUE (observer.keyBeforeFirstFile.has_value()) << "the key is made before any file";
+    EXPECT_TRUE (observer.keyBeforeFirstFile->entries.empty());
+    ASSERT_TRUE (observer.keyAfterFirstFile.has_value());
+    ASSERT_EQ (observer.keyAfterFirstFile->entries.size(), 1u) << "each file is listed as soon as it is written";
+
+    // What a crash right after the first file would have left reveals that file.
+    const auto first = folder.getChildFile ("A.wav");
+    EXPECT_EQ (revealFile (*processor, first, &*observer.keyAfterFirstFile).text, names[2]);
+
+    EXPECT_EQ (modeOf (keyFile), 0600);
+    EXPECT_TRUE (keyFile.loadFileAsString().contains ("Status: incomplete"));
+    const auto finalKey = AnswerKey::load (keyFile);
+    ASSERT_TRUE (finalKey.has_value());
+    EXPECT_EQ (revealFile (*processor, first, &*finalKey).text, names[2]);
+    EXPECT_TRUE (revealFile (*processor, first, &*finalKey).warning.isEmpty());
+
+    // An export that runs to its end marks its key complete.
+    const auto wholeKey = temporary.file ("whole key.txt");
+    request.answerKeyFile = wholeKey;
+    const auto whole = runExport (*processor, request);
+    EXPECT_EQ (whole.written, 3);
+    EXPECT_TRUE (whole.answerKeySaved);
+    EXPECT_EQ (modeOf (wholeKey), 0600);
+    EXPECT_TRUE (wholeKey.loadFileAsString().contains ("Status: complete")) << wholeKey.loadFileAsString();
+    EXPECT_EQ (AnswerKey::load (wholeKey)->entries.size(), 3u);
+}
+
+TEST (SealedExportAnswerKey, AKeyThatCannotBeSavedSealsNothing)
+{
+    const FakeFolderOpener opener;
+    const TemporaryFolder temporary;
+    const auto folder = temporary.file ("Export");
+    const auto processor = makePreparedProcessor (rate);
+    fillSlot (*processor, 0, makeNoise (2, 4800), "first.wav");
+
+    const auto seal = SealedName::SealKey::makeRandom();
+    ASSERT_TRUE (seal.has_value());
+    ExportRequest request{folder, {}, "", &*seal};
+    request.answerKeyFile = temporary.file ("no such folder").getChildFile ("key.txt");
+
+    const auto outcome = runExport (*processor, request);
+    EXPECT_EQ (outcome.written, 0);
+    EXPECT_FALSE (outcome.answerKeySaved);
+    EXPECT_EQ (outcome.failedFiles, juce::StringArray ("The answer key"));
+    EXPECT_FALSE (folder.getChildFile ("A.wav").exists());
 }
 
 TEST (AnswerKey, TextWithoutAWellFormedKeyIsNoAnswerKey)

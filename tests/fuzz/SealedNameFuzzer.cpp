@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
-// Sealed files and answer keys both arrive from outside. Whatever their bytes, reading them
+// Sealed files (both chunk formats) and answer keys both arrive from outside. Whatever their bytes, reading them
 // must end, stay inside the bytes, and open nothing that was not sealed under the key.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -27,6 +27,27 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             std::memcpy (key.exportId.data(), search.data.getData(), SealedName::exportIdBytes);
 
         if (SealedName::open (search.data, key).outcome == SealedName::Opened::Outcome::opened)
+            __builtin_trap();
+    }
+
+    juce::MemoryInputStream boundStream (data, size, false);
+    const auto bound = ExportWavLayout::findChunk (boundStream, SealedName::boundChunkId, SealedName::largestChunkBytes);
+
+    if (bound.outcome == ExportWavLayout::NameSearch::Outcome::found)
+    {
+        if (bound.data.getSize() > size)
+            __builtin_trap();
+
+        SealedName::SealKey key;
+
+        if (bound.data.getSize() >= SealedName::exportIdBytes)
+            std::memcpy (key.exportId.data(), bound.data.getData(), SealedName::exportIdBytes);
+
+        // The audio hash is read from the same outside bytes, as Reveal reads it.
+        juce::MemoryInputStream audioStream (data, size, false);
+        const auto audio = SealedName::audioDataHash (audioStream).value_or (SealedName::AudioHash{});
+
+        if (SealedName::openBound (bound.data, key, audio).outcome == SealedName::Opened::Outcome::opened)
             __builtin_trap();
     }
 
