@@ -69,12 +69,16 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
         if (!slot.loaded)
             continue;
 
-        const auto loudness = measureIntegratedLoudness (slot.playAudio, sampleRate, shouldStop);
+        const auto figures = measureLoudness (slot.playAudio, sampleRate, {}, shouldStop);
 
         if (threadShouldExit())
             return;
 
-        slot.loudness = loudness;
+        // The curve stays as loading made it: the window may be drawing it right now.
+        slot.loudness = figures.integrated;
+        slot.momentaryMax = figures.momentaryMax;
+        slot.shortTermMax = figures.shortTermMax;
+        slot.loudnessRange = figures.loudnessRange;
         const auto truePeak = measureTruePeak (slot.playAudio, sampleRate, shouldStop);
 
         if (threadShouldExit())
@@ -98,6 +102,13 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
 
     if (threadShouldExit())
         return;
+
+    // Too few tracks with a loudness: nothing is matched, the tracks play as they are.
+    if (! gains.matched)
+    {
+        processor.analysisStatus.store (5);
+        return;
+    }
 
     // The status goes last: whoever sees it finished sees every result before it.
     for (size_t i = 0; i < gains.trackGains.size(); ++i)

@@ -23,5 +23,9 @@ TrackSummary QuenlarAudioProcessor::getTrackSummary (int slot) const
     summary.lengthInSamples = track.playAudio.getNumSamples();
     summary.loudness = track.loudness;
     summary.truePeak = track.truePeak;
+    summary.momentaryMax = track.momentaryMax;
+    summary.shortTermMax = track.shortTermMax;
+    summary.loudnessRange = track.loudnessRange;
+    summary.loudnessCurve = track.loudnessCurve;
     return summary;
 }

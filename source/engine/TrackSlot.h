@@ -23,11 +23,17 @@ struct TrackSlot
     juce::File file;
     bool loaded = false;
     std::vector<float> waveform;
+    /** Short-term loudness every 100 ms (see LoudnessFigures), written with the other
+        measurements while loading and read by the window like the waveform. */
+    std::vector<float> loudnessCurve;
 
     // The analysis worker stores these while the window reads them.
     SharedDouble loudness{unmeasured};
     SharedDouble truePeak{unmeasured};
     SharedDouble matchGainDb{0.0};
+    SharedDouble momentaryMax{unmeasured};
+    SharedDouble shortTermMax{unmeasured};
+    SharedDouble loudnessRange{unmeasured};
 
     /** What the window shows of a slot's measurements, read once each. */
     struct Measurements
@@ -35,6 +41,9 @@ struct TrackSlot
         double loudness = unmeasured;
         double truePeak = unmeasured;
         double matchGainDb = 0.0;
+        double momentaryMax = unmeasured;
+        double shortTermMax = unmeasured;
+        double loudnessRange = unmeasured;
     };
 
     Measurements measurements() const;

@@ -39,7 +39,12 @@ LoadFailure buildOrThrow (juce::AudioFormatManager& formats, const juce::File& f
     const StopRequest shouldStop = [progress] { return isLoadCancelled (progress); };
     reportLoadProgress (progress, LoadProgress::Phase::measuring, 0.0);
     track.waveform = Waveform::computePeaks (track.playAudio);
-    track.loudness = measureIntegratedLoudness (track.playAudio, rate, shouldStop);
+    const auto figures = measureLoudness (track.playAudio, rate, {}, shouldStop);
+    track.loudness = figures.integrated;
+    track.momentaryMax = figures.momentaryMax;
+    track.shortTermMax = figures.shortTermMax;
+    track.loudnessRange = figures.loudnessRange;
+    track.loudnessCurve = figures.shortTermCurve;
     reportLoadProgress (progress, LoadProgress::Phase::measuring, 0.5);
     track.truePeak = measureTruePeak (track.playAudio, rate, shouldStop);
 
