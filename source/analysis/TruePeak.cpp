@@ -10,6 +10,13 @@
 #define QUENLAR_TRUE_PEAK_SSE2 1
 #endif
 
+// Processors that have AVX2 and FMA filter eight points per instruction; the choice is made
+// once, at run time, so the program still runs on any x86-64.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#include <immintrin.h>
+#define QUENLAR_TRUE_PEAK_AVX2 1
+#endif
+
 namespace
 {
 constexpr double unmeasurable = -120.0;
@@ -36,9 +43,48 @@ float largestMagnitude (const float* samples, int numSamples)
     return std::max (-range.getStart(), range.getEnd());
 }
 
+#if QUENLAR_TRUE_PEAK_AVX2
+__attribute__ ((target ("avx2,fma"))) void filterPhaseAvx2 (const float* phase, const float* window, float* out) noexcept
+{
+    for (int i = 0; i < chunkOutputs; i += 32)
+    {
+        auto a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), c = _mm256_setzero_ps(), d = _mm256_setzero_ps();
+
+        for (int j = 0; j < taps; ++j)
+        {
+            const auto h = _mm256_set1_ps (phase[j]);
+            const auto* x = window + i + j;
+            a = _mm256_fmadd_ps (h, _mm256_loadu_ps (x), a);
+            b = _mm256_fmadd_ps (h, _mm256_loadu_ps (x + 8), b);
+            c = _mm256_fmadd_ps (h, _mm256_loadu_ps (x + 16), c);
+            d = _mm256_fmadd_ps (h, _mm256_loadu_ps (x + 24), d);
+        }
+
+        _mm256_storeu_ps (out + i, a);
+        _mm256_storeu_ps (out + i + 8, b);
+        _mm256_storeu_ps (out + i + 16, c);
+        _mm256_storeu_ps (out + i + 24, d);
+    }
+}
+
+bool hasAvx2 ()
+{
+    static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return has;
+}
+#endif
+
 /** out[i] = sum over j of phase[j] * window[i + j], for i < chunkOutputs. */
 void filterPhase (const float* phase, const float* window, float* out) noexcept
 {
+#if QUENLAR_TRUE_PEAK_AVX2
+    if (hasAvx2())
+    {
+        filterPhaseAvx2 (phase, window, out);
+        return;
+    }
+#endif
+
 #if QUENLAR_TRUE_PEAK_SSE2
     for (int i = 0; i < chunkOutputs; i += 16)
     {
@@ -151,7 +197,10 @@ double channelPeak (const float* samples, int numSamples, const OversamplingFilt
             std::fill (window, window + windowLength, 0.0f);
             std::copy (samples + from, samples + to, window + (from - first));
 
-            for (int p = 0; p < filter.factor; ++p)
+            // Phase 0 is the samples themselves.
+            std::copy (window + half - 1, window + half - 1 + chunkOutputs, points.values[0]);
+
+            for (int p = 1; p < filter.factor; ++p)
                 filterPhase (filter.phase (p), window, points.values[p]);
 
             peak = std::max (peak, refinedPeak (points, count, peak));
