@@ -26,6 +26,7 @@ TrackSummary QuenlarAudioProcessor::getTrackSummary (int slot) const
     summary.momentaryMax = track.momentaryMax;
     summary.shortTermMax = track.shortTermMax;
     summary.loudnessRange = track.loudnessRange;
+    summary.fileLoudness = track.fileLoudness;
     summary.loudnessCurve = track.loudnessCurve;
     return summary;
 }

@@ -29,6 +29,7 @@ void TrackSlot::clear()
     momentaryMax = unmeasured;
     shortTermMax = unmeasured;
     loudnessRange = unmeasured;
+    fileLoudness = unmeasured;
     loudnessCurve.clear();
     loudnessCurve.shrink_to_fit();
     waveform.clear();

@@ -34,6 +34,10 @@ struct TrackSlot
     SharedDouble momentaryMax{unmeasured};
     SharedDouble shortTermMax{unmeasured};
     SharedDouble loudnessRange{unmeasured};
+    /** The file's own integrated loudness, every channel weighed as BS.1770 has it by the
+        file's layout. For a multichannel file this differs from `loudness`, which is that of
+        the stereo downmix that plays (and that the match uses). */
+    SharedDouble fileLoudness{unmeasured};
 
     /** What the window shows of a slot's measurements, read once each. */
     struct Measurements

@@ -24,6 +24,7 @@ struct TrackSummary
     double momentaryMax = -120.0;
     double shortTermMax = -120.0;
     double loudnessRange = -120.0;
+    double fileLoudness = -120.0;
     /** Short-term loudness every 100 ms, the first point 100 ms in. */
     std::vector<float> loudnessCurve;
 };

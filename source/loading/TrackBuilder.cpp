@@ -4,6 +4,7 @@
 #include "analysis/TruePeak.h"
 #include "engine/FiniteSamples.h"
 #include "engine/RateConversion.h"
+#include "engine/StereoDownmix.h"
 #include "engine/TrackDecoder.h"
 #include "engine/Waveform.h"
 #include "loading/LoadProgress.h"
@@ -23,6 +24,17 @@ LoadFailure buildOrThrow (juce::AudioFormatManager& formats, const juce::File& f
     if (decodeFailure != LoadFailure::none)
         return decodeFailure;
 
+    const StopRequest shouldStop = [progress] { return isLoadCancelled (progress); };
+
+    // A multichannel file is measured as itself, then plays as its stereo downmix.
+    const auto multichannel = decoded.audio.getNumChannels() > 2;
+
+    if (multichannel)
+    {
+        track.fileLoudness = measureLoudness (decoded.audio, decoded.sampleRate, decoded.layout, shouldStop).integrated;
+        decoded.audio = StereoDownmix::toStereo (decoded.audio, decoded.layout);
+    }
+
     track.fileAudio = std::move (decoded.audio);
     track.fileSampleRate = decoded.sampleRate;
     track.name = file.getFileName();
@@ -36,7 +48,6 @@ LoadFailure buildOrThrow (juce::AudioFormatManager& formats, const juce::File& f
     if (! FiniteSamples::allFinite (track.playAudio))
         return LoadFailure::invalidSamples;
 
-    const StopRequest shouldStop = [progress] { return isLoadCancelled (progress); };
     reportLoadProgress (progress, LoadProgress::Phase::measuring, 0.0);
     track.waveform = Waveform::computePeaks (track.playAudio);
     const auto figures = measureLoudness (track.playAudio, rate, {}, shouldStop);
@@ -45,6 +56,10 @@ LoadFailure buildOrThrow (juce::AudioFormatManager& formats, const juce::File& f
     track.shortTermMax = figures.shortTermMax;
     track.loudnessRange = figures.loudnessRange;
     track.loudnessCurve = figures.shortTermCurve;
+
+    if (! multichannel)
+        track.fileLoudness = figures.integrated;
+
     reportLoadProgress (progress, LoadProgress::Phase::measuring, 0.5);
     track.truePeak = measureTruePeak (track.playAudio, rate, shouldStop);
 
