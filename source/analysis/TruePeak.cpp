@@ -25,7 +25,7 @@ constexpr int half = OversamplingFilter::halfLength;
 
 // Outputs per chunk: the chunk's own samples and one more on each side, whose points serve
 // as neighbours when refining.
-constexpr int chunkOutputs = 64;
+constexpr int chunkOutputs = 128;
 constexpr int chunkLength = chunkOutputs - 2;
 constexpr int windowLength = chunkOutputs + taps;
 constexpr int maxFactor = 8;
@@ -140,6 +140,16 @@ struct ChunkPoints
 /** The largest refined maximum among the points after samples start .. start + count - 1. */
 double refinedPeak (const ChunkPoints& points, int count, double threshold)
 {
+    // Most chunks that get this far still hold no point that could beat the threshold; a
+    // vectorised look at their largest point settles that before any refining.
+    double largestPoint = 0.0;
+
+    for (int p = 0; p < points.factor; ++p)
+        largestPoint = std::max (largestPoint, (double) largestMagnitude (points.values[p] + 1, count));
+
+    if (largestPoint * largestRefinement <= threshold)
+        return 0.0;
+
     double largest = 0.0;
 
     for (int i = 1; i <= count; ++i)
