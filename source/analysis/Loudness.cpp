@@ -28,7 +28,8 @@ class KWeightedPair
 {
 public:
     KWeightedPair (const float* first, const float* second, double firstWeight, double secondWeight)
-        : input{first, second}, weight{firstWeight, secondWeight}
+        : input{first, second}
+        , weight{firstWeight, secondWeight}
     {
     }
 
@@ -98,7 +99,9 @@ struct WindowShape
     int64_t remainder = 0;
 
     WindowShape (int64_t windowLength, int64_t segmentLength)
-        : length (windowLength), wholeSegments (windowLength / segmentLength), remainder (windowLength % segmentLength)
+        : length (windowLength)
+        , wholeSegments (windowLength / segmentLength)
+        , remainder (windowLength % segmentLength)
     {
     }
 };

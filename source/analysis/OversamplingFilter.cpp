@@ -78,5 +78,9 @@ int OversamplingFilter::factorFor (double sampleRate)
 const OversamplingFilter& OversamplingFilter::forFactor (int factor)
 {
     static const OversamplingFilter two = design (2), four = design (4), eight = design (8);
-    return factor <= 2 ? two : factor == 4 ? four : eight;
+
+    if (factor <= 2)
+        return two;
+
+    return factor == 4 ? four : eight;
 }

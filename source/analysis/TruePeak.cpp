@@ -67,7 +67,7 @@ __attribute__ ((target ("avx2,fma"))) void filterPhaseAvx2 (const float* phase, 
     }
 }
 
-bool hasAvx2 ()
+bool hasAvx2()
 {
     static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
     return has;

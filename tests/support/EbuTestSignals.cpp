@@ -165,7 +165,13 @@ std::vector<Case> allCases()
 juce::AudioBuffer<float> make (const Case& c, double sampleRate)
 {
     const auto& name = c.name;
-    const auto offset = name.endsWith ("offset 1") ? 0.037 : name.endsWith ("offset 2") ? 0.071 : 0.0;
+    // Cases 10 and 13 come in three files whose tones start at different offsets.
+    auto offset = 0.0;
+
+    if (name.endsWith ("offset 1"))
+        offset = 0.037;
+    else if (name.endsWith ("offset 2"))
+        offset = 0.071;
 
     if (name == "3341-1")
         return tones (sampleRate, {{20.0, -23.0}});
@@ -263,8 +269,7 @@ juce::AudioBuffer<float> make (const Case& c, double sampleRate)
                                const auto since = std::fmod (t, 0.05) - 0.025 - 0.37 / 48000.0;
                                const auto x = 2.0 * 16000.0 * since;
                                const auto taper = std::abs (since) < 0.002 ? 0.5 + 0.5 * std::cos (pi * since / 0.002) : 0.0;
-                               return (std::abs (x) < 1.0e-12 ? 1.0 : std::sin (pi * x) / (pi * x)) * taper;
-                           });
+                               return (std::abs (x) < 1.0e-12 ? 1.0 : std::sin (pi * x) / (pi * x)) * taper; });
     if (name == "3341-23")
         return atZeroDbtp (sampleRate, [] (double t)
                            {
@@ -274,8 +279,7 @@ juce::AudioBuffer<float> make (const Case& c, double sampleRate)
                                for (int k = 1; k * 997.0 < 15000.0; k += 2)
                                    sum += std::sin (2.0 * pi * 997.0 * k * t) / k;
 
-                               return sum;
-                           });
+                               return sum; });
 
     if (name == "3342-1")
         return tones (sampleRate, {{20.0, -20.0}, {20.0, -30.0}});

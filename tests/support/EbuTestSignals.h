@@ -14,9 +14,9 @@ enum class Figure
     integrated,
     momentaryMax,
     shortTermMax,
-    shortTermSteady,   // every short-term value from 3 s on
-    shortTermAtTones,  // the short-term value at the end of every 3 s tone
-    momentaryAtTones,  // the momentary value at the end of every 0.4 s tone
+    shortTermSteady,  // every short-term value from 3 s on
+    shortTermAtTones, // the short-term value at the end of every 3 s tone
+    momentaryAtTones, // the momentary value at the end of every 0.4 s tone
     loudnessRange,
     truePeak
 };
