@@ -1,4 +1,5 @@
 #include "EncodedFiles.h"
+#include "engine/StereoDownmix.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -111,14 +112,20 @@ TEST (Loading, RealFilesOfEveryFormatLoadAtTheHostRate)
                                         : expectedConvertedLength (reference.getNumSamples(), c.fileRate, 48000.0);
         EXPECT_EQ (loaded.playAudio.getNumSamples(), expectedLength);
 
-        // The track holds the file's first channels, in order, as the framework decodes them.
+        // The track holds the file's channels as the framework decodes them, a file of more
+        // than two channels mixed down to stereo so that every channel is heard.
+        const auto layout = juce::AudioChannelSet::canonicalChannelSet (c.channels);
+        const auto heard = StereoDownmix::toStereo (reference, layout);
+        const auto heardSource = StereoDownmix::toStereo (source, layout);
+
         for (int channel = 0; channel < expectedChannels; ++channel)
-            EXPECT_EQ (largestDifference (loaded.fileAudio, channel, reference, channel), 0.0f) << channel;
+            EXPECT_EQ (largestDifference (loaded.fileAudio, channel, heard, channel), 0.0f) << channel;
 
         if (isLossless (c.codec))
         {
+            // The downmix adds up to three channels' rounding.
             for (int channel = 0; channel < expectedChannels; ++channel)
-                EXPECT_LT (largestDifference (loaded.fileAudio, channel, source, channel), 1.0e-4f) << channel;
+                EXPECT_LT (largestDifference (loaded.fileAudio, channel, heardSource, channel), 3.0e-4f) << channel;
         }
 
         if (juce::exactlyEqual (c.fileRate, 48000.0))
