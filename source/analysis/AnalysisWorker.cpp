@@ -52,8 +52,14 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     const auto convertedSinceStart = [&]
     { return processor.rateConversions.load() != conversionsAtStart; };
 
-    for (auto& slot : processor.slots)
+    // What this job measured, slot by slot: the match is computed from these, so that a slot
+    // replaced after its measurement still counts with the figures measured for it.
+    std::array<TrackSlot, MatchGains::numSlots> measured;
+
+    for (size_t i = 0; i < processor.slots.size(); ++i)
     {
+        auto& slot = processor.slots[i];
+
         if (threadShouldExit())
             return;
 
@@ -85,6 +91,9 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
             return;
 
         slot.truePeak = truePeak;
+        measured[i].loaded = true;
+        measured[i].loudness = figures.integrated;
+        measured[i].truePeak = truePeak;
     }
 
     if (threadShouldExit())
@@ -98,7 +107,10 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     if (!lock.isHeld() || convertedSinceStart())
         return;
 
-    const auto gains = computeMatchGains (processor.slots);
+    const auto gains = computeMatchGains (measured);
+
+    for (size_t i = 0; i < measured.size(); ++i)
+        processor.slots[i].matchGainDb = measured[i].matchGainDb.load();
 
     if (threadShouldExit())
         return;
