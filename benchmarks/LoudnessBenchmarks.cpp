@@ -1,6 +1,7 @@
-// Our loudness and true-peak measurement against the reference meter (libebur128 in its
-// integrated + true-peak mode), timed alternately on the same buffers in the same run so
-// that the ratio holds however busy the machine is.
+// Our loudness figures (integrated, momentary and short-term maxima, range, curve) and true
+// peak against the reference meter (libebur128 in its integrated + true-peak + range mode),
+// timed alternately on the same buffers in the same run so that the ratio holds however busy
+// the machine is.
 
 #include "analysis/Loudness.h"
 #include "analysis/TruePeak.h"
@@ -102,14 +103,15 @@ const Programme& programmeFor (Kind kind, double sampleRate, double seconds)
 
 double measureWithReference (const Programme& programme, double sampleRate)
 {
-    auto* state = ebur128_init (2, (unsigned long) sampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    auto* state = ebur128_init (2, (unsigned long) sampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_LRA);
 
     if (state == nullptr)
         return 0.0;
 
     ebur128_add_frames_float (state, programme.interleaved.data(), (size_t) programme.planar.getNumSamples());
-    double loudness = 0.0, peak = 0.0;
+    double loudness = 0.0, peak = 0.0, range = 0.0;
     ebur128_loudness_global (state, &loudness);
+    ebur128_loudness_range (state, &range);
 
     for (unsigned int c = 0; c < 2; ++c)
     {
@@ -119,7 +121,7 @@ double measureWithReference (const Programme& programme, double sampleRate)
     }
 
     ebur128_destroy (&state);
-    return loudness + peak;
+    return loudness + peak + range;
 }
 
 /** How much the process's peak resident memory grows while `work` runs, in bytes, or -1
@@ -169,13 +171,13 @@ void loudnessAndTruePeakAgainstReference (benchmark::State& state, Kind kind, do
 {
     const auto& programme = programmeFor (kind, sampleRate, seconds);
     const auto extraBytes = peakMemoryGrowth ([&]
-                                              { benchmark::DoNotOptimize (measureIntegratedLoudness (programme.planar, sampleRate)); });
+                                              { benchmark::DoNotOptimize (measureLoudness (programme.planar, sampleRate)); });
     double loudnessTotal = 0.0, truePeakTotal = 0.0, referenceTotal = 0.0;
 
     for (auto _ : state)
     {
         const auto start = Clock::now();
-        benchmark::DoNotOptimize (measureIntegratedLoudness (programme.planar, sampleRate));
+        benchmark::DoNotOptimize (measureLoudness (programme.planar, sampleRate));
         const auto loudnessDone = Clock::now();
         benchmark::DoNotOptimize (measureTruePeak (programme.planar, sampleRate));
         const auto oursDone = Clock::now();
@@ -194,14 +196,14 @@ void loudnessAndTruePeakAgainstReference (benchmark::State& state, Kind kind, do
     state.counters["loudness_ms"] = 1000.0 * loudnessTotal / iterations;
     state.counters["true_peak_ms"] = 1000.0 * truePeakTotal / iterations;
     state.counters["reference_ms"] = 1000.0 * referenceTotal / iterations;
-    state.counters["ours/reference"] = oursTotal / referenceTotal;
+    state.counters["meter_ratio"] = oursTotal / referenceTotal;
     state.counters["loudness_extra_MB"] = extraBytes < 0.0 ? -1.0 : extraBytes / (1024.0 * 1024.0);
     state.counters["full_signal_MB"] = 2.0 * (double) programme.planar.getNumSamples() * sizeof (double) / (1024.0 * 1024.0);
 }
 } // namespace
 
-// The ratio ours/reference is the figure to watch: our loudness and true peak together
-// should take at most half of the reference meter's time on every buffer.
+// meter_ratio is the figure to watch: all our figures together should take at most a fifth
+// of the reference meter's time on every buffer.
 BENCHMARK_CAPTURE (loudnessAndTruePeakAgainstReference, stereo_60s_48k, Kind::musicLike, 48000.0, 60.0)
     ->UseManualTime()
     ->Iterations (4)
@@ -213,6 +215,10 @@ BENCHMARK_CAPTURE (loudnessAndTruePeakAgainstReference, stereo_60s_44k1, Kind::m
 BENCHMARK_CAPTURE (loudnessAndTruePeakAgainstReference, stereo_60s_96k, Kind::musicLike, 96000.0, 60.0)
     ->UseManualTime()
     ->Iterations (4)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (loudnessAndTruePeakAgainstReference, stereo_60s_192k, Kind::musicLike, 192000.0, 60.0)
+    ->UseManualTime()
+    ->Iterations (2)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (loudnessAndTruePeakAgainstReference, stereo_10min_48k, Kind::musicLike, 48000.0, 600.0)
     ->UseManualTime()

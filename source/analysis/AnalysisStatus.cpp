@@ -19,6 +19,9 @@ juce::String analysisStatusText (int status, double matchedLoudness)
         case 4:
             return "Waiting for files";
 
+        case 5:
+            return "Need 2 measurable files";
+
         default:
             return {};
     }

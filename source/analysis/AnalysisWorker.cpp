@@ -52,8 +52,14 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     const auto convertedSinceStart = [&]
     { return processor.rateConversions.load() != conversionsAtStart; };
 
-    for (auto& slot : processor.slots)
+    // What this job measured, slot by slot: the match is computed from these, so that a slot
+    // replaced after its measurement still counts with the figures measured for it.
+    std::array<TrackSlot, MatchGains::numSlots> measured;
+
+    for (size_t i = 0; i < processor.slots.size(); ++i)
     {
+        auto& slot = processor.slots[i];
+
         if (threadShouldExit())
             return;
 
@@ -69,18 +75,25 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
         if (!slot.loaded)
             continue;
 
-        const auto loudness = measureIntegratedLoudness (slot.playAudio, sampleRate, shouldStop);
+        const auto figures = measureLoudness (slot.playAudio, sampleRate, {}, shouldStop);
 
         if (threadShouldExit())
             return;
 
-        slot.loudness = loudness;
+        // The curve stays as loading made it: the window may be drawing it right now.
+        slot.loudness = figures.integrated;
+        slot.momentaryMax = figures.momentaryMax;
+        slot.shortTermMax = figures.shortTermMax;
+        slot.loudnessRange = figures.loudnessRange;
         const auto truePeak = measureTruePeak (slot.playAudio, sampleRate, shouldStop);
 
         if (threadShouldExit())
             return;
 
         slot.truePeak = truePeak;
+        measured[i].loaded = true;
+        measured[i].loudness = figures.integrated;
+        measured[i].truePeak = truePeak;
     }
 
     if (threadShouldExit())
@@ -94,10 +107,20 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     if (!lock.isHeld() || convertedSinceStart())
         return;
 
-    const auto gains = computeMatchGains (processor.slots);
+    const auto gains = computeMatchGains (measured);
+
+    for (size_t i = 0; i < measured.size(); ++i)
+        processor.slots[i].matchGainDb = measured[i].matchGainDb.load();
 
     if (threadShouldExit())
         return;
+
+    // Too few tracks with a loudness: nothing is matched, the tracks play as they are.
+    if (! gains.matched)
+    {
+        processor.analysisStatus.store (5);
+        return;
+    }
 
     // The status goes last: whoever sees it finished sees every result before it.
     for (size_t i = 0; i < gains.trackGains.size(); ++i)

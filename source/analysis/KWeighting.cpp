@@ -25,9 +25,11 @@ KWeighting kWeightingFor (double sampleRate)
         const auto q = 0.5003270373238773;
         const auto a0 = 1.0 + k / q + k * k;
 
-        filter.highPass = {1.0 / a0,
-                           -2.0 / a0,
-                           1.0 / a0,
+        // The numerator stays the plain (1, -2, 1): dividing it by a0 as well would lower
+        // every reading by a rate-dependent few hundredths of a dB.
+        filter.highPass = {1.0,
+                           -2.0,
+                           1.0,
                            2.0 * (k * k - 1.0) / a0,
                            (1.0 - k / q + k * k) / a0};
     }

@@ -7,7 +7,7 @@ struct BiquadCoefficients
 };
 
 /** The two sections of the loudness pre-filter: a high shelf, then a high pass whose
-    numerator is divided by its own a0 like the rest of the section. */
+    numerator is the plain (1, -2, 1), as BS.1770 gives it at 48 kHz. */
 struct KWeighting
 {
     BiquadCoefficients shelf;

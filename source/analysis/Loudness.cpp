@@ -1,132 +1,203 @@
 #include "analysis/Loudness.h"
 
+#include "analysis/ChannelWeights.h"
 #include "analysis/KWeighting.h"
+#include "analysis/LoudnessRange.h"
+#include "analysis/LoudnessScale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <new>
+#include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QUENLAR_KWEIGHTING_SSE2 1
+#endif
 
 namespace
 {
-constexpr double unmeasurable = -120.0;
-constexpr double absoluteGate = -70.0;
-constexpr double relativeGateDistance = 10.0;
+using LoudnessScale::levelOfPower;
+using LoudnessScale::unmeasurable;
 
-double levelOfPower (double power)
-{
-    return 10.0 * std::log10 (power + 1.0e-12) - 0.691;
-}
-
-struct SectionState
-{
-    double s1 = 0.0;
-    double s2 = 0.0;
-};
-
-// Transposed direct form II, evaluated in exactly this order so that every filtered sample
-// is the one the formula defines; only the later summation of squares is regrouped.
-inline double runSection (const BiquadCoefficients& f, SectionState& s, double x) noexcept
-{
-    const auto y = f.b0 * x + s.s1;
-    s.s1 = f.b1 * x - f.a1 * y + s.s2;
-    s.s2 = f.b2 * x - f.a2 * y;
-    return y;
-}
-
-/** The K-weighting filters of one or two channels. Both channels run in the same loop so
-    that their independent recursions overlap in the processor's pipeline. */
-template <size_t numChannels>
-class ChannelFilters
+/** Two channels through both K-weighting sections at once, one channel per lane of a
+    register where the processor has them. Each lane follows transposed direct form II in
+    exactly this order, so each filtered sample is the one the formula defines. */
+class KWeightedPair
 {
 public:
-    ChannelFilters (const juce::AudioBuffer<float>& audio, const KWeighting& coefficients)
-        : k (coefficients)
+    KWeightedPair (const float* first, const float* second, double firstWeight, double secondWeight)
+        : input{first, second}
+        , weight{firstWeight, secondWeight}
     {
-        for (size_t c = 0; c < numChannels; ++c)
-            input[c] = audio.getReadPointer ((int) c);
     }
 
-    /** Filters samples [begin, end) and adds each channel's squared output to sums[c]. */
-    void accumulate (int64_t begin, int64_t end, double* sums) noexcept
+    /** The weighted sum of squares of the filtered samples [begin, end) of both channels. */
+    double accumulate (const KWeighting& k, int64_t begin, int64_t end) noexcept
     {
-        SectionState shelf[numChannels], highPass[numChannels];
-        double total[numChannels];
-
-        for (size_t c = 0; c < numChannels; ++c)
-        {
-            shelf[c] = shelfState[c];
-            highPass[c] = highPassState[c];
-            total[c] = sums[c];
-        }
+#if QUENLAR_KWEIGHTING_SSE2
+        const auto b0 = _mm_set1_pd (k.shelf.b0), b1 = _mm_set1_pd (k.shelf.b1), b2 = _mm_set1_pd (k.shelf.b2);
+        const auto a1 = _mm_set1_pd (k.shelf.a1), a2 = _mm_set1_pd (k.shelf.a2);
+        const auto c0 = _mm_set1_pd (k.highPass.b0), c1 = _mm_set1_pd (k.highPass.b1), c2 = _mm_set1_pd (k.highPass.b2);
+        const auto d1 = _mm_set1_pd (k.highPass.a1), d2 = _mm_set1_pd (k.highPass.a2);
+        auto s1 = _mm_loadu_pd (state[0]), s2 = _mm_loadu_pd (state[1]);
+        auto t1 = _mm_loadu_pd (state[2]), t2 = _mm_loadu_pd (state[3]);
+        auto total = _mm_setzero_pd();
 
         for (auto i = begin; i < end; ++i)
         {
-            for (size_t c = 0; c < numChannels; ++c)
-            {
-                const auto z = runSection (k.highPass, highPass[c], runSection (k.shelf, shelf[c], (double) input[c][i]));
-                total[c] += z * z;
-            }
+            const auto x = _mm_set_pd ((double) input[1][i], (double) input[0][i]);
+            const auto y = _mm_add_pd (_mm_mul_pd (b0, x), s1);
+            s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s2);
+            s2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+            const auto z = _mm_add_pd (_mm_mul_pd (c0, y), t1);
+            t1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (c1, y), _mm_mul_pd (d1, z)), t2);
+            t2 = _mm_sub_pd (_mm_mul_pd (c2, y), _mm_mul_pd (d2, z));
+            total = _mm_add_pd (total, _mm_mul_pd (z, z));
         }
 
-        for (size_t c = 0; c < numChannels; ++c)
+        _mm_storeu_pd (state[0], s1);
+        _mm_storeu_pd (state[1], s2);
+        _mm_storeu_pd (state[2], t1);
+        _mm_storeu_pd (state[3], t2);
+        double sums[2];
+        _mm_storeu_pd (sums, total);
+#else
+        double sums[2]{};
+
+        for (auto i = begin; i < end; ++i)
         {
-            shelfState[c] = shelf[c];
-            highPassState[c] = highPass[c];
-            sums[c] = total[c];
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto x = (double) input[c][i];
+                const auto y = k.shelf.b0 * x + state[0][c];
+                state[0][c] = k.shelf.b1 * x - k.shelf.a1 * y + state[1][c];
+                state[1][c] = k.shelf.b2 * x - k.shelf.a2 * y;
+                const auto z = k.highPass.b0 * y + state[2][c];
+                state[2][c] = k.highPass.b1 * y - k.highPass.a1 * z + state[3][c];
+                state[3][c] = k.highPass.b2 * y - k.highPass.a2 * z;
+                sums[c] += z * z;
+            }
         }
+#endif
+        return weight[0] * sums[0] + weight[1] * sums[1];
     }
 
 private:
-    const KWeighting k;
-    const float* input[numChannels]{};
-    SectionState shelfState[numChannels]{};
-    SectionState highPassState[numChannels]{};
+    const float* input[2];
+    double weight[2];
+    double state[4][2]{}; // s1, s2 of the shelf, then of the high pass; one value per lane
 };
 
-/** How the gating blocks tile the signal. A block of B samples starting at j * S is
-    wholeSteps step-long segments followed by the first `remainder` samples of the next
-    segment (B = wholeSteps * S + remainder), so the sums of squares of each segment and of
-    its head are all the gating needs. */
-struct BlockLayout
+/** A window of `length` samples starting at a segment boundary: `wholeSegments` whole
+    segments, then the first `remainder` samples of the next one. */
+struct WindowShape
 {
-    int64_t blockLength = 0;
-    int64_t step = 0;
-    int64_t numBlocks = 0;
-    int64_t wholeSteps = 0;
+    int64_t length = 0;
+    int64_t wholeSegments = 0;
     int64_t remainder = 0;
 
-    int64_t numSegments() const { return numBlocks + wholeSteps; }
-    int64_t measuredEnd() const { return (numBlocks - 1) * step + blockLength; }
+    WindowShape (int64_t windowLength, int64_t segmentLength)
+        : length (windowLength)
+        , wholeSegments (windowLength / segmentLength)
+        , remainder (windowLength % segmentLength)
+    {
+    }
 };
 
-template <size_t numChannels>
-bool gatherSegmentSums (const juce::AudioBuffer<float>& audio, const KWeighting& coefficients, const BlockLayout& layout,
-                        double* const* segmentSums, double* const* headSums, const StopRequest& shouldStop)
+/** How the signal is cut for summing. Where 10 ms divides the 100 ms step and both window
+    lengths (every rate that is a multiple of 100 Hz), segments are 10 ms long, so that the
+    loudest windows are looked for every 10 ms; elsewhere a segment is one step, and windows
+    that are not whole steps long add the head of the segment after their last whole one. */
+struct Segmentation
 {
-    ChannelFilters<numChannels> filters (audio, coefficients);
-    const auto measuredEnd = layout.measuredEnd();
+    int64_t segmentLength = 0;
+    int64_t segmentsPerStep = 1;
 
-    for (int64_t m = 0; m < layout.numSegments(); ++m)
+    Segmentation (double sampleRate, int64_t step, int64_t momentaryLength, int64_t shortTermLength)
+        : segmentLength (step)
     {
-        const auto segmentStart = m * layout.step;
+        const auto fine = (int64_t) std::llround (sampleRate * 0.01);
 
-        if (segmentStart >= measuredEnd)
-            break;
+        if (fine > 0 && step == 10 * fine && momentaryLength % fine == 0 && shortTermLength % fine == 0)
+        {
+            segmentLength = fine;
+            segmentsPerStep = 10;
+        }
+    }
+};
 
-        const auto headEnd = std::min (segmentStart + layout.remainder, measuredEnd);
-        const auto segmentEnd = std::min (segmentStart + layout.step, measuredEnd);
-        double sums[numChannels]{};
+/** Per segment: the weighted sum of squares of the whole segment and of its first samples as
+    far as each window shape reaches into it. */
+struct SegmentSums
+{
+    std::vector<double> whole, momentaryHead, shortTermHead;
 
-        filters.accumulate (segmentStart, headEnd, sums);
+    /** Sum over the window starting at segment j (nothing before the first segment). */
+    double window (int64_t j, const WindowShape& shape, const std::vector<double>& head) const
+    {
+        double sum = 0.0;
 
-        for (size_t c = 0; c < numChannels; ++c)
-            headSums[c][m] = sums[c];
+        for (auto m = std::max<int64_t> (0, j); m < j + shape.wholeSegments; ++m)
+            sum += whole[(size_t) m];
 
-        filters.accumulate (headEnd, segmentEnd, sums);
+        return sum + head[(size_t) (j + shape.wholeSegments)];
+    }
+};
 
-        for (size_t c = 0; c < numChannels; ++c)
-            segmentSums[c][m] = sums[c];
+bool gatherSegmentSums (const juce::AudioBuffer<float>& audio, const std::vector<double>& weights, double sampleRate,
+                        int64_t segmentLength, const WindowShape& momentary, const WindowShape& shortTerm,
+                        SegmentSums& sums, const StopRequest& shouldStop)
+{
+    std::vector<KWeightedPair> pairs;
+    std::vector<const float*> channels;
+    std::vector<double> channelWeights;
+
+    for (size_t c = 0; c < weights.size(); ++c)
+    {
+        if (weights[c] > 0.0)
+        {
+            channels.push_back (audio.getReadPointer ((int) c));
+            channelWeights.push_back (weights[c]);
+        }
+    }
+
+    // An odd channel out shares a pair with itself, its second lane weighed at nothing.
+    for (size_t c = 0; c < channels.size(); c += 2)
+    {
+        const auto hasSecond = c + 1 < channels.size();
+        pairs.emplace_back (channels[c], hasSecond ? channels[c + 1] : channels[c], channelWeights[c],
+                            hasSecond ? channelWeights[c + 1] : 0.0);
+    }
+
+    const auto k = kWeightingFor (sampleRate);
+    const auto numSamples = (int64_t) audio.getNumSamples();
+    const auto numSegments = (int64_t) sums.whole.size() - 1;
+    const auto firstIsMomentary = momentary.remainder <= shortTerm.remainder;
+    const auto firstHead = std::min (momentary.remainder, shortTerm.remainder);
+    const auto secondHead = std::max (momentary.remainder, shortTerm.remainder);
+
+    for (int64_t m = 0; m < numSegments; ++m)
+    {
+        const auto start = m * segmentLength;
+        const auto end = std::min (start + segmentLength, numSamples);
+        const int64_t bounds[] = {start, std::min (start + firstHead, end), std::min (start + secondHead, end), end};
+        double cumulative[3]{};
+        double sum = 0.0;
+
+        for (int part = 0; part < 3; ++part)
+        {
+            if (bounds[part + 1] > bounds[part])
+                for (auto& pair : pairs)
+                    sum += pair.accumulate (k, bounds[part], bounds[part + 1]);
+
+            cumulative[part] = sum;
+        }
+
+        sums.momentaryHead[(size_t) m] = cumulative[firstIsMomentary ? 0 : 1];
+        sums.shortTermHead[(size_t) m] = cumulative[firstIsMomentary ? 1 : 0];
+        sums.whole[(size_t) m] = cumulative[2];
 
         if (stopRequested (shouldStop))
             return false;
@@ -134,124 +205,161 @@ bool gatherSegmentSums (const juce::AudioBuffer<float>& audio, const KWeighting&
 
     return true;
 }
-} // namespace
 
-double measureIntegratedLoudness (const juce::AudioBuffer<float>& audio, double sampleRate, const StopRequest& shouldStop)
+/** Integrated loudness of the gating blocks' powers: the blocks above the absolute gate,
+    then those of them above the relative gate. */
+double integratedOf (const std::vector<double>& powers)
 {
+    const auto meanAbove = [&powers] (double threshold, double& mean)
+    {
+        double sum = 0.0;
+        size_t count = 0;
+
+        for (const auto power : powers)
+        {
+            const auto level = levelOfPower (power);
+
+            if (level > LoudnessScale::absoluteGate && level > threshold)
+            {
+                sum += power;
+                ++count;
+            }
+        }
+
+        mean = count > 0 ? sum / (double) count : 0.0;
+        return count > 0;
+    };
+
+    double mean = 0.0;
+
+    if (! meanAbove (LoudnessScale::absoluteGate, mean))
+        return unmeasurable;
+
+    if (! meanAbove (levelOfPower (mean) - LoudnessScale::integratedGateDistance, mean))
+        return unmeasurable;
+
+    return levelOfPower (mean);
+}
+
+double finiteOrUnmeasurable (double level)
+{
+    return std::isfinite (level) && level > unmeasurable ? level : unmeasurable;
+}
+
+LoudnessFigures measure (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::AudioChannelSet& layout,
+                         const StopRequest& shouldStop)
+{
+    LoudnessFigures figures;
     const auto numChannels = audio.getNumChannels();
     const auto numSamples = (int64_t) audio.getNumSamples();
 
-    if (numChannels <= 0 || numSamples <= 0 || !(sampleRate > 0.0))
-        return unmeasurable;
+    if (numChannels <= 0 || numSamples <= 0 || ! (sampleRate > 0.0))
+        return figures;
 
     // Such a rate cannot fit one block into the buffer; tested before rounding, which could
     // not represent an absurd rate.
-    if (!(sampleRate * 0.4 < (double) numSamples + 1.0))
-        return unmeasurable;
+    if (! (sampleRate * 0.4 < (double) numSamples + 1.0))
+        return figures;
 
-    BlockLayout layout;
-    layout.blockLength = (int64_t) std::llround (sampleRate * 0.4);
-    layout.step = (int64_t) std::llround (sampleRate * 0.1);
+    const auto step = (int64_t) std::llround (sampleRate * 0.1);
+    const auto momentaryLength = (int64_t) std::llround (sampleRate * 0.4);
+    const auto shortTermLength = (int64_t) std::llround (sampleRate * 3.0);
 
-    if (layout.blockLength <= 0 || layout.step <= 0 || numSamples < layout.blockLength)
-        return unmeasurable;
+    if (momentaryLength <= 0 || step <= 0 || numSamples < momentaryLength)
+        return figures;
 
-    layout.numBlocks = (numSamples - layout.blockLength) / layout.step + 1;
-    layout.wholeSteps = layout.blockLength / layout.step;
-    layout.remainder = layout.blockLength % layout.step;
+    const Segmentation cut (sampleRate, step, momentaryLength, shortTermLength);
+    const auto g = cut.segmentLength;
+    const auto q = cut.segmentsPerStep;
+    const WindowShape momentary (momentaryLength, g);
+    const WindowShape shortTerm (shortTermLength, g);
+    const auto numSegments = (numSamples + g - 1) / g;
+    SegmentSums sums;
 
-    const auto measuredChannels = std::min (numChannels, 2);
-    const auto numSegments = (size_t) layout.numSegments();
-    const auto numBlocks = (size_t) layout.numBlocks;
+    // One spare entry: a window ending exactly at the last sample reads an empty head there.
+    sums.whole.assign ((size_t) numSegments + 1, 0.0);
+    sums.momentaryHead.assign ((size_t) numSegments + 1, 0.0);
+    sums.shortTermHead.assign ((size_t) numSegments + 1, 0.0);
 
-    // One allocation for every list; a failure is reported as an unmeasurable track rather
-    // than thrown at the caller.
-    const auto storageSize = 2 * (size_t) measuredChannels * numSegments + 2 * numBlocks;
-    std::unique_ptr<double[]> storage (new (std::nothrow) double[storageSize]());
+    if (! gatherSegmentSums (audio, loudnessChannelWeights (layout, numChannels), sampleRate, g, momentary,
+                             shortTerm, sums, shouldStop))
+        return figures;
 
-    if (storage == nullptr)
-        return unmeasurable;
+    const auto fits = [numSamples, g] (int64_t j, const WindowShape& shape)
+    { return j * g + shape.length <= numSamples; };
+    const auto power = [&sums] (int64_t j, const WindowShape& shape, const std::vector<double>& head)
+    { return sums.window (j, shape, head) / (double) shape.length; };
 
-    double* segmentSums[2]{};
-    double* headSums[2]{};
-    auto* next = storage.get();
+    // Gating blocks every step; the loudest window looked for at every segment.
+    std::vector<double> blockPowers;
+    auto loudestMomentary = 0.0;
 
-    for (int c = 0; c < measuredChannels; ++c)
+    for (int64_t j = 0; fits (j, momentary); ++j)
     {
-        segmentSums[c] = next;
-        headSums[c] = next + numSegments;
-        next += 2 * numSegments;
+        const auto p = power (j, momentary, sums.momentaryHead);
+        loudestMomentary = std::max (loudestMomentary, p);
+
+        if (j % q == 0)
+            blockPowers.push_back (p);
     }
 
-    auto* blockPower = next;
-    auto* blockLevel = next + numBlocks;
+    figures.integrated = finiteOrUnmeasurable (integratedOf (blockPowers));
+    figures.momentaryMax = finiteOrUnmeasurable (levelOfPower (loudestMomentary));
 
-    const auto coefficients = kWeightingFor (sampleRate);
-    const auto completed = measuredChannels == 1
-                               ? gatherSegmentSums<1> (audio, coefficients, layout, segmentSums, headSums, shouldStop)
-                               : gatherSegmentSums<2> (audio, coefficients, layout, segmentSums, headSums, shouldStop);
+    // Curve point k is the window that ends (k + 1) steps in, the first ones reaching back
+    // before the start, where silence is assumed.
+    std::vector<double> shortTermPowers;
 
-    if (!completed)
-        return unmeasurable;
-
-    const auto blockLength = (double) layout.blockLength;
-    const auto wholeSteps = (size_t) layout.wholeSteps;
-
-    for (size_t j = 0; j < numBlocks; ++j)
+    for (int64_t k = 0;; ++k)
     {
-        double power = 0.0;
+        const auto j = (k + 1) * q - shortTerm.wholeSegments;
 
-        for (int c = 0; c < measuredChannels; ++c)
-        {
-            double sum = 0.0;
+        if (! fits (j, shortTerm))
+            break;
 
-            for (size_t m = j; m < j + wholeSteps; ++m)
-                sum += segmentSums[c][m];
+        const auto p = power (j, shortTerm, sums.shortTermHead);
+        figures.shortTermCurve.push_back ((float) std::max (unmeasurable, levelOfPower (p)));
 
-            sum += headSums[c][j + wholeSteps];
-            power += sum / blockLength;
-        }
-
-        // A one-channel track is heard as the same signal in both channels.
-        if (measuredChannels == 1)
-            power *= 2.0;
-
-        blockPower[j] = power;
-        blockLevel[j] = levelOfPower (power);
+        // The range takes a window every second, as the reference meters do (EBU Tech 3342
+        // allows windows that overlap by as little as 2 s).
+        if (j >= 0 && (k + 1) % 10 == 0)
+            shortTermPowers.push_back (p);
     }
 
-    double gatedSum = 0.0;
-    size_t gatedCount = 0;
+    auto loudestShortTerm = -1.0;
 
-    for (size_t j = 0; j < numBlocks; ++j)
+    for (int64_t j = 0; fits (j, shortTerm); ++j)
+        loudestShortTerm = std::max (loudestShortTerm, power (j, shortTerm, sums.shortTermHead));
+
+    if (loudestShortTerm >= 0.0)
+        figures.shortTermMax = finiteOrUnmeasurable (levelOfPower (loudestShortTerm));
+
+    if (! shortTermPowers.empty())
+        figures.loudnessRange = loudnessRangeOf (shortTermPowers);
+
+    if (! std::isfinite (figures.loudnessRange))
+        figures.loudnessRange = unmeasurable;
+
+    return figures;
+}
+} // namespace
+
+LoudnessFigures measureLoudness (const juce::AudioBuffer<float>& audio, double sampleRate,
+                                 const juce::AudioChannelSet& layout, const StopRequest& shouldStop)
+{
+    // Out of memory for the per-segment lists counts as an unmeasurable track rather than
+    // an exception thrown at the caller.
+    try
     {
-        if (blockLevel[j] > absoluteGate)
-        {
-            gatedSum += blockPower[j];
-            ++gatedCount;
-        }
+        return measure (audio, sampleRate, layout, shouldStop);
     }
-
-    if (gatedCount == 0)
-        return unmeasurable;
-
-    // The relative gate is tested over all blocks, not only those that passed the absolute one.
-    const auto relativeGate = levelOfPower (gatedSum / (double) gatedCount) - relativeGateDistance;
-    gatedSum = 0.0;
-    gatedCount = 0;
-
-    for (size_t j = 0; j < numBlocks; ++j)
+    catch (const std::bad_alloc&)
     {
-        if (blockLevel[j] > relativeGate)
-        {
-            gatedSum += blockPower[j];
-            ++gatedCount;
-        }
+        return {};
     }
+}
 
-    if (gatedCount == 0)
-        return unmeasurable;
-
-    const auto loudness = levelOfPower (gatedSum / (double) gatedCount);
-    return std::isfinite (loudness) ? loudness : unmeasurable;
+double measureIntegratedLoudness (const juce::AudioBuffer<float>& audio, double sampleRate, const StopRequest& shouldStop)
+{
+    return measureLoudness (audio, sampleRate, {}, shouldStop).integrated;
 }

@@ -5,53 +5,53 @@
 
 namespace
 {
-constexpr double defaultTarget = -23.0;
 constexpr double peakCeiling = -0.1;
 constexpr double noPeak = -200.0;
 constexpr double mutedGain = -100.0;
+} // namespace
 
-bool hasLoudness (const TrackSlot& slot)
+bool hasMeasurableLoudness (const TrackSlot& slot)
 {
     return slot.loaded && slot.loudness > TrackSlot::unmeasured;
 }
 
-double loudestMatchedPeak (const std::array<TrackSlot, MatchGains::numSlots>& slots)
-{
-    auto loudest = noPeak;
-
-    for (const auto& slot : slots)
-        if (slot.loaded)
-            loudest = std::max (loudest, slot.matchGainDb + slot.truePeak);
-
-    return loudest;
-}
-} // namespace
-
 MatchGains computeMatchGains (std::array<TrackSlot, MatchGains::numSlots>& slots)
 {
-    auto target = defaultTarget;
-    auto found = false;
+    MatchGains result;
+    auto target = 0.0;
+    auto measurable = 0;
 
     for (const auto& slot : slots)
     {
-        if (hasLoudness (slot) && (!found || slot.loudness < target))
+        if (hasMeasurableLoudness (slot))
         {
-            target = slot.loudness;
-            found = true;
+            target = measurable == 0 ? slot.loudness.load() : std::min (target, slot.loudness.load());
+            ++measurable;
         }
     }
 
-    for (auto& slot : slots)
-        slot.matchGainDb = hasLoudness (slot) ? target - slot.loudness : 0.0;
-
-    const auto shift = peakCeiling - loudestMatchedPeak (slots);
+    result.matched = measurable >= MatchGains::minimumMeasurableTracks;
 
     for (auto& slot : slots)
-        if (slot.loaded)
-            slot.matchGainDb = slot.matchGainDb + shift;
+        slot.matchGainDb = result.matched && hasMeasurableLoudness (slot) ? target - slot.loudness : 0.0;
 
-    MatchGains result;
-    result.matchedLoudness = target + shift;
+    if (result.matched)
+    {
+        auto loudestPeak = noPeak;
+
+        for (const auto& slot : slots)
+            if (hasMeasurableLoudness (slot))
+                loudestPeak = std::max (loudestPeak, slot.matchGainDb + slot.truePeak);
+
+        // The quietest track gets exactly the shift, every other one less.
+        const auto shift = std::min (peakCeiling - loudestPeak, MatchGains::largestRaiseDb);
+
+        for (auto& slot : slots)
+            if (hasMeasurableLoudness (slot))
+                slot.matchGainDb = slot.matchGainDb + shift;
+
+        result.matchedLoudness = target + shift;
+    }
 
     for (size_t i = 0; i < slots.size(); ++i)
     {
@@ -61,9 +61,5 @@ MatchGains computeMatchGains (std::array<TrackSlot, MatchGains::numSlots>& slots
                                    : 0.0f;
     }
 
-    // The shift above already put the loudest peak at the ceiling, so this can only ever
-    // raise the level; it stays for sets whose peaks could not be placed.
-    const auto headroom = peakCeiling - loudestMatchedPeak (slots);
-    result.outputGain = (float) std::pow (10.0, std::max (headroom, 0.0) / 20.0);
     return result;
 }

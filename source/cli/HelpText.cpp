@@ -11,7 +11,7 @@ juce::String program()
            "Quenlar's loudness measurement and blind export, outside the plug-in.\n"
            "\n"
            "Commands:\n"
-           "  measure   integrated loudness, true peak and match gains of audio files\n"
+           "  measure   loudness figures, true peak and match gains of audio files\n"
            "  export    write files as a shuffled blind comparison (A.wav, B.wav, ...)\n"
            "  reveal    show the original name stored in exported files\n"
            "\n"
@@ -26,20 +26,30 @@ juce::String program()
 
 juce::String measure()
 {
-    return "Usage: quenlar measure [--host-rate HZ] [--json] FILE...\n"
+    return "Usage: quenlar measure [--host-rate HZ] [--json] [--curve FILE.csv] FILE...\n"
            "\n"
            "Measures each file exactly as the plug-in does after loading it into a host\n"
-           "running at HZ (default: each file's own rate): integrated loudness (LUFS, BS.1770)\n"
-           "and true peak (dBTP). For two to ten files it also gives the gain each track\n"
-           "gets from 'Match LUFS' and the loudness they are matched to. Files are measured\n"
-           "in parallel on all cores.\n"
+           "running at HZ (default: each file's own rate): integrated loudness (LUFS, BS.1770),\n"
+           "true peak (dBTP), the loudest momentary (400 ms) and short-term (3 s) loudness,\n"
+           "the loudness range (LU, EBU Tech 3342) and the peak-to-loudness ratio (true peak\n"
+           "minus integrated). For two to ten files it also gives the gain each track gets\n"
+           "from 'Match LUFS' and the loudness they are matched to; a match needs two files\n"
+           "with a measurable loudness, leaves the others at 0 dB and raises no track by more\n"
+           "than 24 dB. A file of more than two channels plays, and is measured and matched,\n"
+           "as its ITU-R BS.775 stereo downmix; fileLoudness gives its own loudness with\n"
+           "every channel weighed as BS.1770 has it. Files are measured in parallel on all\n"
+           "cores.\n"
            "\n"
            "Options:\n"
-           "  --host-rate HZ   the host's sample rate; tracks at other rates are converted\n"
-           "  --json           JSON instead of a table: one entry per file as given, with\n"
-           "                   sampleRate, hostRate, channels, integratedLoudness, truePeak\n"
-           "                   and matchGainDb (null when not measurable), or error\n"
-           "  -h, --help       show this help";
+           "  --host-rate HZ    the host's sample rate; tracks at other rates are converted\n"
+           "  --json            JSON instead of a table: one entry per file as given, with\n"
+           "                    sampleRate, hostRate, channels, integratedLoudness, truePeak,\n"
+           "                    fileLoudness, momentaryMax, shortTermMax, loudnessRange, plr and\n"
+           "                    matchGainDb (null when not measurable), or error\n"
+           "  --curve FILE.csv  also write the short-term loudness over time, every 100 ms:\n"
+           "                    a column time_s (the end of each 3 s window) and one column\n"
+           "                    per file\n"
+           "  -h, --help        show this help";
 }
 
 juce::String exportTracks()

@@ -1,5 +1,6 @@
 #include "cli/MeasureCommand.h"
 
+#include "analysis/LoudnessFigures.h"
 #include "analysis/MatchGains.h"
 #include "cli/Arguments.h"
 #include "cli/Console.h"
@@ -9,6 +10,7 @@
 #include "cli/ParallelMeasurement.h"
 #include "cli/ProgressBar.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -17,8 +19,8 @@ namespace
 constexpr int minimumTracksToMatch = 2;
 
 /** The loudness match over the measured files, as the plug-in's "Match LUFS" computes it
-    for its rows; absent when the plug-in would refuse to match (fewer than two tracks) or
-    could not hold them all (more than its ten rows). */
+    for its rows; absent when the plug-in would refuse to match (fewer than two tracks with
+    a measurable loudness) or could not hold them all (more than its ten rows). */
 struct SetMatch
 {
     std::vector<std::optional<double>> gainDb; // per file, absent for a failed file
@@ -47,6 +49,10 @@ std::optional<SetMatch> matchTheSet (const std::vector<TrackFiles::Loaded>& resu
     }
 
     const auto gains = computeMatchGains (slots);
+
+    if (! gains.matched)
+        return std::nullopt;
+
     SetMatch match;
     match.gainDb.resize (results.size());
     match.matchedLoudness = gains.matchedLoudness;
@@ -55,6 +61,52 @@ std::optional<SetMatch> matchTheSet (const std::vector<TrackFiles::Loaded>& resu
         match.gainDb[measured[s]] = slots[s].matchGainDb;
 
     return match;
+}
+
+/** Peak-to-loudness ratio: true peak minus integrated loudness, when both were measured. */
+double peakToLoudness (const TrackSummary& summary)
+{
+    if (summary.truePeak <= TrackSlot::unmeasured || summary.loudness <= TrackSlot::unmeasured)
+        return TrackSlot::unmeasured;
+
+    return summary.truePeak - summary.loudness;
+}
+
+/** The short-term curves of the measured files as CSV: the time in seconds at the end of each
+    3 s window, then one column per file (empty once its curve has ended). */
+bool writeCurves (const juce::File& file, const std::vector<TrackFiles::Loaded>& results)
+{
+    juce::StringArray header{"time_s"};
+    size_t points = 0;
+
+    for (const auto& result : results)
+    {
+        if (result.failure.isNotEmpty())
+            continue;
+
+        header.add (result.given.replaceCharacters (",\"\r\n", "    "));
+        points = std::max (points, result.summary.loudnessCurve.size());
+    }
+
+    juce::String text = header.joinIntoString (",") + "\n";
+
+    for (size_t k = 0; k < points; ++k)
+    {
+        text << JsonText::number ((double) (k + 1) * LoudnessFigures::curveInterval);
+
+        for (const auto& result : results)
+        {
+            if (result.failure.isNotEmpty())
+                continue;
+
+            const auto& curve = result.summary.loudnessCurve;
+            text << "," << (k < curve.size() ? juce::String (curve[k], 2) : juce::String());
+        }
+
+        text << "\n";
+    }
+
+    return file.replaceWithText (text, false, false, "\n");
 }
 
 juce::String formatNumber (double value, int decimals)
@@ -80,7 +132,7 @@ juce::String shownGain (const std::optional<SetMatch>& match, size_t file)
 void printTable (const std::vector<TrackFiles::Loaded>& results, const std::optional<SetMatch>& match)
 {
     std::vector<juce::StringArray> rows;
-    rows.push_back ({"FILE", "RATE (HZ)", "LOUDNESS (LUFS)", "TRUE PEAK (DBTP)", "MATCH GAIN (DB)"});
+    rows.push_back ({"FILE", "RATE (HZ)", "LOUDNESS (LUFS)", "TRUE PEAK (DBTP)", "MOMENTARY MAX", "SHORT-TERM MAX", "RANGE (LU)", "PLR (DB)", "MATCH GAIN (DB)"});
 
     for (size_t i = 0; i < results.size(); ++i)
     {
@@ -93,13 +145,17 @@ void printTable (const std::vector<TrackFiles::Loaded>& results, const std::opti
                          JsonText::number (result.summary.hostSampleRate),
                          shownMeasurement (result.summary.loudness),
                          shownMeasurement (result.summary.truePeak),
+                         shownMeasurement (result.summary.momentaryMax),
+                         shownMeasurement (result.summary.shortTermMax),
+                         shownMeasurement (result.summary.loudnessRange),
+                         shownMeasurement (peakToLoudness (result.summary)),
                          shownGain (match, i)});
     }
 
     if (rows.size() == 1)
         return;
 
-    std::vector<int> widths (5, 0);
+    std::vector<int> widths ((size_t) rows.front().size(), 0);
 
     for (const auto& row : rows)
         for (int c = 0; c < row.size(); ++c)
@@ -144,6 +200,11 @@ void printJson (const std::vector<TrackFiles::Loaded>& results, const std::optio
               << ", \"channels\": " << summary.channels
               << ", \"integratedLoudness\": " << JsonText::measurement (summary.loudness)
               << ", \"truePeak\": " << JsonText::measurement (summary.truePeak)
+              << ", \"fileLoudness\": " << JsonText::measurement (summary.fileLoudness)
+              << ", \"momentaryMax\": " << JsonText::measurement (summary.momentaryMax)
+              << ", \"shortTermMax\": " << JsonText::measurement (summary.shortTermMax)
+              << ", \"loudnessRange\": " << JsonText::measurement (summary.loudnessRange)
+              << ", \"plr\": " << JsonText::measurement (peakToLoudness (summary))
               << ", \"matchGainDb\": " << (gain.has_value() ? JsonText::number (*gain) : juce::String ("null"))
               << "}";
         entries.add (entry);
@@ -157,7 +218,7 @@ void printJson (const std::vector<TrackFiles::Loaded>& results, const std::optio
 
 int runMeasureCommand (const juce::StringArray& arguments)
 {
-    const auto parsed = Arguments::parse (arguments, {{"help", false}, {"json", false}, {"host-rate", true}});
+    const auto parsed = Arguments::parse (arguments, {{"help", false}, {"json", false}, {"host-rate", true}, {"curve", true}});
 
     if (parsed.error.isNotEmpty())
         return Console::usageError ("measure", parsed.error);
@@ -208,6 +269,20 @@ int runMeasureCommand (const juce::StringArray& arguments)
         Console::printMessage ("quenlar measure: no match gains: the plug-in matches at most " + juce::String (MatchGains::numSlots) + " tracks at a time");
 
     const auto match = matchTheSet (results);
+
+    if (! match.has_value() && measured >= minimumTracksToMatch && measured <= MatchGains::numSlots)
+        Console::printMessage ("quenlar measure: no match gains: fewer than two files have a measurable loudness");
+
+    if (parsed.has ("curve") && measured > 0)
+    {
+        const auto curveFile = Arguments::fileFromOperand (parsed.valueOf ("curve"));
+
+        if (! writeCurves (curveFile, results))
+        {
+            Console::printMessage ("quenlar measure: could not write the curve to " + curveFile.getFullPathName());
+            ++failures;
+        }
+    }
 
     if (parsed.has ("json"))
         printJson (results, match);

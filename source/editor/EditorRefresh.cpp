@@ -1,5 +1,7 @@
 #include "editor/QuenlarAudioProcessorEditor.h"
 
+#include "analysis/LoudnessFigures.h"
+#include "editor/LoudnessFiguresText.h"
 #include "editor/Palette.h"
 #include "loading/LoadFailureText.h"
 #include "engine/NoThrow.h"
@@ -85,6 +87,12 @@ void QuenlarAudioProcessorEditor::refreshLanes()
         lane.loudness = matchApplied || testRunning ? -120.0 : processor.getMeasurements (slotIndex).loudness;
         lane.waveform = &slot.waveform;
         lane.waveformGain = outputGain * processor.trackGain[(size_t) slotIndex].load();
+        lane.loudnessCurve = &slot.loudnessCurve;
+        lane.curveStep = hostRate * LoudnessFigures::curveInterval;
+
+        const auto figures = processor.getMeasurements (slotIndex);
+        lane.notMatched = matchApplied && slot.loaded && ! (figures.loudness > TrackSlot::unmeasured);
+        lane.figuresText = lane.hidden || ! slot.loaded ? juce::String() : describeFigures (figures);
         lane.hideWaveform = processor.hideWaveforms || testRunning;
         lane.viewLength = longest;
         lane.trackLength = slot.playAudio.getNumSamples();
@@ -204,7 +212,10 @@ juce::String QuenlarAudioProcessorEditor::helpTextAt (juce::Component* component
             if (lane.get() == c)
             {
                 const auto local = lane->getLocalPoint (nullptr, screenPosition);
-                return local.x < lane->trackAreaX || lane->hasTrack ? selectionHelp : emptyTrackHelp;
+                if (local.x >= lane->trackAreaX && ! lane->hasTrack)
+                    return emptyTrackHelp;
+
+                return lane->figuresText.isEmpty() ? juce::String (selectionHelp) : selectionHelp + juce::String ("\n") + lane->figuresText;
             }
         }
 

@@ -277,6 +277,10 @@ void LaneComponent::paint (juce::Graphics& g)
         g.drawText (name, areaX + inset, 0, nameWidth, h, juce::Justification::centredLeft, true);
     }
 
+    // The curve follows the waveform's rule: hidden with it while names are hidden.
+    if (hasTrack && ! showsLoad && (! hidden || ! hideWaveform))
+        paintLoudnessCurve (g, area, s);
+
     if ((hasTrack || loading) && ! hidden)
     {
         g.setColour (palette[Palette::text]);
@@ -290,7 +294,56 @@ void LaneComponent::paint (juce::Graphics& g)
             g.drawText (juce::String (loudness, 2) + " LUFS", areaX, 0, std::max (0, areaW - loudnessMargin), h,
                         juce::Justification::centredRight, false);
         }
+        else if (notMatched && ! showsLoad)
+        {
+            g.setFont (interfaceFont (nameHeight * s));
+            const auto wordMargin = juce::roundToInt (48.0f * s);
+            g.drawText ("not matched", areaX, 0, std::max (0, areaW - wordMargin), h, juce::Justification::centredRight, false);
+        }
     }
+}
+
+void LaneComponent::paintLoudnessCurve (juce::Graphics& g, juce::Rectangle<int> area, float scale)
+{
+    if (loudnessCurve == nullptr || loudnessCurve->empty() || ! (curveStep > 0.0) || viewLength <= 0 || trackLength <= 0)
+        return;
+
+    // From -60 LUFS at the bottom of the lane to 0 LUFS at its top, moved by the gain the
+    // track plays at, so that matched tracks' curves line up.
+    constexpr float floorLevel = -60.0f;
+    const auto gainDb = waveformGain > 0.0f ? 20.0f * std::log10 (waveformGain) : -120.0f;
+    const auto top = (float) area.getY() + 3.0f;
+    const auto bottom = (float) area.getBottom() - 3.0f;
+    const auto columns = std::max (1, area.getWidth());
+    const auto points = (int64_t) loudnessCurve->size();
+    juce::Path path;
+    auto drawing = false;
+
+    for (int i = 0; i < columns; ++i)
+    {
+        const auto position = ((int64_t) i * viewLength) / columns - trackOffset;
+
+        if (position < 0 || position >= trackLength)
+        {
+            drawing = false;
+            continue;
+        }
+
+        const auto k = std::min (points - 1, (int64_t) ((double) position / curveStep));
+        const auto level = juce::jlimit (floorLevel, 0.0f, (*loudnessCurve)[(size_t) k] + gainDb);
+        const auto y = bottom - (bottom - top) * (level - floorLevel) / -floorLevel;
+        const auto x = (float) (area.getX() + i);
+
+        if (drawing)
+            path.lineTo (x, y);
+        else
+            path.startNewSubPath (x, y);
+
+        drawing = true;
+    }
+
+    g.setColour ((*currentPalette)[Palette::accent]);
+    g.strokePath (path, juce::PathStrokeType (std::max (1.0f, 1.5f * scale)));
 }
 
 void LaneComponent::paintLoad (juce::Graphics& g, juce::Rectangle<int> area, float scale)

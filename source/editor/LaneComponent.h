@@ -57,6 +57,14 @@ public:
     int64_t trackLength = 0;
     /** Where the track sits on the timeline (the slot's offset); moves its waveform. */
     int64_t trackOffset = 0;
+    /** The track's short-term loudness, one point every curveStep samples; drawn across the
+        track area wherever its waveform could be seen, at the gain the track plays at. */
+    const std::vector<float>* loudnessCurve = nullptr;
+    double curveStep = 0.0;
+    /** The track could not be measured, so the applied match left it at 0 dB. */
+    bool notMatched = false;
+    /** The track's loudness figures for the info view, empty while names are hidden. */
+    juce::String figuresText;
     int flashCountdown = 0;
 
     /** A background load into the row: the file's name, its phase ("Decoding") and progress
@@ -78,6 +86,7 @@ public:
 
 private:
     void paintLoad (juce::Graphics& g, juce::Rectangle<int> area, float scale);
+    void paintLoudnessCurve (juce::Graphics& g, juce::Rectangle<int> area, float scale);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LaneComponent)
 };

@@ -24,5 +24,10 @@ TrackSummary QuenlarAudioProcessor::getTrackSummary (int slot) const
     summary.lengthInSamples = track.playAudio.getNumSamples();
     summary.loudness = track.loudness;
     summary.truePeak = track.truePeak;
+    summary.momentaryMax = track.momentaryMax;
+    summary.shortTermMax = track.shortTermMax;
+    summary.loudnessRange = track.loudnessRange;
+    summary.fileLoudness = track.fileLoudness;
+    summary.loudnessCurve = track.loudnessCurve;
     return summary;
 }

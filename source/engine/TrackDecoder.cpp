@@ -119,8 +119,11 @@ LoadFailure readPcm (juce::AudioFormat& format, const juce::File& file, juce::Au
             return LoadFailure::cancelled;
 
         const auto count = (int) std::min<int64_t> (TrackDecoder::decodeStep, length - done);
-        float* destinations[2] = { audio.getWritePointer (0, (int) done),
-                                   channels > 1 ? audio.getWritePointer (1, (int) done) : nullptr };
+        float* destinations[TrackDecoder::maxDecodedChannels]{};
+
+        for (int c = 0; c < channels; ++c)
+            destinations[c] = audio.getWritePointer (c, (int) done);
+
         reader.read (destinations, channels, done, count);
         done += count;
         reportLoadProgress (progress, LoadProgress::Phase::decoding, (double) done / (double) length);
@@ -168,8 +171,11 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
             audio.setSize (channels, (int) capacity, true, false, false);
         }
 
-        float* destinations[2] = {audio.getWritePointer (0, (int) decoded),
-                                  channels > 1 ? audio.getWritePointer (1, (int) decoded) : nullptr};
+        float* destinations[TrackDecoder::maxDecodedChannels]{};
+
+        for (int c = 0; c < channels; ++c)
+            destinations[c] = audio.getWritePointer (c, (int) decoded);
+
         const auto delivered = reader.read (destinations, channels, decoded, count);
         const auto stepStart = decoded;
         decoded += count;
@@ -232,7 +238,7 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
     if (reader->bitsPerSample > TrackDecoder::maxBitsPerSample)
         return decided (LoadFailure::unsupported);
 
-    const auto channels = (int) std::min (reader->numChannels, 2u);
+    const auto channels = reader->numChannels <= (unsigned int) TrackDecoder::maxDecodedChannels ? (int) reader->numChannels : 2;
 
     // A WAV file may wrap a compressed stream, which the framework reads with that
     // format's reader: the reader, not the format, tells how the samples are stored.
@@ -247,6 +253,8 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
     if (! FiniteSamples::allFinite (audio))
         return decided (LoadFailure::invalidSamples);
 
+    const auto layout = reader->getChannelLayout();
+    result.layout = layout.size() == channels ? layout : juce::AudioChannelSet::canonicalChannelSet (channels);
     result.audio = std::move (audio);
     result.sampleRate = rate;
     result.pcmBits = isPcm && ! reader->usesFloatingPointData ? (int) reader->bitsPerSample : 0;

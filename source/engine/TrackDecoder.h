@@ -13,6 +13,9 @@ struct DecodedTrack
     double sampleRate = 0.0;
     /** The word length of integer PCM samples; 0 for float and compressed sources. */
     int pcmBits = 0;
+    /** What each channel of `audio` carries, as the file names it (or the usual layout for
+        that many channels when it does not). */
+    juce::AudioChannelSet layout;
 };
 
 /** Turns a file into a track's audio without touching a processor, so that playback goes
@@ -28,6 +31,10 @@ constexpr int maxFrameBytes = 480 * 3 * 4;
 /** The most channels whose 32-bit frame fits that buffer: 1440, far more than any
     recording format carries. Only the first two are kept. */
 constexpr int maxChannels = maxFrameBytes / 4;
+
+/** Files of up to this many channels are decoded whole, so that they can be mixed down to
+    stereo; of a file with more, only the first two channels are kept. */
+constexpr int maxDecodedChannels = 8;
 
 /** The framework converts samples of at most 32 bits. */
 constexpr unsigned int maxBitsPerSample = 32;

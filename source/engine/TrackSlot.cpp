@@ -11,7 +11,7 @@ void release (juce::AudioBuffer<float>& buffer)
 
 TrackSlot::Measurements TrackSlot::measurements() const
 {
-    return {loudness.load(), truePeak.load(), matchGainDb.load()};
+    return {loudness.load(), truePeak.load(), matchGainDb.load(), momentaryMax.load(), shortTermMax.load(), loudnessRange.load()};
 }
 
 void TrackSlot::clear()
@@ -25,6 +25,12 @@ void TrackSlot::clear()
     loudness = unmeasured;
     truePeak = unmeasured;
     matchGainDb = 0.0;
+    momentaryMax = unmeasured;
+    shortTermMax = unmeasured;
+    loudnessRange = unmeasured;
+    fileLoudness = unmeasured;
+    loudnessCurve.clear();
+    loudnessCurve.shrink_to_fit();
     waveform.clear();
     waveform.shrink_to_fit();
 }

@@ -25,11 +25,21 @@ struct TrackSlot
     juce::File file;
     bool loaded = false;
     std::vector<float> waveform;
+    /** Short-term loudness every 100 ms (see LoudnessFigures), written with the other
+        measurements while loading and read by the window like the waveform. */
+    std::vector<float> loudnessCurve;
 
     // The analysis worker stores these while the window reads them.
     SharedDouble loudness{unmeasured};
     SharedDouble truePeak{unmeasured};
     SharedDouble matchGainDb{0.0};
+    SharedDouble momentaryMax{unmeasured};
+    SharedDouble shortTermMax{unmeasured};
+    SharedDouble loudnessRange{unmeasured};
+    /** The file's own integrated loudness, every channel weighed as BS.1770 has it by the
+        file's layout. For a multichannel file this differs from `loudness`, which is that of
+        the stereo downmix that plays (and that the match uses). */
+    SharedDouble fileLoudness{unmeasured};
 
     /** What the window shows of a slot's measurements, read once each. */
     struct Measurements
@@ -37,6 +47,9 @@ struct TrackSlot
         double loudness = unmeasured;
         double truePeak = unmeasured;
         double matchGainDb = 0.0;
+        double momentaryMax = unmeasured;
+        double shortTermMax = unmeasured;
+        double loudnessRange = unmeasured;
     };
 
     Measurements measurements() const;

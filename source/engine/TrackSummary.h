@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <vector>
 
 /** What one slot holds once a track is loaded: its name and the file it came from, the
     rates it came at and plays at, its shape, the gain it plays at, and its loudness and true
@@ -22,4 +23,10 @@ struct TrackSummary
     int64_t lengthInSamples = 0;
     double loudness = -120.0;
     double truePeak = -120.0;
+    double momentaryMax = -120.0;
+    double shortTermMax = -120.0;
+    double loudnessRange = -120.0;
+    double fileLoudness = -120.0;
+    /** Short-term loudness every 100 ms, the first point 100 ms in. */
+    std::vector<float> loudnessCurve;
 };

@@ -4,11 +4,13 @@
 #include "analysis/TruePeak.h"
 #include "engine/FiniteSamples.h"
 #include "engine/RateConversion.h"
+#include "engine/StereoDownmix.h"
 #include "engine/TrackDecoder.h"
 #include "engine/Waveform.h"
 #include "loading/LoadProgress.h"
 
 #include <new>
+#include <optional>
 
 namespace TrackBuilder
 {
@@ -37,12 +39,20 @@ LoadFailure convertInto (juce::AudioBuffer<float>& audio, double audioRate, doub
     return LoadFailure::none;
 }
 
-LoadFailure measure (double rate, LoadProgress* progress, TrackSlot& track)
+/** Measures what plays. `ownLoudness` is the file's own loudness when it differs from what
+    plays (a multichannel file heard as its downmix); otherwise what plays is the file's own. */
+LoadFailure measure (double rate, LoadProgress* progress, TrackSlot& track, std::optional<double> ownLoudness)
 {
     const StopRequest shouldStop = [progress] { return isLoadCancelled (progress); };
     reportLoadProgress (progress, LoadProgress::Phase::measuring, 0.0);
     track.waveform = Waveform::computePeaks (track.playAudio);
-    track.loudness = measureIntegratedLoudness (track.playAudio, rate, shouldStop);
+    const auto figures = measureLoudness (track.playAudio, rate, {}, shouldStop);
+    track.loudness = figures.integrated;
+    track.momentaryMax = figures.momentaryMax;
+    track.shortTermMax = figures.shortTermMax;
+    track.loudnessRange = figures.loudnessRange;
+    track.loudnessCurve = figures.shortTermCurve;
+    track.fileLoudness = ownLoudness.value_or (figures.integrated);
     reportLoadProgress (progress, LoadProgress::Phase::measuring, 0.5);
     track.truePeak = measureTruePeak (track.playAudio, rate, shouldStop);
 
@@ -62,6 +72,16 @@ LoadFailure buildOrThrow (juce::AudioFormatManager& formats, const juce::File& f
     if (decodeFailure != LoadFailure::none)
         return decodeFailure;
 
+    // A multichannel file is measured as itself, then plays as its stereo downmix.
+    std::optional<double> ownLoudness;
+
+    if (decoded.audio.getNumChannels() > 2)
+    {
+        const StopRequest shouldStop = [progress] { return isLoadCancelled (progress); };
+        ownLoudness = measureLoudness (decoded.audio, decoded.sampleRate, decoded.layout, shouldStop).integrated;
+        decoded.audio = StereoDownmix::toStereo (decoded.audio, decoded.layout);
+    }
+
     track.fileSampleRate = decoded.sampleRate;
     track.sourcePcmBits = decoded.pcmBits;
     track.name = file.getFileName();
@@ -71,7 +91,7 @@ LoadFailure buildOrThrow (juce::AudioFormatManager& formats, const juce::File& f
     if (const auto failure = convertInto (decoded.audio, decoded.sampleRate, rate, progress, track); failure != LoadFailure::none)
         return failure;
 
-    return measure (rate, progress, track);
+    return measure (rate, progress, track, ownLoudness);
 }
 
 LoadFailure rebuildOrThrow (const TrackSlot& held, double heldRate, double rate, LoadProgress* progress,
@@ -91,7 +111,11 @@ LoadFailure rebuildOrThrow (const TrackSlot& held, double heldRate, double rate,
     if (! FiniteSamples::allFinite (track.playAudio))
         return LoadFailure::invalidSamples;
 
-    return measure (rate, progress, track);
+    // A downmixed multichannel track keeps the loudness its file was measured at.
+    const auto heldOwn = held.fileLoudness.load();
+    const auto heldPlayed = held.loudness.load();
+    const auto ownLoudness = juce::exactlyEqual (heldOwn, heldPlayed) ? std::optional<double>() : std::optional<double> (heldOwn);
+    return measure (rate, progress, track, ownLoudness);
 }
 
 template <typename Body>

@@ -22,7 +22,8 @@ TEST (AnalysisStatus, TextForEveryStatus)
         {2, -150.0, "Matched"},
         {3, -14.2, "Need 2 files"},
         {4, -14.2, "Waiting for files"},
-        {5, -14.2, ""},
+        {5, -14.2, "Need 2 measurable files"},
+        {6, -14.2, ""},
         {-1, -14.2, ""},
     };
 

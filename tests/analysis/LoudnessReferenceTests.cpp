@@ -1,9 +1,11 @@
 #include "TestSignals.h"
 #include "analysis/Loudness.h"
+#include "support/TestMusic.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -40,46 +42,97 @@ double referenceLoudness (const juce::AudioBuffer<float>& audio, double sampleRa
     return loudness;
 }
 
-/** Our high-pass numerator is divided by its a0, the reference's is the plain (1, -2, 1): the
-    level change that this makes at the given rate. */
-double normalisedNumeratorOffset (double sampleRate)
+/** The reference meter's loudest momentary and short-term values, asked every 10 ms, and
+    its loudness range, of a stereo buffer. */
+struct ReferenceMaxima
 {
-    const auto k = std::tan (119.8061151453059 / sampleRate);
-    const auto a0 = 1.0 + k / 0.5003270373238773 + k * k;
-    return -20.0 * std::log10 (a0);
+    double momentaryMax = -HUGE_VAL, shortTermMax = -HUGE_VAL, range = 0.0;
+};
+
+ReferenceMaxima referenceMaxima (const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    ReferenceMaxima result;
+    const std::unique_ptr<ebur128_state, void (*) (ebur128_state*)> state (
+        ebur128_init (2, (unsigned long) sampleRate, EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_LRA),
+        [] (ebur128_state* s)
+        { ebur128_destroy (&s); });
+
+    const auto chunk = (int) std::lround (sampleRate * 0.01);
+    std::vector<float> interleaved ((size_t) (2 * chunk));
+
+    for (int start = 0; start + chunk <= audio.getNumSamples(); start += chunk)
+    {
+        for (int i = 0; i < chunk; ++i)
+            for (int c = 0; c < 2; ++c)
+                interleaved[(size_t) (2 * i + c)] = audio.getSample (c, start + i);
+
+        ebur128_add_frames_float (state.get(), interleaved.data(), (size_t) chunk);
+        const auto fed = (start + chunk) / sampleRate;
+        double value = 0.0;
+
+        // Before a whole window has been fed the reference counts silence for the rest.
+        if (fed >= 0.4 - 1.0e-9 && ebur128_loudness_momentary (state.get(), &value) == EBUR128_SUCCESS)
+            result.momentaryMax = std::max (result.momentaryMax, value);
+
+        if (fed >= 3.0 - 1.0e-9 && ebur128_loudness_shortterm (state.get(), &value) == EBUR128_SUCCESS)
+            result.shortTermMax = std::max (result.shortTermMax, value);
+    }
+
+    ebur128_loudness_range (state.get(), &result.range);
+    return result;
 }
 } // namespace
 
-TEST (LoudnessReference, DiffersFromTheReferenceMeterOnlyByTheNormalisedHighPass)
+TEST (LoudnessReference, IntegratedLoudnessAgreesWithTheReferenceMeterAtEveryRate)
 {
     struct Case
     {
         double sampleRate;
         int channels;
-        double expectedOffset;
     };
 
-    const Case cases[] = {
-        {44100.0, 2, -0.047},
-        {44100.0, 1, -0.047},
-        {48000.0, 2, -0.043},
-        {48000.0, 1, -0.043},
-        {96000.0, 2, -0.022},
-    };
+    const Case cases[] = {{44100.0, 2}, {44100.0, 1}, {48000.0, 2}, {48000.0, 1}, {96000.0, 2}, {192000.0, 2}, {32000.0, 2}};
 
     for (const auto& c : cases)
     {
-        ASSERT_NEAR (normalisedNumeratorOffset (c.sampleRate), c.expectedOffset, 0.0005);
-
-        // Loud noise bursts with gaps below both gates, and a second, quieter programme.
+        // Loud noise bursts with gaps below both gates, a second, quieter programme, and music.
         for (const auto& audio : {makeGatedProgramme (c.channels, c.sampleRate),
-                                  makeProgramme (c.channels, c.sampleRate, {{3.0, 0.05f}, {2.0, 0.0f}, {4.0, 0.02f}, {1.0, 0.0005f}}, 11)})
+                                  makeProgramme (c.channels, c.sampleRate, {{3.0, 0.05f}, {2.0, 0.0f}, {4.0, 0.02f}, {1.0, 0.0005f}}, 11),
+                                  makeMusic (c.channels, c.sampleRate, 8.0)})
         {
             const auto ours = measureIntegratedLoudness (audio, c.sampleRate);
             const auto reference = referenceLoudness (audio, c.sampleRate);
             ASSERT_GT (ours, -70.0);
-            EXPECT_NEAR (ours - reference, normalisedNumeratorOffset (c.sampleRate), 0.01)
-                << c.sampleRate << " Hz, " << c.channels << " channel(s): ours " << ours << ", reference " << reference;
+            EXPECT_NEAR (ours, reference, 0.005) << c.sampleRate << " Hz, " << c.channels << " channel(s)";
+        }
+    }
+}
+
+TEST (LoudnessReference, MaximaAndRangeOfMusicAgreeWithTheReferenceMeter)
+{
+    for (const auto rate : {44100.0, 96000.0})
+    {
+        for (const auto seed : {7, 19})
+        {
+            // Music that gets louder and softer, so that the range is wide.
+            auto audio = makeMusic (2, rate, 16.0, 0.0, seed);
+
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                const auto gain = (float) std::pow (10.0, (-12.0 + 10.0 * std::sin (i / rate * 0.8)) / 20.0);
+
+                for (int c = 0; c < 2; ++c)
+                    audio.getWritePointer (c)[i] *= gain;
+            }
+
+            const auto ours = measureLoudness (audio, rate);
+            const auto reference = referenceMaxima (audio, rate);
+            const auto what = juce::String (rate) + " Hz, seed " + juce::String (seed);
+
+            EXPECT_NEAR (ours.momentaryMax, reference.momentaryMax, 0.05) << what;
+            EXPECT_NEAR (ours.shortTermMax, reference.shortTermMax, 0.05) << what;
+            EXPECT_GT (reference.range, 3.0) << what;
+            EXPECT_NEAR (ours.loudnessRange, reference.range, 0.05) << what;
         }
     }
 }

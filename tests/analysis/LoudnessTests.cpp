@@ -39,10 +39,11 @@ TEST (Loudness, FullScaleSineFigures)
     };
 
     const Case cases[] = {
-        {"both channels", 2, 1.0f, 1.0f, "-0.04"},
-        {"left channel only", 2, 1.0f, 0.0f, "-3.05"},
-        {"one channel, counted twice", 1, 1.0f, 0.0f, "-0.04"},
-        {"both channels at half amplitude", 2, 0.5f, 0.5f, "-6.06"},
+        {"both channels", 2, 1.0f, 1.0f, "0.00"},
+        {"left channel only", 2, 1.0f, 0.0f, "-3.01"},
+        {"one channel, counted twice", 1, 1.0f, 0.0f, "0.00"},
+        {"both channels at half amplitude", 2, 0.5f, 0.5f, "-6.02"},
+        {"both channels at -20 dBFS", 2, 0.1f, 0.1f, "-20.00"},
     };
 
     for (const auto& c : cases)
@@ -88,17 +89,48 @@ TEST (Loudness, ImpossibleMeasurementsGiveTheFloor)
         EXPECT_EQ (measureIntegratedLoudness (c.audio, c.sampleRate), -120.0) << c.description;
 }
 
-TEST (Loudness, OnlyTheFirstTwoChannelsAreMeasured)
+TEST (Loudness, ChannelsCountAsTheirLayoutWeighsThem)
 {
-    const auto stereo = makeGatedProgramme (2, 48000.0);
-    juce::AudioBuffer<float> threeChannels (3, stereo.getNumSamples());
-    threeChannels.copyFrom (0, 0, stereo, 0, 0, stereo.getNumSamples());
-    threeChannels.copyFrom (1, 0, stereo, 1, 0, stereo.getNumSamples());
-    const auto loudThird = makeNoise (1, stereo.getNumSamples(), 1.0f, 99);
-    threeChannels.copyFrom (2, 0, loudThird, 0, 0, stereo.getNumSamples());
+    // The same programme in every channel: each channel adds its weight times one channel's
+    // power, so the loudness moves by 10 log10 of the summed weights.
+    const auto mono = makeGatedProgramme (1, 48000.0);
 
-    EXPECT_EQ (measureIntegratedLoudness (threeChannels, 48000.0), measureIntegratedLoudness (stereo, 48000.0));
-    EXPECT_GT (measureTruePeak (threeChannels, 48000.0), measureTruePeak (stereo, 48000.0));
+    struct Case
+    {
+        const char* description;
+        juce::AudioChannelSet layout;
+        double summedWeights;
+    };
+
+    const Case cases[] = {
+        {"stereo", juce::AudioChannelSet::stereo(), 2.0},
+        {"L R C", juce::AudioChannelSet::createLCR(), 3.0},
+        {"5.0: surrounds at 1.41", juce::AudioChannelSet::create5point0(), 3.0 + 2.0 * 1.41},
+        {"5.1: the LFE left out", juce::AudioChannelSet::create5point1(), 3.0 + 2.0 * 1.41},
+        {"7.1: four surrounds", juce::AudioChannelSet::create7point1(), 3.0 + 4.0 * 1.41},
+        {"quadraphonic", juce::AudioChannelSet::quadraphonic(), 2.0 + 2.0 * 1.41},
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> audio (c.layout.size(), mono.getNumSamples());
+
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            audio.copyFrom (ch, 0, mono, 0, 0, mono.getNumSamples());
+
+        // A one-channel buffer counts twice: the "stereo" pair equals the mono buffer.
+        const auto expected = measureIntegratedLoudness (mono, 48000.0) + 10.0 * std::log10 (c.summedWeights / 2.0);
+        EXPECT_NEAR (measureLoudness (audio, 48000.0, c.layout).integrated, expected, 1.0e-6) << c.description;
+    }
+
+    // Without a layout a buffer is taken to have the usual one for its channel count, so six
+    // channels are 5.1 and their fourth (the LFE) does not count.
+    auto sixChannels = makeNoise (6, 96000, 0.1f, 5);
+    const auto withoutLfe = measureIntegratedLoudness (sixChannels, 48000.0);
+    sixChannels.applyGain (3, 0, sixChannels.getNumSamples(), 10.0f);
+    EXPECT_EQ (measureIntegratedLoudness (sixChannels, 48000.0), withoutLfe);
+    EXPECT_DOUBLE_EQ (measureIntegratedLoudness (sixChannels, 48000.0),
+                      measureLoudness (sixChannels, 48000.0, juce::AudioChannelSet::create5point1()).integrated);
 }
 
 TEST (Loudness, BlockPowersGatheredWhileFilteringMatchTheStoredSignalFormula)
@@ -122,11 +154,12 @@ TEST (Loudness, BlockPowersGatheredWhileFilteringMatchTheStoredSignalFormula)
     }
 }
 
-TEST (Loudness, RelativeGateAdmitsBlocksBelowTheAbsoluteGate)
+TEST (Loudness, BlocksMustPassBothTheAbsoluteAndTheRelativeGate)
 {
-    // One second at about -63 LUFS puts the relative threshold near -73, so the ten seconds
-    // at about -71 pass it although the absolute gate rejected them. Were they left out, the
-    // result would be close to -63.
+    // One second at about -63 LUFS puts the relative threshold near -73, which the ten
+    // seconds at about -71 would pass; the absolute gate keeps them out, so the result is
+    // the loud second's loudness, less a little for the blocks that straddle its ends (with
+    // the quiet seconds it would be close to -69.3).
     const auto loud = (float) std::pow (10.0, -62.96 / 20.0);
     const auto quiet = (float) std::pow (10.0, -70.96 / 20.0);
     auto audio = makeSine (2, 11 * 48000, 48000.0, 997.0);
@@ -138,7 +171,7 @@ TEST (Loudness, RelativeGateAdmitsBlocksBelowTheAbsoluteGate)
     }
 
     const auto measured = measureIntegratedLoudness (audio, 48000.0);
-    EXPECT_NEAR (measured, -69.3, 0.3);
+    EXPECT_NEAR (measured, -63.5, 0.3);
     EXPECT_NEAR (measured, straightforwardLoudness (audio, 48000.0), 1.0e-9);
 }
 

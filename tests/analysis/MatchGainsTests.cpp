@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 using Slots = std::array<TrackSlot, MatchGains::numSlots>;
@@ -42,20 +45,6 @@ TEST (MatchGains, QuietestTrackSetsTheLevelAndTheLoudestPeakSitsJustBelowFullSca
     }
 }
 
-TEST (MatchGains, OnlySilentTracksAreRaisedToTheCeilingFromTheDefaultTarget)
-{
-    Slots slots;
-    measured (slots, 0, -120.0, -120.0);
-    measured (slots, 1, -120.0, -120.0);
-
-    const auto result = computeMatchGains (slots);
-
-    EXPECT_NEAR (slots[0].matchGainDb, 119.9, 1.0e-9);
-    EXPECT_NEAR (slots[1].matchGainDb, 119.9, 1.0e-9);
-    EXPECT_EQ (twoDecimals (result.matchedLoudness), "96.90");
-    EXPECT_EQ (result.outputGain, 1.0f);
-}
-
 TEST (MatchGains, EmptySlotBetweenLoadedOnesStaysSilent)
 {
     Slots slots;
@@ -70,18 +59,56 @@ TEST (MatchGains, EmptySlotBetweenLoadedOnesStaysSilent)
     EXPECT_GT (result.trackGains[2], 0.0f);
 }
 
-TEST (MatchGains, TrackWithoutLoudnessGetsNoCorrectionButItsPeakCounts)
+TEST (MatchGains, NearSilentTracksAreNeverRaisedBeyondTheCapAndUnmeasurableOnesStayAtZero)
 {
-    // Slot 1 is too short for a loudness, but its peak at -0.5 dBTP limits the common gain.
-    Slots slots;
-    measured (slots, 0, -20.0, -10.0);
-    measured (slots, 1, -120.0, -0.5);
+    constexpr double none = -120.0;
 
-    const auto result = computeMatchGains (slots);
+    struct Track
+    {
+        double loudness, truePeak;
+    };
 
-    EXPECT_NEAR (slots[0].matchGainDb, 0.4, 1.0e-12);
-    EXPECT_NEAR (slots[1].matchGainDb, 0.4, 1.0e-12);
-    EXPECT_EQ (twoDecimals (result.matchedLoudness), "-19.60");
+    struct Case
+    {
+        const char* description;
+        std::vector<Track> tracks;
+        bool matched;
+        std::vector<double> gainsDb;
+        double matchedLoudness;
+    };
+
+    const Case cases[] = {
+        {"two silent tracks: nothing to match", {{none, none}, {none, none}}, false, {0.0, 0.0}, none},
+        {"two tracks below the gate with a noise peak", {{none, -60.0}, {none, -58.0}}, false, {0.0, 0.0}, none},
+        {"one measurable track and one silent", {{-20.0, -3.0}, {none, none}}, false, {0.0, 0.0}, none},
+        {"two quiet tracks rise by the cap only", {{-60.0, -40.0}, {-65.0, -45.0}}, true, {24.0 - 5.0, 24.0}, -41.0},
+        {"a quiet pair held below the cap by its peak", {{-40.0, -10.0}, {-45.0, -30.0}}, true, {9.9, 14.9}, -30.1},
+        {"an unmeasurable track stays at 0 dB and limits nobody",
+         {{-20.0, -10.0}, {-26.0, -12.0}, {none, -0.1}},
+         true,
+         {5.9, 11.9, 0.0},
+         -14.1},
+    };
+
+    for (const auto& c : cases)
+    {
+        Slots slots;
+
+        for (size_t i = 0; i < c.tracks.size(); ++i)
+            measured (slots, i, c.tracks[i].loudness, c.tracks[i].truePeak);
+
+        const auto result = computeMatchGains (slots);
+        EXPECT_EQ (result.matched, c.matched) << c.description;
+        EXPECT_NEAR (result.matchedLoudness, c.matchedLoudness, 1.0e-9) << c.description;
+        EXPECT_EQ (result.outputGain, 1.0f) << c.description;
+
+        for (size_t i = 0; i < c.tracks.size(); ++i)
+        {
+            EXPECT_NEAR (slots[i].matchGainDb, c.gainsDb[i], 1.0e-9) << c.description << ", track " << i;
+            EXPECT_LE (slots[i].matchGainDb, MatchGains::largestRaiseDb) << c.description;
+            EXPECT_NEAR (result.trackGains[i], std::pow (10.0, c.gainsDb[i] / 20.0), 1.0e-5) << c.description;
+        }
+    }
 }
 
 TEST (MatchGains, GainAtOrBelowMinusOneHundredDecibelsMutesTheTrack)

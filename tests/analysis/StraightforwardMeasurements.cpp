@@ -1,7 +1,8 @@
 #include "StraightforwardMeasurements.h"
 
 #include "analysis/KWeighting.h"
-#include "analysis/TruePeakFilter.h"
+#include "analysis/ChannelWeights.h"
+#include "analysis/OversamplingFilter.h"
 
 #include <cmath>
 #include <vector>
@@ -20,11 +21,11 @@ double straightforwardLoudness (const juce::AudioBuffer<float>& audio, double sa
     if (blockLength <= 0 || step <= 0 || numSamples < blockLength)
         return -120.0;
 
-    const auto measured = std::min (numChannels, 2);
+    const auto weights = loudnessChannelWeights ({}, numChannels);
     const auto k = kWeightingFor (sampleRate);
-    std::vector<std::vector<double>> filtered ((size_t) measured, std::vector<double> ((size_t) numSamples));
+    std::vector<std::vector<double>> filtered ((size_t) numChannels, std::vector<double> ((size_t) numSamples));
 
-    for (int c = 0; c < measured; ++c)
+    for (int c = 0; c < numChannels; ++c)
     {
         double s1 = 0, s2 = 0, t1 = 0, t2 = 0;
 
@@ -47,18 +48,16 @@ double straightforwardLoudness (const juce::AudioBuffer<float>& audio, double sa
     {
         double power = 0.0;
 
-        for (const auto& channel : filtered)
+        for (size_t c = 0; c < filtered.size(); ++c)
         {
+            const auto& channel = filtered[c];
             double sum = 0.0;
 
             for (int64_t i = 0; i < blockLength; ++i)
                 sum += channel[(size_t) (start + i)] * channel[(size_t) (start + i)];
 
-            power += sum / (double) blockLength;
+            power += weights[c] * sum / (double) blockLength;
         }
-
-        if (measured == 1)
-            power *= 2.0;
 
         powers.push_back (power);
         levels.push_back (10.0 * std::log10 (power + 1.0e-12) - 0.691);
@@ -71,7 +70,7 @@ double straightforwardLoudness (const juce::AudioBuffer<float>& audio, double sa
 
         for (size_t j = 0; j < powers.size(); ++j)
         {
-            if (levels[j] > threshold)
+            if (levels[j] > -70.0 && levels[j] > threshold)
             {
                 sum += powers[j];
                 ++count;
@@ -97,39 +96,47 @@ double straightforwardLoudness (const juce::AudioBuffer<float>& audio, double sa
 
 double straightforwardTruePeak (const juce::AudioBuffer<float>& audio, double sampleRate)
 {
-    using namespace truePeakFilter;
-
     if (audio.getNumChannels() <= 0)
         return -120.0;
 
-    const auto phaseStep = phaseStepFor (sampleRate);
-    float peak = 0.0f;
+    const auto& filter = OversamplingFilter::forFactor (OversamplingFilter::factorFor (sampleRate));
+    const auto length = audio.getNumSamples();
+    double peak = 0.0;
 
     for (int c = 0; c < audio.getNumChannels(); ++c)
     {
-        float history[16]{};
+        const auto sample = [&] (int n)
+        { return n >= 0 && n < length ? (double) audio.getSample (c, n) : 0.0; };
 
-        for (int n = 0; n < audio.getNumSamples(); ++n)
+        // Every point of the reconstruction from the point after sample -1 to the one after
+        // the last sample plus one, in order.
+        std::vector<double> points;
+
+        for (int n = -1; n <= length; ++n)
         {
-            for (int i = 15; i > 0; --i)
-                history[i] = history[i - 1];
-
-            history[0] = audio.getSample (c, n);
-            auto e = std::abs (history[0]);
-
-            for (int p = 0; phaseStep != 0 && p < numPhases; p += phaseStep)
+            for (int p = 0; p < filter.factor; ++p)
             {
                 double y = 0.0;
 
-                for (int k = 0; k < numTaps; ++k)
-                    y += taps[p][k] * (double) history[k];
+                for (int j = 0; j < OversamplingFilter::numTaps; ++j)
+                    y += (double) filter.phase (p)[j] * sample (n + j - OversamplingFilter::halfLength + 1);
 
-                e = std::max (e, (float) std::abs (y));
+                points.push_back (std::abs (y));
             }
+        }
 
-            peak = std::max (peak, e);
+        // Local maxima of the points after samples 0 .. length - 1, refined by a parabola.
+        for (size_t i = (size_t) filter.factor; i + (size_t) filter.factor < points.size(); ++i)
+        {
+            const auto a = points[i - 1], b = points[i], c2 = points[i + 1];
+            auto value = b;
+
+            if (b >= a && b >= c2 && a - 2.0 * b + c2 < 0.0)
+                value = std::min (b - (a - c2) * (a - c2) / (8.0 * (a - 2.0 * b + c2)), 1.02 * b);
+
+            peak = std::max (peak, value);
         }
     }
 
-    return peak > 0.0f ? 20.0 * std::log10 ((double) peak) : -120.0;
+    return peak > 0.0 ? 20.0 * std::log10 (peak) : -120.0;
 }

@@ -10,7 +10,12 @@ namespace
 juce::AudioBuffer<float> quarterRateSine (double sampleRate)
 {
     // Every sample is +-0.7071 (a sample peak of -3.01 dB); the true peak lies between them.
-    return makeSine (2, 4800, sampleRate, sampleRate / 4.0, 1.0f, juce::MathConstants<double>::pi / 4.0);
+    // The ends fade in and out over 100 samples, so that the reconstruction shows the sine's
+    // own peak and not the ringing of an abrupt start.
+    auto audio = makeSine (2, 4800, sampleRate, sampleRate / 4.0, 1.0f, juce::MathConstants<double>::pi / 4.0);
+    audio.applyGainRamp (0, 100, 0.0f, 1.0f);
+    audio.applyGainRamp (4700, 100, 1.0f, 0.0f);
+    return audio;
 }
 
 juce::AudioBuffer<float> impulse()
@@ -22,21 +27,12 @@ juce::AudioBuffer<float> impulse()
 }
 } // namespace
 
-TEST (TruePeak, QuarterRateSineFiguresByRate)
+TEST (TruePeak, QuarterRateSineReadsItsOwnPeakAtEveryRate)
 {
-    struct Case
-    {
-        double sampleRate;
-        const char* expected;
-    };
-
-    // 96 kHz uses phases 0 and 2 only, 192 kHz the sample peak only; a rate of 0 counts as a
-    // low rate and is interpolated with every phase.
-    const Case cases[] = {{44100.0, "0.08"}, {48000.0, "0.08"}, {96000.0, "0.04"}, {192000.0, "-3.01"}};
-
-    for (const auto& c : cases)
-        EXPECT_EQ (juce::String (measureTruePeak (quarterRateSine (c.sampleRate), c.sampleRate), 2), c.expected)
-            << c.sampleRate << " Hz";
+    // 1.0 between the samples at every rate, 192 kHz included, within the filter's ripple; a
+    // rate of 0 counts as a low rate.
+    for (const auto rate : {44100.0, 48000.0, 96000.0, 192000.0})
+        EXPECT_NEAR (measureTruePeak (quarterRateSine (rate), rate), 0.0, 0.02) << rate << " Hz";
 
     EXPECT_EQ (measureTruePeak (quarterRateSine (48000.0), 0.0), measureTruePeak (quarterRateSine (48000.0), 48000.0));
 }
@@ -92,8 +88,9 @@ TEST (TruePeak, SkippingQuietStretchesNeverChangesThePeak)
     };
 
     for (const auto& c : cases)
-        for (const auto rate : {44100.0, 96000.0})
-            EXPECT_DOUBLE_EQ (measureTruePeak (c.audio, rate), straightforwardTruePeak (c.audio, rate))
+        // The reference sums in double, the measurement in float.
+        for (const auto rate : {44100.0, 96000.0, 192000.0})
+            EXPECT_NEAR (measureTruePeak (c.audio, rate), straightforwardTruePeak (c.audio, rate), 1.0e-4)
                 << c.description << " at " << rate << " Hz";
 }
 

@@ -1,6 +1,8 @@
 // `quenlar measure` against the plug-in's own processor: the same files, the same figures.
 #include "CliFixtures.h"
 #include "CliRun.h"
+#include "support/AudioFixtures.h"
+#include "support/EbuTestSignals.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,10 @@ TEST_P (MeasureMatchesThePlugin, GivesThePluginsFiguresForEveryFileAndTheMatch)
         EXPECT_GT (slot.loudness, TrackSlot::unmeasured);
         EXPECT_EQ (figure (entry, "integratedLoudness"), slot.loudness);
         EXPECT_EQ (figure (entry, "truePeak"), slot.truePeak);
+        EXPECT_EQ (figure (entry, "momentaryMax"), slot.momentaryMax);
+        EXPECT_EQ (figure (entry, "shortTermMax"), slot.shortTermMax);
+        EXPECT_EQ (figure (entry, "loudnessRange"), slot.loudnessRange);
+        EXPECT_EQ (figure (entry, "plr"), slot.truePeak - slot.loudness);
         EXPECT_EQ ((double) entry["matchGainDb"], slot.matchGainDb);
     }
 
@@ -187,12 +193,16 @@ TEST (CliMeasure, TableShowsTheFiguresAsTheWindowDoes)
         const auto& slot = processor->slots[(size_t) i];
         auto cells = juce::StringArray::fromTokens (lines[i + 1], " ", {});
         cells.removeEmptyStrings();
-        ASSERT_EQ (cells.size(), 5) << lines[i + 1];
+        ASSERT_EQ (cells.size(), 9) << lines[i + 1];
         EXPECT_EQ (cells[0], slot.name);
         EXPECT_EQ (cells[1], "48000");
         EXPECT_EQ (cells[2], juce::String (slot.loudness, 2));
         EXPECT_EQ (cells[3], juce::String (slot.truePeak, 2));
-        EXPECT_EQ (cells[4], (slot.matchGainDb >= 0.0 ? "+" : "") + juce::String (slot.matchGainDb, 2));
+        EXPECT_EQ (cells[4], juce::String (slot.momentaryMax, 2));
+        EXPECT_EQ (cells[5], juce::String (slot.shortTermMax, 2));
+        EXPECT_EQ (cells[6], juce::String (slot.loudnessRange, 2));
+        EXPECT_EQ (cells[7], juce::String (slot.truePeak - slot.loudness, 2));
+        EXPECT_EQ (cells[8], (slot.matchGainDb >= 0.0 ? "+" : "") + juce::String (slot.matchGainDb, 2));
     }
 
     EXPECT_EQ (lines[3], "Matched loudness: " + juce::String (processor->matchedLoudness.load(), 2) + " LUFS");
@@ -213,4 +223,133 @@ TEST (CliMeasure, SilenceHasNoFiguresRatherThanTheFloor)
     ASSERT_TRUE (juce::JSON::parse (run.out, parsed).wasOk());
     EXPECT_TRUE (parsed["files"][0]["integratedLoudness"].isVoid());
     EXPECT_TRUE (parsed["files"][0]["truePeak"].isVoid());
+}
+
+TEST (CliMeasure, EbuCasesReadWithinTheirTolerancesAtEveryRate)
+{
+    struct Case
+    {
+        const char* name;
+        const char* key;
+    };
+
+    // One of each kind of figure; the whole table runs through the measurement functions.
+    const Case cases[] = {{"3341-1", "momentaryMax"}, {"3341-1", "shortTermMax"}, {"3341-5", "integratedLoudness"},
+                          {"3341-6", "fileLoudness"}, {"3341-19", "truePeak"}, {"3342-1", "loudnessRange"}};
+    const TemporaryFolder folder;
+
+    for (const auto rate : {44100.0, 48000.0, 96000.0, 192000.0})
+    {
+        juce::StringArray arguments{"measure", "--json"};
+        std::vector<EbuTestSignals::Case> chosen;
+
+        for (const auto& c : cases)
+        {
+            for (const auto& ebu : EbuTestSignals::allCases())
+            {
+                if (ebu.name == c.name && (ebu.figure == EbuTestSignals::Figure::truePeak) == (juce::String (c.key) == "truePeak"))
+                {
+                    chosen.push_back (ebu);
+                    break;
+                }
+            }
+
+            const auto file = folder.folder().getChildFile (juce::String (c.name) + "_" + c.key + ".wav");
+            ASSERT_TRUE (writeWavFile (file, EbuTestSignals::make (chosen.back(), rate), rate, 24));
+            arguments.add (file.getFullPathName());
+        }
+
+        const auto run = runCli (arguments);
+        ASSERT_EQ (run.exitStatus, 0) << run.err;
+        const auto json = parseJson (run);
+
+        for (size_t i = 0; i < chosen.size(); ++i)
+        {
+            const auto reading = figure (json["files"][(int) i], cases[i].key);
+            const auto& c = chosen[i];
+            EXPECT_GE (reading, c.expected - c.below) << cases[i].name << " " << cases[i].key << " at " << rate << " Hz";
+            EXPECT_LE (reading, c.expected + c.above) << cases[i].name << " " << cases[i].key << " at " << rate << " Hz";
+        }
+    }
+}
+
+TEST (CliMeasure, CurveFileHoldsTheShortTermLoudnessEveryTenthOfASecond)
+{
+    const TemporaryFolder folder;
+    const auto quiet = folder.folder().getChildFile ("quiet.wav");
+    const auto loud = folder.folder().getChildFile ("loud.wav");
+    ASSERT_TRUE (writeWavFile (quiet, EbuTestSignals::tones (48000.0, {{5.0, -33.0}}), 48000.0));
+    ASSERT_TRUE (writeWavFile (loud, EbuTestSignals::tones (48000.0, {{4.0, -23.0}}), 48000.0));
+    const auto csv = folder.folder().getChildFile ("curve.csv");
+
+    const auto run = runCli ({"measure", "--curve", csv.getFullPathName(), quiet.getFullPathName(), loud.getFullPathName()});
+    ASSERT_EQ (run.exitStatus, 0) << run.err;
+
+    juce::StringArray lines;
+    lines.addLines (csv.loadFileAsString().trimEnd());
+    ASSERT_EQ (lines.size(), 1 + 50);
+    EXPECT_EQ (lines[0], "time_s," + quiet.getFullPathName() + "," + loud.getFullPathName());
+
+    for (int k = 1; k <= 50; ++k)
+    {
+        const auto cells = juce::StringArray::fromTokens (lines[k], ",", "");
+        ASSERT_EQ (cells.size(), 3) << lines[k];
+        EXPECT_NEAR (cells[0].getDoubleValue(), 0.1 * k, 1.0e-9);
+
+        // The first 3 s count silence before the start; the shorter file's column ends.
+        if (k >= 30)
+            EXPECT_NEAR (cells[1].getDoubleValue(), -33.0, 0.1) << lines[k];
+
+        if (k >= 30 && k <= 40)
+            EXPECT_NEAR (cells[2].getDoubleValue(), -23.0, 0.1) << lines[k];
+
+        if (k > 40)
+            EXPECT_TRUE (cells[2].isEmpty()) << lines[k];
+    }
+}
+
+TEST (CliMeasure, NearSilentFilesAreNotMatched)
+{
+    struct Case
+    {
+        const char* description;
+        std::vector<double> levelsDbfs; // below -200: digital silence
+        bool matched;
+    };
+
+    const Case cases[] = {
+        {"two files below the gate", {-80.0, -85.0}, false},
+        {"one measurable file and one silent", {-20.0, -300.0}, false},
+        {"two quiet files rise by 24 dB at most", {-60.0, -62.0}, true},
+    };
+
+    const TemporaryFolder folder;
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray arguments{"measure", "--json"};
+
+        for (size_t i = 0; i < c.levelsDbfs.size(); ++i)
+        {
+            const auto file = folder.folder().getChildFile ("file" + juce::String ((int) i) + ".wav");
+            ASSERT_TRUE (writeWavFile (file, EbuTestSignals::tones (48000.0, {{4.0, c.levelsDbfs[i]}}), 48000.0));
+            arguments.add (file.getFullPathName());
+        }
+
+        const auto run = runCli (arguments);
+        ASSERT_EQ (run.exitStatus, 0) << c.description << run.err;
+        const auto json = parseJson (run);
+
+        if (! c.matched)
+        {
+            EXPECT_TRUE (json["matchedLoudness"].isVoid()) << c.description;
+            EXPECT_TRUE (run.err.contains ("measurable")) << c.description << run.err;
+            continue;
+        }
+
+        for (int i = 0; i < (int) c.levelsDbfs.size(); ++i)
+            EXPECT_LE ((double) json["files"][i]["matchGainDb"], 24.0 + 1.0e-9) << c.description;
+
+        EXPECT_NEAR ((double) json["files"][1]["matchGainDb"], 24.0, 1.0e-9) << c.description;
+    }
 }

@@ -1,4 +1,5 @@
 #include "EncodedFiles.h"
+#include "engine/StereoDownmix.h"
 #include "engine/TrackDecoder.h"
 #include "support/AudioFixtures.h"
 #include "support/LoadWaiting.h"
@@ -108,7 +109,9 @@ TEST (Loading, RealFilesOfEveryFormatLoadAtTheHostRate)
         // loader's own, made again here.
         DecodedTrack decoded;
         ASSERT_EQ ((int) TrackDecoder::decode (processor->formatManager, file, 48000.0, decoded), (int) LoadFailure::none);
-        const auto& fileAudio = decoded.audio;
+        // A file of more than two channels plays as its stereo downmix, so that every channel
+        // is heard.
+        const auto fileAudio = StereoDownmix::toStereo (decoded.audio, decoded.layout);
         EXPECT_EQ (fileAudio.getNumChannels(), expectedChannels);
         EXPECT_EQ (fileAudio.getNumSamples(), reference.getNumSamples());
         EXPECT_EQ (loaded.waveform.size(), 512u);
@@ -119,14 +122,20 @@ TEST (Loading, RealFilesOfEveryFormatLoadAtTheHostRate)
                                         : expectedConvertedLength (reference.getNumSamples(), c.fileRate, 48000.0);
         EXPECT_EQ (loaded.playAudio.getNumSamples(), expectedLength);
 
-        // The track holds the file's first channels, in order, as the framework decodes them.
+        // The track holds the file's channels as the framework decodes them, a file of more
+        // than two channels mixed down to stereo.
+        const auto layout = juce::AudioChannelSet::canonicalChannelSet (c.channels);
+        const auto heard = StereoDownmix::toStereo (reference, layout);
+        const auto heardSource = StereoDownmix::toStereo (source, layout);
+
         for (int channel = 0; channel < expectedChannels; ++channel)
-            EXPECT_EQ (largestDifference (fileAudio, channel, reference, channel), 0.0f) << channel;
+            EXPECT_EQ (largestDifference (fileAudio, channel, heard, channel), 0.0f) << channel;
 
         if (isLossless (c.codec))
         {
+            // The downmix adds up to three channels' rounding.
             for (int channel = 0; channel < expectedChannels; ++channel)
-                EXPECT_LT (largestDifference (fileAudio, channel, source, channel), 1.0e-4f) << channel;
+                EXPECT_LT (largestDifference (fileAudio, channel, heardSource, channel), 3.0e-4f) << channel;
         }
 
         if (juce::exactlyEqual (c.fileRate, 48000.0))

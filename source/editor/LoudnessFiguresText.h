@@ -1,0 +1,8 @@
+#pragma once
+
+#include "engine/TrackSlot.h"
+
+/** A track's loudness figures as one line for the info view: loudness, loudest momentary and
+    short-term loudness, loudness range and peak-to-loudness ratio, each left out when it
+    could not be measured; empty when none could. */
+juce::String describeFigures (const TrackSlot::Measurements& figures);
