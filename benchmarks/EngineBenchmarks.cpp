@@ -12,6 +12,7 @@
 //  - loading that file with everything after its first two seconds made exact zeros against
 //    loading it unchanged.
 
+#include "BenchmarkAudio.h"
 #include "ReferenceMeter.h"
 #include "engine/QuenlarAudioProcessor.h"
 
@@ -33,6 +34,7 @@
 
 namespace
 {
+using namespace BenchmarkAudio;
 using Clock = std::chrono::steady_clock;
 
 double secondsSince (Clock::time_point start)
@@ -60,26 +62,6 @@ const juce::File& benchmarkFolder()
 {
     static const BenchmarkHome home;
     return home.folder;
-}
-
-juce::AudioBuffer<float> makeMusicLikeNoise (int channels, int samples)
-{
-    juce::AudioBuffer<float> audio (channels, samples);
-    juce::Random random (42);
-
-    for (int c = 0; c < channels; ++c)
-    {
-        auto* data = audio.getWritePointer (c);
-        auto smoothed = 0.0f;
-
-        for (int i = 0; i < samples; ++i)
-        {
-            smoothed = 0.9f * smoothed + 0.1f * (random.nextFloat() * 2.0f - 1.0f);
-            data[i] = 0.3f * smoothed + 0.05f * (float) std::sin (0.01 * i * (c + 1));
-        }
-    }
-
-    return audio;
 }
 
 //==============================================================================
@@ -189,19 +171,6 @@ const juce::File& fiveMinuteWav()
         return made;
     }();
     return file;
-}
-
-/** Resident memory figures of this process from the kernel, in bytes. */
-int64_t residentBytes (const char* field)
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-
-    while (std::getline (status, line))
-        if (line.rfind (field, 0) == 0)
-            return std::atoll (line.c_str() + std::strlen (field)) * 1024;
-
-    return -1;
 }
 
 /** Restarts the kernel's high-water mark of resident memory; false where that is not allowed. */
@@ -451,19 +420,6 @@ struct LongFiles
     juce::File silentTail;
 };
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
-{
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), hostRate, 2, 16, {}, 0));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-}
-
 const LongFiles& longFiles()
 {
     static const LongFiles files = []
@@ -471,13 +427,13 @@ const LongFiles& longFiles()
         LongFiles made { benchmarkFolder().getChildFile ("ten-minutes.wav"), benchmarkFolder().getChildFile ("two-seconds-then-zeros.wav") };
         auto audio = makeMusicLikeNoise (2, (int) hostRate * longSeconds);
 
-        if (! writeWav (made.music, audio))
+        if (! writeWav (made.music, audio, hostRate, 16))
             return LongFiles {};
 
         const auto kept = (int) hostRate * 2;
         audio.clear (kept, audio.getNumSamples() - kept);
 
-        if (! writeWav (made.silentTail, audio))
+        if (! writeWav (made.silentTail, audio, hostRate, 16))
             return LongFiles {};
 
         return made;
