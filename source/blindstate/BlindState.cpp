@@ -9,21 +9,6 @@ namespace
 {
 constexpr int numRows = QuenlarAudioProcessor::numSlots;
 constexpr int loudnessMatchJob = 0;
-
-bool isFullPermutation (const std::vector<int>& order)
-{
-    if (order.size() != (size_t) numRows)
-        return false;
-
-    auto sorted = order;
-    std::sort (sorted.begin(), sorted.end());
-
-    for (int i = 0; i < numRows; ++i)
-        if (sorted[(size_t) i] != i)
-            return false;
-
-    return true;
-}
 } // namespace
 
 BlindState::BlindState (QuenlarAudioProcessor& processorToUse)
@@ -65,7 +50,7 @@ void BlindState::selectAdjacentTrack (int step)
 
 bool BlindState::setRowOrder (std::vector<int> order)
 {
-    if (isTestRunning() || ! (order.empty() || isFullPermutation (order)))
+    if (isTestRunning() || ! (order.empty() || BlindTestSession::isPermutation (order, numRows)))
         return false;
 
     rowOrder = std::move (order);

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-namespace
-{
-bool isPermutation (std::vector<int> order, int size)
+bool BlindTestSession::isPermutation (std::vector<int> order, int size)
 {
     if ((int) order.size() != size)
         return false;
@@ -17,7 +15,6 @@ bool isPermutation (std::vector<int> order, int size)
 
     return true;
 }
-} // namespace
 
 BlindTestSession::BlindTestSession (BlindTestKind kindToUse, juce::StringArray names, juce::StringArray letterLabels)
     : kind (kindToUse)

@@ -71,6 +71,9 @@ public:
     static constexpr int lowestRating = 1;
     static constexpr int highestRating = 5;
 
+    /** Whether `order` holds each of 0 to size - 1 exactly once. */
+    static bool isPermutation (std::vector<int> order, int size);
+
     /** trackNames in the test's track order (the slots in ascending order); letters in row
         order, as many as tracks. */
     BlindTestSession (BlindTestKind kind, juce::StringArray trackNames, juce::StringArray letters);
