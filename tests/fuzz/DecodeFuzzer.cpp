@@ -55,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             continue;
         }
 
-        if (channels < 1 || channels > 2 || length <= 0 || ! (track.sampleRate > 0.0) || ! FiniteSamples::allFinite (track.audio))
+        // A file of up to maxDecodedChannels is decoded whole (the loader mixes it down),
+        // with a layout naming each channel; a wider one gives its first two.
+        if (channels < 1 || channels > TrackDecoder::maxDecodedChannels || track.layout.size() != channels
+            || length <= 0 || ! (track.sampleRate > 0.0) || ! FiniteSamples::allFinite (track.audio))
             __builtin_trap();
     }
 
