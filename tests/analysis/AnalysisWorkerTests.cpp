@@ -241,6 +241,9 @@ namespace
     match whose every figure is that of the pure functions on the tracks at the new rate. */
 void expectDiscardedOrMatchedAt (QuenlarAudioProcessor& processor, double newRate)
 {
+    // A job pressed while the tracks are converted to the new rate waits for them first.
+    ASSERT_TRUE (waitForLoads (processor));
+
     if (processor.analysisWorker != nullptr)
     {
         ASSERT_TRUE (processor.analysisWorker->waitForThreadToExit (120000));
