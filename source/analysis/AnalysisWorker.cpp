@@ -146,9 +146,18 @@ void QuenlarAudioProcessor::startAnalysis (int job)
         return;
     }
 
+    // A rate change on the host's thread moves tracks out of their slots under
+    // trackStorageLock, so they are counted under it (and before workerLock, which a rate
+    // change takes first).
+    const auto loadedTracks = [this]
+    {
+        const juce::ScopedLock storage (trackStorageLock);
+        return getNumLoadedTracks();
+    }();
+
     const juce::ScopedLock lock (workerLock);
 
-    if (getNumLoadedTracks() < 2)
+    if (loadedTracks < 2)
     {
         analysisStatus.store (3);
         return;
