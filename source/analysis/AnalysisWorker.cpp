@@ -146,12 +146,12 @@ void QuenlarAudioProcessor::startAnalysis (int job)
         return;
     }
 
-    // A rate change on the host's thread moves tracks out of their slots under
-    // trackStorageLock, so they are counted under it (and before workerLock, which a rate
-    // change takes first).
+    // A rate change on the host's thread moves tracks out of their slots under both track
+    // locks, so they are counted under audioLock, for a moment and on its own: taking
+    // trackStorageLock here would invert the order for a caller that holds audioLock.
     const auto loadedTracks = [this]
     {
-        const juce::ScopedLock storage (trackStorageLock);
+        const juce::ScopedLock lock (audioLock);
         return getNumLoadedTracks();
     }();
 
