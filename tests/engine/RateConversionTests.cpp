@@ -1,5 +1,5 @@
 #include "engine/RateConversion.h"
-#include "support/ToneSpectrum.h"
+#include "support/FrequencyLevels.h"
 #include "engine/Waveform.h"
 #include "analysis/Loudness.h"
 #include "loading/LoadProgress.h"
@@ -176,19 +176,19 @@ TEST (RateConversion, TonesKeepTheirLevelAndGainNothingElse)
     for (const auto& c : cases)
     {
         // Audible tones sit on a bin's centre at the new rate, so that one bin holds them.
-        const auto frequency = c.audible ? ToneSpectrum::binCentre (c.frequency, c.hostRate, fftLength) : c.frequency;
+        const auto frequency = c.audible ? FrequencyLevels::binCentre (c.frequency, c.hostRate, fftLength) : c.frequency;
         const auto fileLength = (int) std::ceil ((fftLength + 2 * settle) * c.fileRate / c.hostRate);
         juce::AudioBuffer<float> converted;
         ASSERT_TRUE (RateConversion::convert (makeTone (fileLength, c.fileRate, frequency, amplitude), c.fileRate, c.hostRate, converted));
 
-        const auto levels = ToneSpectrum::levels (converted.getReadPointer (0, settle), fftLength);
+        const auto levels = FrequencyLevels::levels (converted.getReadPointer (0, settle), fftLength);
         const auto toneBin = (int) std::lround (frequency * fftLength / c.hostRate);
         auto loudestOther = -400.0;
         auto loudestBin = -1;
 
         for (int bin = 0; bin < (int) levels.size(); ++bin)
         {
-            if (c.audible && std::abs (bin - toneBin) <= ToneSpectrum::mainLobeBins)
+            if (c.audible && std::abs (bin - toneBin) <= FrequencyLevels::mainLobeBins)
                 continue;
 
             if (levels[(size_t) bin] > loudestOther)

@@ -1,4 +1,4 @@
-#include "support/ToneSpectrum.h"
+#include "support/FrequencyLevels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +58,7 @@ void fft (std::vector<std::complex<double>>& data)
 }
 } // namespace
 
-namespace ToneSpectrum
+namespace FrequencyLevels
 {
 std::vector<double> levels (const float* samples, int count)
 {
@@ -87,4 +87,4 @@ double binCentre (double frequency, double sampleRate, int count)
 {
     return std::round (frequency * count / sampleRate) * sampleRate / count;
 }
-} // namespace ToneSpectrum
+} // namespace FrequencyLevels
