@@ -1,4 +1,4 @@
-#include "alignment/TrackAlignment.h"
+#include "alignsearch/TrackAlignment.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>

@@ -8,7 +8,7 @@
 
 #include "BenchmarkAudio.h"
 #include "engine/QuenlarAudioProcessor.h"
-#include "engine/RateConversion.h"
+#include "decoding/RateConversion.h"
 #include "loading/TrackBuilder.h"
 
 #include <juce_events/juce_events.h>

@@ -1,6 +1,6 @@
 #include "ReferenceMeter.h"
 
-#include "engine/TrackFormats.h"
+#include "decoding/TrackFormats.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
 #include "alignment/AlignmentJob.h"
 
-#include "alignment/TrackAlignment.h"
+#include "alignsearch/TrackAlignment.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "alignment/TrackAligner.h"
 
-#include "alignment/AlignmentResult.h"
-#include "alignment/TrackAlignment.h"
+#include "alignsearch/AlignmentResult.h"
+#include "alignsearch/TrackAlignment.h"
 #include "engine/QuenlarAudioProcessor.h"
 
 #include <cmath>
@@ -22,7 +22,7 @@ bool TrackAligner::start (const std::function<juce::String (int slot)>& letterFo
     tracks.clear();
     letters.clear();
 
-    for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
+    for (int slot = 0; slot < numSlots; ++slot)
     {
         auto summary = processor.getTrackSummary (slot);
 

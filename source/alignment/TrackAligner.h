@@ -1,7 +1,7 @@
 #pragma once
 
 #include "alignment/AlignmentJob.h"
-#include "engine/TrackSummary.h"
+#include "track/TrackSummary.h"
 
 #include <functional>
 #include <memory>

@@ -15,7 +15,7 @@ bool hasMeasurableLoudness (const TrackSlot& slot)
     return slot.loaded && slot.loudness > TrackSlot::unmeasured;
 }
 
-MatchGains computeMatchGains (std::array<TrackSlot, MatchGains::numSlots>& slots)
+MatchGains computeMatchGains (std::array<TrackSlot, numSlots>& slots)
 {
     MatchGains result;
     auto target = 0.0;

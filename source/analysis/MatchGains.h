@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/TrackSlot.h"
+#include "track/SlotCount.h"
+#include "track/TrackSlot.h"
 
 #include <array>
 
@@ -8,8 +9,6 @@
     loudness every matched track sounds at afterwards. */
 struct MatchGains
 {
-    static constexpr int numSlots = 10;
-
     /** The most a match ever raises a track, in dB. Enough to bring a quiet but real
         programme at -47 LUFS to the -23 LUFS broadcast reference; more would mostly raise
         the noise floor of a near-silent file to a loud, surprising level (a 16-bit file's
@@ -35,4 +34,4 @@ bool hasMeasurableLoudness (const TrackSlot& slot);
     most largestRaiseDb. A loaded track without a measurable loudness stays at 0 dB and does
     not limit the others. Reads each slot's `loaded`, `loudness` and `truePeak` and writes
     its `matchGainDb`. */
-MatchGains computeMatchGains (std::array<TrackSlot, MatchGains::numSlots>& slots);
+MatchGains computeMatchGains (std::array<TrackSlot, numSlots>& slots);

@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr int numRows = QuenlarAudioProcessor::numSlots;
+constexpr int numRows = numSlots;
 constexpr int loudnessMatchJob = 0;
 } // namespace
 
@@ -86,7 +86,7 @@ BlindState::StartOutcome BlindState::startTest (BlindTestKind kind, const TestRo
     juce::StringArray names;
     std::vector<int> slots;
 
-    for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
+    for (int slot = 0; slot < numSlots; ++slot)
     {
         const auto track = processor.getTrackSummary (slot);
 

@@ -261,8 +261,8 @@ int runExportCommand (const juce::StringArray& arguments)
     if (options.files.isEmpty())
         return Console::usageError ("export", "no file given");
 
-    if (options.files.size() > QuenlarAudioProcessor::numSlots)
-        return Console::usageError ("export", "at most " + juce::String (QuenlarAudioProcessor::numSlots) + " files, one per row (A to J)");
+    if (options.files.size() > numSlots)
+        return Console::usageError ("export", "at most " + juce::String (numSlots) + " files, one per row (A to J)");
 
     return exportTracks (options);
 }

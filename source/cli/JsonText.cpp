@@ -1,6 +1,6 @@
 #include "cli/JsonText.h"
 
-#include "engine/TrackSlot.h"
+#include "track/TrackSlot.h"
 
 #include <charconv>
 #include <cmath>

@@ -35,10 +35,10 @@ std::optional<SetMatch> matchTheSet (const std::vector<TrackFiles::Loaded>& resu
         if (results[i].failure.isEmpty())
             measured.push_back (i);
 
-    if (measured.size() < (size_t) minimumTracksToMatch || measured.size() > (size_t) MatchGains::numSlots)
+    if (measured.size() < (size_t) minimumTracksToMatch || measured.size() > (size_t) numSlots)
         return std::nullopt;
 
-    std::array<TrackSlot, MatchGains::numSlots> slots;
+    std::array<TrackSlot, numSlots> slots;
 
     for (size_t s = 0; s < measured.size(); ++s)
     {
@@ -265,12 +265,12 @@ int runMeasureCommand (const juce::StringArray& arguments)
 
     const auto measured = (int) results.size() - failures;
 
-    if (measured > MatchGains::numSlots)
-        Console::printMessage ("quenlar measure: no match gains: the plug-in matches at most " + juce::String (MatchGains::numSlots) + " tracks at a time");
+    if (measured > numSlots)
+        Console::printMessage ("quenlar measure: no match gains: the plug-in matches at most " + juce::String (numSlots) + " tracks at a time");
 
     const auto match = matchTheSet (results);
 
-    if (! match.has_value() && measured >= minimumTracksToMatch && measured <= MatchGains::numSlots)
+    if (! match.has_value() && measured >= minimumTracksToMatch && measured <= numSlots)
         Console::printMessage ("quenlar measure: no match gains: fewer than two files have a measurable loudness");
 
     if (parsed.has ("curve") && measured > 0)

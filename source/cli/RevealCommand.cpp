@@ -5,8 +5,8 @@
 #include "cli/ExitStatus.h"
 #include "cli/HelpText.h"
 #include "engine/QuenlarAudioProcessor.h"
-#include "export/AnswerKey.h"
-#include "export/Reveal.h"
+#include "exportfile/AnswerKey.h"
+#include "exportfile/Reveal.h"
 
 #include <optional>
 
@@ -71,7 +71,7 @@ int runRevealCommand (const juce::StringArray& arguments)
             failure = "is a folder, not a file";
         else if (! file.existsAsFile())
             failure = "no such file";
-        else if (const auto result = revealFile (processor, file, answerKey ? &*answerKey : nullptr); result.revealed)
+        else if (const auto result = revealFile (processor.getFormatManager(), file, answerKey ? &*answerKey : nullptr); result.revealed)
         {
             Console::printResult (given + "\t" + result.text);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TrackSummary.h"
+#include "track/TrackSummary.h"
 
 #include <juce_core/juce_core.h>
 

@@ -6,7 +6,7 @@ namespace
 {
 bool isLoadedSlot (const QuenlarAudioProcessor& processor, int slot)
 {
-    return slot >= 0 && slot < QuenlarAudioProcessor::numSlots && processor.slots[(size_t) slot].loaded;
+    return slot >= 0 && slot < numSlots && processor.slots[(size_t) slot].loaded;
 }
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "editor/QuenlarAudioProcessorEditor.h"
 
-#include "editor/Palette.h"
+#include "look/Palette.h"
 
 namespace
 {
@@ -17,7 +17,7 @@ void QuenlarAudioProcessorEditor::addTrackClicked()
     if (juce::ModifierKeys::getCurrentModifiers().isShiftDown())
     {
         const auto lastSlot = slotForRow (rows - 1);
-        const auto lastRowHoldsTrack = lastSlot >= 0 && lastSlot < QuenlarAudioProcessor::numSlots && processor.slots[(size_t) lastSlot].loaded;
+        const auto lastRowHoldsTrack = lastSlot >= 0 && lastSlot < numSlots && processor.slots[(size_t) lastSlot].loaded;
 
         if (rows > 2 && ! lastRowHoldsTrack)
         {
@@ -27,7 +27,7 @@ void QuenlarAudioProcessorEditor::addTrackClicked()
             return;
         }
     }
-    else if (rows < QuenlarAudioProcessor::numSlots)
+    else if (rows < numSlots)
     {
         // An empty row changes no track, so a match and the output level typed for it stay.
         addLane (rows);
@@ -100,7 +100,7 @@ void QuenlarAudioProcessorEditor::shuffleClicked()
 
 void QuenlarAudioProcessorEditor::setTrackCount (int count)
 {
-    const auto wanted = juce::jlimit (2, (int) QuenlarAudioProcessor::numSlots, count);
+    const auto wanted = juce::jlimit (2, (int) numSlots, count);
 
     if (wanted == (int) lanes.size())
         return;
@@ -109,7 +109,7 @@ void QuenlarAudioProcessorEditor::setTrackCount (int count)
     {
         const auto slot = slotForRow (row);
 
-        if (slot >= 0 && slot < QuenlarAudioProcessor::numSlots && processor.slots[(size_t) slot].loaded && refusedDuringBlindTest (TestGuarded::removeTracks))
+        if (slot >= 0 && slot < numSlots && processor.slots[(size_t) slot].loaded && refusedDuringBlindTest (TestGuarded::removeTracks))
             return;
     }
 
@@ -119,7 +119,7 @@ void QuenlarAudioProcessorEditor::setTrackCount (int count)
     {
         const auto slot = slotForRow ((int) lanes.size() - 1);
 
-        if (slot >= 0 && slot < QuenlarAudioProcessor::numSlots && processor.slots[(size_t) slot].loaded)
+        if (slot >= 0 && slot < numSlots && processor.slots[(size_t) slot].loaded)
         {
             processor.removeTrack (slot);
             removedLoadedRow = true;

@@ -3,7 +3,7 @@
 namespace
 {
 constexpr int minimumRows = 2;
-constexpr int maximumRows = QuenlarAudioProcessor::numSlots;
+constexpr int maximumRows = numSlots;
 
 /** The file chooser and a drop call these from the framework's event loop, where an
     exception would reach the host; a failed load simply leaves the rows as they were. */
@@ -21,7 +21,7 @@ void withinCallback (Action&& action) noexcept
 
 bool isLoadedSlot (const QuenlarAudioProcessor& processor, int slot)
 {
-    return slot >= 0 && slot < QuenlarAudioProcessor::numSlots && processor.slots[(size_t) slot].loaded;
+    return slot >= 0 && slot < numSlots && processor.slots[(size_t) slot].loaded;
 }
 
 /** A row whose slot holds a track or is loading one is no empty row for new files. */
@@ -79,7 +79,7 @@ void QuenlarAudioProcessorEditor::loadFileIntoRow (int row, const juce::File& fi
 
     const auto slot = slotForRow (row);
 
-    if (slot < 0 || slot >= QuenlarAudioProcessor::numSlots)
+    if (slot < 0 || slot >= numSlots)
         return;
 
     // The row shows the load's progress, and a refusal's reason while it keeps its track.
@@ -111,7 +111,7 @@ void QuenlarAudioProcessorEditor::loadFilesIntoEmptyRows (const juce::Array<juce
     {
         const auto slot = slotForRow (row);
 
-        if (slot < 0 || slot >= QuenlarAudioProcessor::numSlots || isOccupiedSlot (processor, slot))
+        if (slot < 0 || slot >= numSlots || isOccupiedSlot (processor, slot))
             continue;
 
         processor.requestLoad (slot, files.getReference (next++));

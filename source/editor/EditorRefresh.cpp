@@ -2,9 +2,9 @@
 
 #include "analysis/LoudnessFigures.h"
 #include "editor/LoudnessFiguresText.h"
-#include "editor/Palette.h"
-#include "loading/LoadFailureText.h"
-#include "engine/NoThrow.h"
+#include "look/Palette.h"
+#include "decoding/LoadFailureText.h"
+#include "basics/NoThrow.h"
 
 #include "update/UpdateCheck.h"
 
@@ -76,7 +76,7 @@ void QuenlarAudioProcessorEditor::refreshLanes()
         auto& lane = *lanes[row];
         const auto slotIndex = slotForRow ((int) row);
 
-        if (slotIndex < 0 || slotIndex >= QuenlarAudioProcessor::numSlots)
+        if (slotIndex < 0 || slotIndex >= numSlots)
             continue;
 
         const auto& slot = processor.slots[(size_t) slotIndex];

@@ -1,7 +1,7 @@
 #include "editor/LaneComponent.h"
 
-#include "editor/InterfaceFont.h"
-#include "editor/Palette.h"
+#include "look/InterfaceFont.h"
+#include "look/Palette.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "alignment/OffsetNudge.h"
+#include "panels/OffsetNudge.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TrackSlot.h"
+#include "track/TrackSlot.h"
 
 /** A track's loudness figures as one line for the info view: loudness, loudest momentary and
     short-term loudness, loudness range and peak-to-loudness ratio, each left out when it

@@ -1,10 +1,10 @@
 #include "editor/MainMenu.h"
 
-#include "editor/Palette.h"
-#include "editor/PanelStyle.h"
+#include "look/Palette.h"
+#include "look/PanelStyle.h"
 #include "editor/QuenlarAudioProcessorEditor.h"
-#include "engine/NoThrow.h"
-#include "update/SiteAddress.h"
+#include "basics/NoThrow.h"
+#include "version/SiteAddress.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "editor/PlayheadOverlay.h"
 
-#include "editor/Palette.h"
+#include "look/Palette.h"
 
 #include <cstdlib>
 

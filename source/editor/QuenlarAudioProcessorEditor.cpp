@@ -1,8 +1,8 @@
 #include "editor/QuenlarAudioProcessorEditor.h"
 
-#include "editor/InterfaceFont.h"
-#include "editor/Palette.h"
-#include "engine/NoThrow.h"
+#include "look/InterfaceFont.h"
+#include "look/Palette.h"
+#include "basics/NoThrow.h"
 
 #include <cmath>
 
@@ -280,7 +280,7 @@ void QuenlarAudioProcessorEditor::resized()
     const auto addY = nextY + (laneH - b) / 2;
     addTrackButton.setBounds (laneX, addY, laneH, b);
     addTrackTextArea = {laneX + laneH, addY, T (50), b};
-    addTrackButton.setVisible (lanes.size() < (size_t) QuenlarAudioProcessor::numSlots);
+    addTrackButton.setVisible (lanes.size() < (size_t) numSlots);
 
     infoOverlay.setBounds (T (12), height / 2, width - 2 * T (12), height / 2 - T (12));
     infoOverlay.textHeight = (float) T (36);

@@ -1,20 +1,20 @@
 #pragma once
 
 #include "alignment/TrackAligner.h"
-#include "blindtest/BlindTestPanel.h"
-#include "editor/ExportPanel.h"
+#include "panels/BlindTestPanel.h"
+#include "panels/ExportPanel.h"
 #include "editor/InfoOverlay.h"
 #include "editor/LaneComponent.h"
 #include "editor/PlayheadOverlay.h"
-#include "editor/QnlLook.h"
-#include "editor/QnlTextButton.h"
+#include "look/QnlLook.h"
+#include "look/QnlTextButton.h"
 #include "editor/ResetConfirmation.h"
-#include "editor/SimpleButton.h"
+#include "look/SimpleButton.h"
 #include "editor/StatusOverlay.h"
 #include "editor/TimelineStrip.h"
 #include "engine/QuenlarAudioProcessor.h"
-#include "export/DecodePanel.h"
-#include "update/UpdatePanel.h"
+#include "panels/DecodePanel.h"
+#include "panels/UpdatePanel.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "editor/ResetConfirmation.h"
 
-#include "editor/InterfaceFont.h"
-#include "editor/Palette.h"
-#include "editor/PanelStyle.h"
+#include "look/InterfaceFont.h"
+#include "look/Palette.h"
+#include "look/PanelStyle.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/SimpleButton.h"
+#include "look/SimpleButton.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #include "editor/StatusOverlay.h"
 
 #include "analysis/AnalysisStatus.h"
-#include "editor/InterfaceFont.h"
-#include "editor/Palette.h"
+#include "look/InterfaceFont.h"
+#include "look/Palette.h"
 #include "engine/QuenlarAudioProcessor.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "editor/TimelineStrip.h"
 
-#include "editor/Palette.h"
+#include "look/Palette.h"
 
 namespace
 {

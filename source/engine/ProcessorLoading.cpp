@@ -1,6 +1,6 @@
 #include "engine/QuenlarAudioProcessor.h"
 
-#include "engine/RateConversion.h"
+#include "decoding/RateConversion.h"
 #include "loading/TrackBuilder.h"
 #include "loading/TrackLoader.h"
 

@@ -1,6 +1,6 @@
 #include "engine/QuenlarAudioProcessor.h"
 
-#include "engine/FiniteSamples.h"
+#include "decoding/FiniteSamples.h"
 
 #include <algorithm>
 
@@ -37,7 +37,7 @@ struct Source
 
 Source sourceFor (const QuenlarAudioProcessor& processor, int slot) noexcept
 {
-    if (slot < 0 || slot >= QuenlarAudioProcessor::numSlots || !processor.slots[(size_t) slot].loaded)
+    if (slot < 0 || slot >= numSlots || !processor.slots[(size_t) slot].loaded)
         return {};
 
     const auto& audio = processor.slots[(size_t) slot].playAudio;

@@ -1,17 +1,15 @@
 #include "engine/QuenlarAudioProcessor.h"
 
-#include "analysis/AnalysisWorker.h"
-#include "editor/QuenlarAudioProcessorEditor.h"
-#include "engine/TrackFormats.h"
+#include "engine/AnalysisWorker.h"
+#include "decoding/TrackFormats.h"
 #include "loading/TrackLoader.h"
-#include "update/UpdateCheck.h"
 
 QuenlarAudioProcessor::QuenlarAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     // A file is offered to the formats in the order they are registered when it is loaded.
     TrackFormats::registerAll (formatManager);
-    trackLoader = std::make_unique<TrackLoader> (*this);
+    trackLoader = std::make_unique<TrackLoader> (static_cast<TrackOwner&> (*this));
 
     for (int i = 0; i < numSlots; ++i)
     {
@@ -65,9 +63,9 @@ void QuenlarAudioProcessor::setStateInformation (const void*, int) {}
 
 bool QuenlarAudioProcessor::hasEditor() const { return true; }
 
-juce::AudioProcessorEditor* QuenlarAudioProcessor::createEditor()
+void QuenlarAudioProcessor::keepUpdateCheck (std::unique_ptr<OwnedJob> check)
 {
-    return new QuenlarAudioProcessorEditor (*this);
+    updateCheck = std::move (check);
 }
 
 void QuenlarAudioProcessor::releaseResources() {}

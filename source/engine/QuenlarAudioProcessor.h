@@ -1,12 +1,15 @@
 #pragma once
 
 #include "blindstate/BlindState.h"
-#include "engine/LoadFailure.h"
+#include "decoding/LoadFailure.h"
 #include "engine/LoopRegion.h"
-#include "engine/TrackSlot.h"
-#include "export/ExportAudio.h"
-#include "engine/TrackSummary.h"
+#include "track/TrackSlot.h"
+#include "engine/OwnedJob.h"
+#include "exportfile/ExportAudio.h"
+#include "track/TrackSummary.h"
 #include "loading/LoadState.h"
+#include "loading/TrackOwner.h"
+#include "track/SlotCount.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,7 +20,6 @@
 #include <memory>
 
 class TrackLoader;
-class UpdateCheck;
 
 namespace SealedName
 {
@@ -33,11 +35,11 @@ struct SealKey;
     (ProcessorTransport.cpp), loading (ProcessorLoading.cpp, with the background loads in
     loading/TrackLoader), playback
     (ProcessorPlayback.cpp), preferences (ProcessorPreferences.cpp), the analysis worker
-    (analysis/) and the exported file format (export/). */
-class QuenlarAudioProcessor : public juce::AudioProcessor
+    (AnalysisWorker.cpp) and exported files (ProcessorExport.cpp, writing with exportfile/). */
+class QuenlarAudioProcessor : public juce::AudioProcessor,
+                              private TrackOwner
 {
 public:
-    static constexpr int numSlots = 10;
     static constexpr const char* versionString = "1.0.6";
 
     /** The rate tracks are loaded at until a device or host gives one, so that the
@@ -76,6 +78,12 @@ public:
 
     //==============================================================================
     // Loading and rate conversion
+    /** The formats tracks and exported files are read with. */
+    juce::AudioFormatManager& getFormatManager() override { return formatManager; }
+
+    /** The rate tracks are kept at: the host's, or defaultSampleRate before it gave one. */
+    double getHostSampleRate() const override { return hostSampleRate.load(); }
+
     [[nodiscard]] bool loadTrack (int slot, const juce::File& file);
 
     /** Why the last loadTrack returned false (none after a load that succeeded). */
@@ -99,13 +107,13 @@ public:
         gain and the match reset, leaving the old track in `incoming` to be freed outside the
         lock. Returns false, changing nothing, when the host's rate has moved away from
         `builtAtRate` meanwhile. Message thread. */
-    [[nodiscard]] bool installLoadedTrack (int slot, TrackSlot& incoming, double builtAtRate);
+    [[nodiscard]] bool installLoadedTrack (int slot, TrackSlot& incoming, double builtAtRate) override;
 
     /** Swaps a track converted to `builtAtRate` after a rate change back into its slot as
         installLoadedTrack does, but at `offset` (at that rate, kept so that one frame stays on
         the timeline) and leaving the loop alone, which the rate change already fitted to the
         tracks as they will be. Message thread. */
-    [[nodiscard]] bool installConvertedTrack (int slot, TrackSlot& incoming, double builtAtRate, int64_t offset);
+    [[nodiscard]] bool installConvertedTrack (int slot, TrackSlot& incoming, double builtAtRate, int64_t offset) override;
 
     /** A copy of what a slot holds, taken under audioLock; an empty summary for a slot out
         of range or not loaded. For readers outside the engine that must not touch `slots`. */
@@ -191,7 +199,7 @@ public:
 
     //==============================================================================
     // Loudness analysis
-    void startAnalysis (int job);
+    void startAnalysis (int job) override;
     void stopAnalysis();
 
     //==============================================================================
@@ -201,12 +209,8 @@ public:
     void savePreferences();
 
     //==============================================================================
-    // Exported files
-    /** Writes one exported file; the name is stored zero-padded to nameFieldBytes (see
-        ExportWavLayout::makeNameChunk). With a seal the name is stored sealed under it
-        instead, bound to the file's letter and audio (SealedName::makeBoundChunk), beside a
-        name chunk that holds only zeros, so that readers that know no seal reveal nothing.
-        Throws nothing. */
+    // Exported files (ProcessorExport.cpp)
+    /** Writes one exported file at the host rate (ExportWav::write). Throws nothing. */
     [[nodiscard]] ExportWavResult writeExportWav (const ExportAudio& audio,
                                                   const juce::File& file,
                                                   const juce::String& originalName,
@@ -217,6 +221,11 @@ public:
                                                   const juce::File& file,
                                                   const juce::String& originalName);
     juce::String readStoredName (const juce::File& file);
+
+    //==============================================================================
+    // Update check
+    /** Keeps the running update check until the processor goes, which ends it first. */
+    void keepUpdateCheck (std::unique_ptr<OwnedJob> check);
 
     //==============================================================================
     // Tracks
@@ -278,7 +287,7 @@ public:
     juce::String updateSeen;
     std::atomic<bool> updateAvailable { false };
     std::atomic<bool> updateCheckStarted { false };
-    std::unique_ptr<UpdateCheck> updateCheck; // message thread
+    std::unique_ptr<OwnedJob> updateCheck; // message thread
 
     /** Guards the slots' audio buffers while they change; the audio thread only try-locks it. */
     juce::CriticalSection audioLock;

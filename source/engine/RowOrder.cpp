@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr int numRows = QuenlarAudioProcessor::numSlots;
+constexpr int numRows = numSlots;
 
 bool isLoadedSlot (const QuenlarAudioProcessor& processor, int slot)
 {

@@ -1,12 +1,12 @@
 #include "export/BlindExport.h"
 
 #include "engine/LockUnlessStopped.h"
-#include "engine/NoThrow.h"
+#include "basics/NoThrow.h"
 #include "engine/QuenlarAudioProcessor.h"
 #include "engine/RowOrder.h"
-#include "export/BlindSamples.h"
-#include "export/ExportFilePlacement.h"
-#include "export/ExportWavLayout.h"
+#include "exportfile/BlindSamples.h"
+#include "exportfile/ExportFilePlacement.h"
+#include "exportfile/ExportWavLayout.h"
 #include "export/FolderOpener.h"
 
 #include <optional>
@@ -14,11 +14,11 @@
 
 namespace
 {
-constexpr int numRows = QuenlarAudioProcessor::numSlots;
+constexpr int numRows = numSlots;
 
 bool isLoadedSlot (const QuenlarAudioProcessor& processor, int slot)
 {
-    return slot >= 0 && slot < QuenlarAudioProcessor::numSlots && processor.slots[(size_t) slot].loaded;
+    return slot >= 0 && slot < numSlots && processor.slots[(size_t) slot].loaded;
 }
 
 int widestLoadedTrack (const QuenlarAudioProcessor& processor)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "export/AnswerKey.h"
-#include "export/ExportAudio.h"
+#include "exportfile/AnswerKey.h"
+#include "exportfile/ExportAudio.h"
 #include "export/ExportObserver.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,7 +1,7 @@
 #include "export/ExportJob.h"
 
-#include "engine/NoThrow.h"
-#include "export/AnswerKey.h"
+#include "basics/NoThrow.h"
+#include "exportfile/AnswerKey.h"
 #include "export/BlindExport.h"
 #include "export/FolderOpener.h"
 

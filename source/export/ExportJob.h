@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/BlindExport.h"
-#include "export/SealedName.h"
+#include "exportfile/SealedName.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "export/FolderOpener.h"
 
-#include "engine/DesktopOpener.h"
+#include "basics/DesktopOpener.h"
 
 bool openFolderInFileBrowser (const juce::File& folder)
 {

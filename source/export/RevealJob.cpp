@@ -1,6 +1,7 @@
 #include "export/RevealJob.h"
 
-#include "engine/NoThrow.h"
+#include "basics/NoThrow.h"
+#include "engine/QuenlarAudioProcessor.h"
 
 RevealJob::RevealJob (QuenlarAudioProcessor& processorToUse, const juce::File& fileToReveal, std::optional<AnswerKey> answerKeyToUse)
     : juce::Thread ("QNL Reveal")
@@ -24,7 +25,7 @@ bool RevealJob::start()
 void RevealJob::run()
 {
     if (! runWithoutThrowing ([this]
-                              { result = revealFile (processor, file, answerKey ? &*answerKey : nullptr); }))
+                              { result = revealFile (processor.getFormatManager(), file, answerKey ? &*answerKey : nullptr); }))
         result = {"The file could not be read", false, false, {}};
 
     finished.store (true);

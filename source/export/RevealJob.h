@@ -1,7 +1,7 @@
 #pragma once
 
-#include "export/AnswerKey.h"
-#include "export/Reveal.h"
+#include "exportfile/AnswerKey.h"
+#include "exportfile/Reveal.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/LoadFailure.h"
-#include "loading/LoadProgress.h"
+#include "decoding/LoadFailure.h"
+#include "decoding/LoadProgress.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,12 +2,12 @@
 
 #include "analysis/Loudness.h"
 #include "analysis/TruePeak.h"
-#include "engine/FiniteSamples.h"
-#include "engine/RateConversion.h"
-#include "engine/StereoDownmix.h"
-#include "engine/TrackDecoder.h"
-#include "engine/Waveform.h"
-#include "loading/LoadProgress.h"
+#include "decoding/FiniteSamples.h"
+#include "decoding/RateConversion.h"
+#include "decoding/StereoDownmix.h"
+#include "decoding/TrackDecoder.h"
+#include "track/Waveform.h"
+#include "decoding/LoadProgress.h"
 
 #include <new>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/LoadFailure.h"
-#include "engine/TrackSlot.h"
+#include "decoding/LoadFailure.h"
+#include "track/TrackSlot.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

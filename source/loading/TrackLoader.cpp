@@ -1,13 +1,10 @@
 #include "loading/TrackLoader.h"
 
-#include "engine/NoThrow.h"
-#include "engine/QuenlarAudioProcessor.h"
+#include "basics/NoThrow.h"
 #include "loading/TrackBuilder.h"
 
 #include <cmath>
 #include <vector>
-
-static_assert (TrackLoader::numSlots == QuenlarAudioProcessor::numSlots);
 
 /** One requested load: what to load and at which rate, and what came of it. The loader's
     table and the job on the pool share it; the job writes the result before `finished`. */
@@ -55,7 +52,7 @@ public:
 private:
     LoadFailure build()
     {
-        return TrackBuilder::build (owner.processor.formatManager, load->file, load->rate, &load->progress, load->track);
+        return TrackBuilder::build (owner.processor.getFormatManager(), load->file, load->rate, &load->progress, load->track);
     }
 
     /** Decodes the file again when it is there, so that only what plays is ever held;
@@ -89,7 +86,7 @@ private:
     TrackLoader& owner;
 };
 
-TrackLoader::TrackLoader (QuenlarAudioProcessor& owner)
+TrackLoader::TrackLoader (TrackOwner& owner)
     : processor (owner)
 {
 }
@@ -117,7 +114,7 @@ void TrackLoader::requestLoad (int slot, const juce::File& file)
     auto load = std::make_shared<Load>();
     load->slot = slot;
     load->file = file;
-    load->rate = processor.hostSampleRate.load();
+    load->rate = processor.getHostSampleRate();
     addLoad (std::move (load));
 }
 
@@ -342,7 +339,7 @@ void TrackLoader::finishConversion (Load& load)
     // convert, unless its file is there to decode again.
     auto held = std::make_shared<TrackSlot>();
     std::swap (*held, load.track);
-    requestConversions ({ { load.slot, load.file, std::move (held), load.rate, offset } }, processor.hostSampleRate.load());
+    requestConversions ({ { load.slot, load.file, std::move (held), load.rate, offset } }, processor.getHostSampleRate());
 }
 
 void TrackLoader::startPendingAnalysisIfIdle()

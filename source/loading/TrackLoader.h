@@ -1,7 +1,9 @@
 #pragma once
 
-#include "engine/TrackSlot.h"
+#include "track/SlotCount.h"
+#include "track/TrackSlot.h"
 #include "loading/LoadState.h"
+#include "loading/TrackOwner.h"
 
 #include <juce_events/juce_events.h>
 
@@ -10,9 +12,7 @@
 #include <memory>
 #include <vector>
 
-class QuenlarAudioProcessor;
-
-/** Loads tracks into the processor's slots on background threads, at most as many at once
+/** Loads tracks into its owner's slots on background threads, at most as many at once
     as the machine has cores, so that neither the host's window nor playback waits for a
     decode. Each track is built beside its slot and handed back on the message thread, where
     the processor swaps it in under audioLock; the window reads the slots on that thread
@@ -31,7 +31,7 @@ public:
     /** How long a refusal stays readable after it happened. */
     static constexpr juce::uint32 failureShownMs = 4000;
 
-    explicit TrackLoader (QuenlarAudioProcessor& owner);
+    explicit TrackLoader (TrackOwner& owner);
     ~TrackLoader() override;
 
     /** Starts loading a file into a slot, calling off a load already running there. */
@@ -78,8 +78,6 @@ public:
     /** Load bodies running on the loader's threads, cancelled ones included until they end. */
     int getNumRunningLoads() const { return runningLoads.load(); }
 
-    static constexpr int numSlots = 10;
-
 private:
     struct Load;
     class Job;
@@ -98,7 +96,7 @@ private:
     void startPendingAnalysisIfIdle();
     bool isBusyLocked() const;
 
-    QuenlarAudioProcessor& processor;
+    TrackOwner& processor;
     std::array<Entry, numSlots> entries;
     int waitingAnalysisJob = -1;
     std::atomic<int> runningLoads { 0 };

@@ -1,9 +1,9 @@
 #include "update/UpdateCheck.h"
 
-#include "engine/NoThrow.h"
+#include "basics/NoThrow.h"
 #include "engine/QuenlarAudioProcessor.h"
-#include "update/SiteAddress.h"
-#include "update/VersionCode.h"
+#include "version/SiteAddress.h"
+#include "version/VersionCode.h"
 
 #include <optional>
 
@@ -120,10 +120,10 @@ void startUpdateCheckAgainst (QuenlarAudioProcessor& processor, const juce::URL&
     if (processor.updateCheckStarted.exchange (true))
         return;
 
-    processor.updateCheck = std::make_unique<UpdateCheck> (processor, siteAddress.getChildURL ("version.txt"));
+    auto check = std::make_unique<UpdateCheck> (processor, siteAddress.getChildURL ("version.txt"));
 
-    if (! processor.updateCheck->start())
-        processor.updateCheck.reset();
+    if (check->start())
+        processor.keepUpdateCheck (std::move (check));
 }
 
 juce::String fetchVersionText (const juce::URL& versionAddress, RequestCanceller* canceller)

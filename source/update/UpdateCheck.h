@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/OwnedJob.h"
 #include "update/RequestCanceller.h"
 
 #include <juce_core/juce_core.h>
@@ -9,7 +10,8 @@ class QuenlarAudioProcessor;
 /** One processor's version check on a thread of its own, which the processor owns:
     destroying it cancels the request in flight and waits for the thread to end (about a
     second at most), so no request outlives the processor, or the module it came from. */
-class UpdateCheck : private juce::Thread
+class UpdateCheck : public OwnedJob,
+                    private juce::Thread
 {
 public:
     UpdateCheck (QuenlarAudioProcessor& processor, const juce::URL& versionAddress);

@@ -1,5 +1,5 @@
-#include "alignment/AlignmentResult.h"
-#include "alignment/OffsetText.h"
+#include "alignsearch/AlignmentResult.h"
+#include "alignsearch/OffsetText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "alignment/TrackAlignment.h"
+#include "alignsearch/TrackAlignment.h"
 #include "support/AudioFixtures.h"
 #include "support/TestMusic.h"
 

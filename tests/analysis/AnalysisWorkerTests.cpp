@@ -1,5 +1,5 @@
 #include "analysis/AnalysisStatus.h"
-#include "analysis/AnalysisWorker.h"
+#include "engine/AnalysisWorker.h"
 #include "analysis/Loudness.h"
 #include "analysis/MatchGains.h"
 #include "analysis/TruePeak.h"
@@ -50,9 +50,9 @@ int settledAnalysisThreads (int wanted)
     return countAnalysisThreads();
 }
 
-std::array<float, QuenlarAudioProcessor::numSlots> currentGains (const QuenlarAudioProcessor& processor)
+std::array<float, numSlots> currentGains (const QuenlarAudioProcessor& processor)
 {
-    std::array<float, QuenlarAudioProcessor::numSlots> gains{};
+    std::array<float, numSlots> gains{};
 
     for (size_t i = 0; i < gains.size(); ++i)
         gains[i] = processor.trackGain[i].load();
@@ -82,7 +82,7 @@ TEST (AnalysisWorker, MeasuresEveryTrackAndPublishesTheMatch)
     EXPECT_TRUE (processor->matchApplied.load());
 
     // The published figures are those of the pure functions on the same tracks.
-    std::array<TrackSlot, QuenlarAudioProcessor::numSlots> expected;
+    std::array<TrackSlot, numSlots> expected;
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
@@ -265,7 +265,7 @@ void expectDiscardedOrMatchedAt (QuenlarAudioProcessor& processor, double newRat
         return;
     }
 
-    std::array<TrackSlot, QuenlarAudioProcessor::numSlots> expected;
+    std::array<TrackSlot, numSlots> expected;
 
     for (size_t i = 0; i < expected.size(); ++i)
     {

@@ -7,7 +7,7 @@
 
 namespace
 {
-using Slots = std::array<TrackSlot, MatchGains::numSlots>;
+using Slots = std::array<TrackSlot, numSlots>;
 
 void measured (Slots& slots, size_t i, double loudness, double truePeak)
 {

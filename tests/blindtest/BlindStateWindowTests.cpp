@@ -4,7 +4,7 @@
 
 #include "blindtest/BlindTestLog.h"
 #include "editor/MainMenu.h"
-#include "editor/Palette.h"
+#include "look/Palette.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 #include "support/LoadWaiting.h"

@@ -2,9 +2,9 @@
 #include "CliFixtures.h"
 #include "CliRun.h"
 #include "engine/RowOrder.h"
-#include "export/AnswerKey.h"
+#include "exportfile/AnswerKey.h"
 #include "export/BlindExport.h"
-#include "export/SealedName.h"
+#include "exportfile/SealedName.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 

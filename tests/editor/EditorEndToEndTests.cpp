@@ -1,7 +1,7 @@
 #include "EditorWindow.h"
 
 #include "analysis/AnalysisStatus.h"
-#include "editor/Palette.h"
+#include "look/Palette.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 #include "support/LoadWaiting.h"

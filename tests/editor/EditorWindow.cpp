@@ -2,7 +2,7 @@
 
 #include "XServerSync.h"
 
-#include "editor/Palette.h"
+#include "look/Palette.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 

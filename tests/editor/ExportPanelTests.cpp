@@ -1,10 +1,10 @@
 #include "../export/FileSizeLimit.h"
 #include "FakeDesktop.h"
 #include "PanelTestSupport.h"
-#include "editor/ExportPanel.h"
-#include "editor/Palette.h"
-#include "export/AnswerKey.h"
-#include "export/Reveal.h"
+#include "panels/ExportPanel.h"
+#include "look/Palette.h"
+#include "exportfile/AnswerKey.h"
+#include "exportfile/Reveal.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 #include "support/TestEnvironment.h"
@@ -366,8 +366,8 @@ TEST (ExportPanel, ASealedExportSavesItsAnswerKeyAndSaysWhere)
     for (const auto& entry : answerKey->entries)
     {
         const auto file = folder.getChildFile (entry.fileName);
-        EXPECT_EQ (revealFile (*processor, file, nullptr).text, "Sealed: open its answer key to reveal");
-        EXPECT_EQ (revealFile (*processor, file, &*answerKey).text, entry.originalName);
+        EXPECT_EQ (revealFile (processor->getFormatManager(), file, nullptr).text, "Sealed: open its answer key to reveal");
+        EXPECT_EQ (revealFile (processor->getFormatManager(), file, &*answerKey).text, entry.originalName);
     }
 }
 

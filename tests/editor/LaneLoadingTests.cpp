@@ -1,6 +1,6 @@
 #include "EditorWindow.h"
 
-#include "editor/Palette.h"
+#include "look/Palette.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 #include "support/LoadWaiting.h"

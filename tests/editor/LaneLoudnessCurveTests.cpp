@@ -3,7 +3,7 @@
 
 #include "editor/LaneComponent.h"
 #include "editor/LoudnessFiguresText.h"
-#include "editor/Palette.h"
+#include "look/Palette.h"
 #include "support/ComponentTesting.h"
 
 #include <gtest/gtest.h>

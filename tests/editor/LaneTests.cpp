@@ -1,7 +1,7 @@
 #include "EditorWindow.h"
 
 #include "editor/LaneComponent.h"
-#include "editor/Palette.h"
+#include "look/Palette.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 #include "support/TestEnvironment.h"

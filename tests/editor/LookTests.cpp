@@ -1,8 +1,8 @@
-#include "editor/InterfaceFont.h"
-#include "editor/Palette.h"
-#include "editor/QnlLook.h"
-#include "editor/QnlTextButton.h"
-#include "editor/SimpleButton.h"
+#include "look/InterfaceFont.h"
+#include "look/Palette.h"
+#include "look/QnlLook.h"
+#include "look/QnlTextButton.h"
+#include "look/SimpleButton.h"
 #include "support/ComponentTesting.h"
 
 #include <gtest/gtest.h>

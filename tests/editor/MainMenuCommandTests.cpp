@@ -2,11 +2,11 @@
 #include "FakeDesktop.h"
 #include "PanelTestSupport.h"
 #include "editor/MainMenu.h"
-#include "editor/Palette.h"
+#include "look/Palette.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 #include "support/TestEnvironment.h"
-#include "update/SiteAddress.h"
+#include "version/SiteAddress.h"
 
 #include <gtest/gtest.h>
 

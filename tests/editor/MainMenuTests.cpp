@@ -1,6 +1,6 @@
 #include "editor/MainMenu.h"
 #include "support/AudioFixtures.h"
-#include "update/SiteAddress.h"
+#include "version/SiteAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "EditorWindow.h"
 
-#include "analysis/AnalysisWorker.h"
+#include "engine/AnalysisWorker.h"
 #include "export/BlindExport.h"
 #include "support/AudioFixtures.h"
 

@@ -1,7 +1,7 @@
 #include "EditorWindow.h"
 #include "PanelTestSupport.h"
 #include "editor/InfoOverlay.h"
-#include "editor/Palette.h"
+#include "look/Palette.h"
 #include "editor/PlayheadOverlay.h"
 #include "editor/StatusOverlay.h"
 #include "support/AudioFixtures.h"

@@ -1,6 +1,6 @@
 #include "PanelTestSupport.h"
 
-#include "editor/Palette.h"
+#include "look/Palette.h"
 #include "engine/QuenlarAudioProcessor.h"
 #include "support/ComponentTesting.h"
 

@@ -1,4 +1,4 @@
-#include "analysis/AnalysisWorker.h"
+#include "engine/AnalysisWorker.h"
 #include "editor/QuenlarAudioProcessorEditor.h"
 #include "support/AudioFixtures.h"
 

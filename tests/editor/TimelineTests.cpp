@@ -1,7 +1,7 @@
 #include "EditorWindow.h"
 
 #include "editor/MainMenu.h"
-#include "editor/Palette.h"
+#include "look/Palette.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>

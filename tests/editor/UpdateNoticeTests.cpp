@@ -4,7 +4,7 @@
 #include "PanelTestSupport.h"
 #include "editor/MainMenu.h"
 #include "support/ComponentTesting.h"
-#include "update/SiteAddress.h"
+#include "version/SiteAddress.h"
 #include "update/UpdateCheck.h"
 
 #include <gtest/gtest.h>

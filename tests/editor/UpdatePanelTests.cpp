@@ -1,10 +1,10 @@
 #include "FakeDesktop.h"
 #include "PanelTestSupport.h"
-#include "editor/Palette.h"
+#include "look/Palette.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
-#include "update/SiteAddress.h"
-#include "update/UpdatePanel.h"
+#include "version/SiteAddress.h"
+#include "panels/UpdatePanel.h"
 
 #include <gtest/gtest.h>
 

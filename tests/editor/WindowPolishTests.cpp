@@ -1,7 +1,7 @@
 #include "EditorWindow.h"
 #include "FakeDesktop.h"
 
-#include "editor/Palette.h"
+#include "look/Palette.h"
 #include "support/ComponentTesting.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "EncodedFiles.h"
 
-#include "engine/TrackFormats.h"
+#include "decoding/TrackFormats.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "CraftedFiles.h"
 #include "EncodedFiles.h"
-#include "engine/TrackDecoder.h"
+#include "decoding/TrackDecoder.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
 #include "EncodedFiles.h"
-#include "engine/StereoDownmix.h"
-#include "engine/TrackDecoder.h"
+#include "decoding/StereoDownmix.h"
+#include "decoding/TrackDecoder.h"
 #include "support/AudioFixtures.h"
 #include "support/LoadWaiting.h"
 #include "support/TestEnvironment.h"
@@ -95,7 +95,7 @@ TEST (Loading, RealFilesOfEveryFormatLoadAtTheHostRate)
         const auto reference = decodeWithFramework (file, &decodedRate);
         ASSERT_GT (reference.getNumSamples(), 0);
 
-        const auto target = slot++ % QuenlarAudioProcessor::numSlots;
+        const auto target = slot++ % numSlots;
         ASSERT_TRUE (processor->loadTrack (target, file));
 
         const auto& loaded = processor->slots[(size_t) target];
@@ -310,7 +310,7 @@ TEST (Loading, ResetsTheMatchAndEveryGain)
     EXPECT_EQ (processor->outputGain.load(), 1.0f);
     EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
 
-    for (int i = 0; i < QuenlarAudioProcessor::numSlots; ++i)
+    for (int i = 0; i < numSlots; ++i)
         EXPECT_EQ (processor->trackGain[(size_t) i].load(), (i == 0 || i == 3 || i == 5) ? 1.0f : 0.0f) << i;
 
     // Loading neither selects nor deselects.

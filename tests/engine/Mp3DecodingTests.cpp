@@ -1,7 +1,7 @@
 #include "EncodedFiles.h"
-#include "engine/FiniteSamples.h"
-#include "engine/TrackDecoder.h"
-#include "engine/TrackFormats.h"
+#include "decoding/FiniteSamples.h"
+#include "decoding/TrackDecoder.h"
+#include "decoding/TrackFormats.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 

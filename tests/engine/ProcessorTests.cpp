@@ -1,4 +1,4 @@
-#include "engine/Mp3Format.h"
+#include "decoding/Mp3Format.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ TEST (Processor, StartsEmptyWithTheDocumentedInitialState)
 {
     QuenlarAudioProcessor processor;
 
-    for (int i = 0; i < QuenlarAudioProcessor::numSlots; ++i)
+    for (int i = 0; i < numSlots; ++i)
     {
         const auto& slot = processor.slots[(size_t) i];
         EXPECT_FALSE (slot.loaded);
@@ -188,7 +188,7 @@ TEST (Gains, ResetGivesUnityToLoadedSlotsOnly)
 
     processor->resetGains();
 
-    for (int i = 0; i < QuenlarAudioProcessor::numSlots; ++i)
+    for (int i = 0; i < numSlots; ++i)
         EXPECT_EQ (processor->trackGain[(size_t) i].load(), (i == 0 || i == 3) ? 1.0f : 0.0f) << i;
 
     EXPECT_EQ (processor->outputGain.load(), 1.0f);

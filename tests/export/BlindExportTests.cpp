@@ -196,7 +196,7 @@ TEST_F (BlindExportTest, OneExportTakesOneSuffixForAllItsFiles)
         for (const auto& name : c.before)
             ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("not ours"));
 
-        for (int s = 0; s < QuenlarAudioProcessor::numSlots; ++s)
+        for (int s = 0; s < numSlots; ++s)
             processor->removeTrack (s);
 
         for (int s = 0; s < c.tracks; ++s)

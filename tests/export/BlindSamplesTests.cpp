@@ -1,6 +1,6 @@
 #include "FakeFolderOpener.h"
 #include "export/BlindExport.h"
-#include "export/BlindSamples.h"
+#include "exportfile/BlindSamples.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 

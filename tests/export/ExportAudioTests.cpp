@@ -1,5 +1,5 @@
 #include "engine/QuenlarAudioProcessor.h"
-#include "export/ExportAudio.h"
+#include "exportfile/ExportAudio.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 

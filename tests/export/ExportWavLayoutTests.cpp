@@ -1,4 +1,4 @@
-#include "export/ExportWavLayout.h"
+#include "exportfile/ExportWavLayout.h"
 #include "export/RiffBytes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "FileSizeLimit.h"
 #include "RiffBytes.h"
-#include "export/ExportWavLayout.h"
+#include "exportfile/ExportWavLayout.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "export/Reveal.h"
+#include "exportfile/Reveal.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -25,5 +25,5 @@ TEST (Reveal, ShowsTheStoredNameOrSaysThereIsNone)
     };
 
     for (const auto& [file, shown] : cases)
-        EXPECT_EQ (revealedNameFor (*processor, file), shown) << file.getFileName();
+        EXPECT_EQ (revealedNameFor (processor->getFormatManager(), file), shown) << file.getFileName();
 }

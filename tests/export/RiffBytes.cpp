@@ -1,6 +1,6 @@
 #include "RiffBytes.h"
 
-#include "export/ExportWavLayout.h"
+#include "exportfile/ExportWavLayout.h"
 
 RiffBytes::RiffBytes (const char* formToUse, const char* riffIdToUse)
     : riffId (riffIdToUse)

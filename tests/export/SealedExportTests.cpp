@@ -1,10 +1,10 @@
 #include "FakeFolderOpener.h"
 #include "RiffBytes.h"
-#include "export/AnswerKey.h"
+#include "exportfile/AnswerKey.h"
 #include "export/BlindExport.h"
-#include "export/ExportWavLayout.h"
-#include "export/Reveal.h"
-#include "export/SealedName.h"
+#include "exportfile/ExportWavLayout.h"
+#include "exportfile/Reveal.h"
+#include "exportfile/SealedName.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -147,20 +147,20 @@ TEST_F (SealedExportTest, OnlyItsOwnAnswerKeyRevealsTheNames)
         const auto file = fileOfRow (folder, row);
         SCOPED_TRACE (file.getFileName());
 
-        const auto withoutKey = revealFile (*processor, file, nullptr);
+        const auto withoutKey = revealFile (processor->getFormatManager(), file, nullptr);
         EXPECT_EQ (withoutKey.text, "Sealed: open its answer key to reveal");
         EXPECT_TRUE (withoutKey.sealed);
         EXPECT_FALSE (withoutKey.revealed);
 
-        const auto withKey = revealFile (*processor, file, &*answerKey);
+        const auto withKey = revealFile (processor->getFormatManager(), file, &*answerKey);
         EXPECT_EQ (withKey.text, names[row].isEmpty() ? RevealText::noStoredName : names[row]);
         EXPECT_EQ (withKey.revealed, names[row].isNotEmpty());
 
-        const auto withWrongKey = revealFile (*processor, file, &wrongKey);
+        const auto withWrongKey = revealFile (processor->getFormatManager(), file, &wrongKey);
         EXPECT_EQ (withWrongKey.text, RevealText::otherExport);
         EXPECT_FALSE (withWrongKey.revealed);
 
-        const auto withDamagedKey = revealFile (*processor, file, &damagedKey);
+        const auto withDamagedKey = revealFile (processor->getFormatManager(), file, &damagedKey);
         EXPECT_EQ (withDamagedKey.text, RevealText::damagedKey);
         EXPECT_FALSE (withDamagedKey.revealed);
     }
@@ -189,7 +189,7 @@ TEST_F (SealedExportTest, AFlippedByteInTheSealedChunkFailsAuthentication)
         const auto file = temporary.file (juce::String ("tampered ") + what + ".wav");
         ASSERT_TRUE (file.replaceWithData (tampered.getData(), tampered.getSize()));
 
-        const auto result = revealFile (*processor, file, &*answerKey);
+        const auto result = revealFile (processor->getFormatManager(), file, &*answerKey);
         EXPECT_EQ (result.text, RevealText::failedAuthentication);
         EXPECT_FALSE (result.revealed);
         EXPECT_TRUE (result.sealed);
@@ -263,7 +263,7 @@ TEST_F (SealedExportTest, ASealedNameOpensOnlyInItsOwnFileUnchanged)
         const auto file = temporary.file (juce::String ("case ") + c.what + ".wav");
         ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
 
-        const auto result = revealFile (*processor, file, c.key);
+        const auto result = revealFile (processor->getFormatManager(), file, c.key);
         EXPECT_EQ (result.text, c.text);
         EXPECT_EQ (result.revealed, c.revealed);
         EXPECT_EQ (result.warning, c.warning);
@@ -383,14 +383,14 @@ TEST (SealedExportAnswerKey, IsPrivateFromTheStartAndRevealsWhatAnInterruptedExp
 
     // What a crash right after the first file would have left reveals that file.
     const auto first = folder.getChildFile ("A.wav");
-    EXPECT_EQ (revealFile (*processor, first, &*observer.keyAfterFirstFile).text, names[2]);
+    EXPECT_EQ (revealFile (processor->getFormatManager(), first, &*observer.keyAfterFirstFile).text, names[2]);
 
     EXPECT_EQ (modeOf (keyFile), 0600);
     EXPECT_TRUE (keyFile.loadFileAsString().contains ("Status: incomplete"));
     const auto finalKey = AnswerKey::load (keyFile);
     ASSERT_TRUE (finalKey.has_value());
-    EXPECT_EQ (revealFile (*processor, first, &*finalKey).text, names[2]);
-    EXPECT_TRUE (revealFile (*processor, first, &*finalKey).warning.isEmpty());
+    EXPECT_EQ (revealFile (processor->getFormatManager(), first, &*finalKey).text, names[2]);
+    EXPECT_TRUE (revealFile (processor->getFormatManager(), first, &*finalKey).warning.isEmpty());
 
     // An export that runs to its end marks its key complete.
     const auto wholeKey = temporary.file ("whole key.txt");

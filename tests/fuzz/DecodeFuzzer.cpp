@@ -1,6 +1,6 @@
-#include "engine/FiniteSamples.h"
-#include "engine/TrackDecoder.h"
-#include "engine/TrackFormats.h"
+#include "decoding/FiniteSamples.h"
+#include "decoding/TrackDecoder.h"
+#include "decoding/TrackFormats.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

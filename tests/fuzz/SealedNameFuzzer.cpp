@@ -1,6 +1,6 @@
-#include "export/AnswerKey.h"
-#include "export/ExportWavLayout.h"
-#include "export/SealedName.h"
+#include "exportfile/AnswerKey.h"
+#include "exportfile/ExportWavLayout.h"
+#include "exportfile/SealedName.h"
 
 #include <cstddef>
 #include <cstdint>

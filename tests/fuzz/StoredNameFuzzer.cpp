@@ -1,4 +1,4 @@
-#include "export/ExportWavLayout.h"
+#include "exportfile/ExportWavLayout.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "loading/LoadFailureText.h"
-#include "loading/LoadProgress.h"
+#include "decoding/LoadFailureText.h"
+#include "decoding/LoadProgress.h"
 
 #include <gtest/gtest.h>
 

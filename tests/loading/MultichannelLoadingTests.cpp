@@ -1,7 +1,7 @@
 // A 5.1 file through the real loading path: measured with its channels weighed as BS.1770
 // has them, and played as its stereo downmix with every channel but the LFE in it.
 #include "analysis/Loudness.h"
-#include "engine/StereoDownmix.h"
+#include "decoding/StereoDownmix.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
 #include "analysis/AnalysisStatus.h"
-#include "engine/RateConversion.h"
-#include "loading/LoadFailureText.h"
+#include "decoding/RateConversion.h"
+#include "decoding/LoadFailureText.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 #include "support/LoadWaiting.h"
@@ -236,7 +236,7 @@ TEST (TrackLoader, DestroyingTheProcessorMidLoadReturnsPromptly)
 
     auto processor = makePreparedProcessor (48000.0);
 
-    for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
+    for (int slot = 0; slot < numSlots; ++slot)
         processor->requestLoad (slot, file);
 
     ASSERT_TRUE (waitUntilUnderWay (*processor, 0));
@@ -319,7 +319,7 @@ TEST (TrackLoader, ARateChangeConvertsTenTracksInTheBackground)
     auto processor = makePreparedProcessor (44100.0);
     std::vector<juce::AudioBuffer<float>> originals;
 
-    for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
+    for (int slot = 0; slot < numSlots; ++slot)
     {
         if (slot % 2 == 0)
         {
@@ -338,7 +338,7 @@ TEST (TrackLoader, ARateChangeConvertsTenTracksInTheBackground)
     processor->prepareToPlay (48000.0, 512);
 
     // Every lane says its track is being converted, and the slots play silence meanwhile.
-    for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
+    for (int slot = 0; slot < numSlots; ++slot)
     {
         const auto state = processor->getLoadState (slot);
         EXPECT_EQ (state.kind, LoadState::Kind::loading) << slot;
@@ -357,7 +357,7 @@ TEST (TrackLoader, ARateChangeConvertsTenTracksInTheBackground)
     processor->prepareToPlay (96000.0, 512);
     ASSERT_TRUE (waitForLoads (*processor));
 
-    for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
+    for (int slot = 0; slot < numSlots; ++slot)
     {
         const auto& track = processor->slots[(size_t) slot];
         ASSERT_TRUE (track.loaded) << slot;

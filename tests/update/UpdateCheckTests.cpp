@@ -3,7 +3,7 @@
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 #include "support/TestEnvironment.h"
-#include "update/SiteAddress.h"
+#include "version/SiteAddress.h"
 #include "update/UpdateCheck.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "update/VersionCode.h"
+#include "version/VersionCode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,108 @@
+#include "look/QnlLook.h"
+
+#include "look/InterfaceFont.h"
+#include "look/Palette.h"
+
+QnlLook::QnlLook()
+    : typeface (interfaceTypeface())
+{
+    applyPalette();
+}
+
+void QnlLook::applyPalette()
+{
+    const auto& palette = *currentPalette;
+
+    setColour (juce::ResizableWindow::backgroundColourId, palette[Palette::background]);
+    setColour (juce::Label::textColourId, palette[Palette::text]);
+    setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
+    setColour (juce::TextEditor::textColourId, palette[Palette::text]);
+    setColour (juce::TextEditor::backgroundColourId, palette[Palette::fieldBackground]);
+    setColour (juce::TextEditor::outlineColourId, palette[Palette::outline]);
+    setColour (juce::TextEditor::highlightColourId, palette[Palette::text].withAlpha ((juce::uint8) 51));
+    setColour (juce::PopupMenu::backgroundColourId, palette[Palette::background]);
+    setColour (juce::PopupMenu::textColourId, palette[Palette::text]);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, palette[Palette::text]);
+    setColour (juce::PopupMenu::highlightedTextColourId, palette[Palette::background]);
+}
+
+juce::Typeface::Ptr QnlLook::getTypefaceForFont (const juce::Font&)
+{
+    return typeface;
+}
+
+void QnlLook::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+{
+    // The border keeps the menu from reading as a piece cut out of the window under it.
+    g.fillAll ((*currentPalette)[Palette::background]);
+    g.setColour ((*currentPalette)[Palette::outline]);
+    g.drawRect (0, 0, width, height, 1);
+}
+
+void QnlLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                 bool isSeparator, bool isActive, bool isHighlighted,
+                                 bool isTicked, bool hasSubMenu,
+                                 const juce::String& text, const juce::String&,
+                                 const juce::Drawable*, const juce::Colour*)
+{
+    if (isSeparator)
+    {
+        g.setColour ((*currentPalette)[Palette::outline].withAlpha ((juce::uint8) 51));
+        g.fillRect (juce::Rectangle<float> ((float) (area.getX() + 10),
+                                            (float) (area.getY() + area.getHeight() / 2) - 0.5f,
+                                            (float) (area.getWidth() - 20),
+                                            1.0f));
+        return;
+    }
+
+    const auto background = findColour (isHighlighted ? juce::PopupMenu::highlightedBackgroundColourId
+                                                       : juce::PopupMenu::backgroundColourId);
+    auto foreground = findColour (isHighlighted ? juce::PopupMenu::highlightedTextColourId
+                                                : juce::PopupMenu::textColourId);
+
+    if (! isActive)
+        foreground = foreground.withAlpha ((juce::uint8) 128);
+
+    g.setColour (background);
+    g.fillRect (area);
+
+    // The framework lays the items out across the menu's whole width, over the sides of the
+    // border that drawPopupMenuBackground draws, so each item redraws its piece of them.
+    g.setColour ((*currentPalette)[Palette::outline]);
+    g.fillRect (area.withWidth (1));
+    g.fillRect (area.withLeft (area.getRight() - 1));
+
+    g.setColour (foreground);
+    g.setFont (getPopupMenuFont());
+
+    const auto textWidth = std::max (0, std::max (0, area.getWidth() - 20) - 15);
+    g.drawText (text, area.getX() + 20, area.getY(), textWidth, area.getHeight(),
+                juce::Justification::centredLeft, true);
+
+    if (isTicked)
+        g.fillRect (area.getX() + 8, area.getY() + area.getHeight() / 2 - 3, 6, 6);
+
+    if (hasSubMenu)
+    {
+        juce::Path arrow;
+        arrow.addTriangle (0.0f, 0.0f, 0.0f, 10.0f, 6.0f, 5.0f);
+        g.fillPath (arrow, juce::AffineTransform::translation ((float) (area.getX() + area.getWidth() - 15),
+                                                               (float) (area.getY() + area.getHeight() / 2 - 5)));
+    }
+}
+
+juce::Font QnlLook::getPopupMenuFont()
+{
+    return interfaceFont (20.0f);
+}
+
+juce::Font QnlLook::getLabelFont (juce::Label&)
+{
+    return interfaceFont (16.0f);
+}
+
+void QnlLook::drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphics& g, const juce::Path&, juce::Image&)
+{
+    g.setColour ((*currentPalette)[Palette::background]);
+    g.fillRect (box.getLocalBounds());
+}
