@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite:
+#   0. the layer check: no room of source/ includes one of a higher layer;
 #   1. the optimised build: unit, real-host and window tests (under a virtual display), and
 #      the benchmarks, which print their figures against references measured in the same run;
 #   2. clang with AddressSanitizer and UBSan: the whole suite again, plus a bounded fuzz run;
@@ -22,6 +23,9 @@ run_ctest() {
 targets_with_label() {
     ctest --test-dir "$1" -N -L "$2" | awk '/Test +#/ { print $3 }'
 }
+
+echo "== layers"
+"$here/scripts/check-layers.sh"
 
 echo "== optimised build"
 "$here/scripts/build.sh" release
