@@ -80,8 +80,8 @@ void PlaybackBlockAgainstPlainCopy (benchmark::State& state)
     QuenlarAudioProcessor processor;
     processor.prepareToPlay (hostRate, blockSize);
     {
-        const juce::ScopedLock lock (processor.audioLock);
-        auto& slot = processor.slots[0];
+        const juce::ScopedLock lock (processor.audioLockForTesting());
+        auto& slot = processor.slotForTesting (0);
         slot.fileSampleRate = hostRate;
         slot.playAudio = track;
         slot.loaded = true;

@@ -154,11 +154,12 @@ void RateChangeWithTenLongTracks (benchmark::State& state)
         processor->prepareToPlay (hostRate, 512);
 
         {
-            const juce::ScopedLock storage (processor->trackStorageLock);
-            const juce::ScopedLock lock (processor->audioLock);
+            const juce::ScopedLock storage (processor->trackStorageLockForTesting());
+            const juce::ScopedLock lock (processor->audioLockForTesting());
 
-            for (auto& slot : processor->slots)
+            for (int index = 0; index < numSlots; ++index)
             {
+                auto& slot = processor->slotForTesting (index);
                 slot.playAudio = juce::AudioBuffer<float> (const_cast<float* const*> (track.getArrayOfReadPointers()), 2, track.getNumSamples());
                 slot.fileSampleRate = hostRate;
                 slot.name = "gone.wav";

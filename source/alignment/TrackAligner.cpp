@@ -34,7 +34,7 @@ bool TrackAligner::start (const std::function<juce::String (int slot)>& letterFo
         letters.add (letterForSlot ? letterForSlot (slot) : juce::String (slot + 1));
     }
 
-    rate = processor.hostSampleRate.load();
+    rate = processor.getHostSampleRate();
 
     if (slots.size() < 2 || ! (rate > 0.0))
         return false;
@@ -86,7 +86,7 @@ void TrackAligner::cancel()
 
 bool TrackAligner::tracksUnchanged (const std::vector<int>& slots) const
 {
-    if (! juce::exactlyEqual (processor.hostSampleRate.load(), rate) || slots.size() != tracks.size())
+    if (! juce::exactlyEqual (processor.getHostSampleRate(), rate) || slots.size() != tracks.size())
         return false;
 
     for (size_t i = 0; i < slots.size(); ++i)

@@ -1,27 +1,28 @@
 #include "analysis/AnalysisStatus.h"
 
-juce::String analysisStatusText (int status, double matchedLoudness)
+juce::String analysisStatusText (AnalysisStatus status, double matchedLoudness)
 {
     switch (status)
     {
-        case 1:
+        case AnalysisStatus::running:
             return "Analyzing";
 
-        case 2:
+        case AnalysisStatus::finished:
             if (matchedLoudness <= -120.0)
                 return "Matched";
 
             return "Matched " + juce::String (matchedLoudness, 2) + " LUFS";
 
-        case 3:
+        case AnalysisStatus::refused:
             return "Need 2 files";
 
-        case 4:
+        case AnalysisStatus::waitingForLoads:
             return "Waiting for files";
 
-        case 5:
+        case AnalysisStatus::tooFewMeasurable:
             return "Need 2 measurable files";
 
+        case AnalysisStatus::idle:
         default:
             return {};
     }

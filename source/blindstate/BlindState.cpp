@@ -81,8 +81,8 @@ BlindState::StartOutcome BlindState::startTest (BlindTestKind kind, const TestRo
 
     BlindTestLog::Setting newSetting;
     newSetting.started = juce::Time::getCurrentTime();
-    newSetting.hostSampleRate = processor.hostSampleRate.load();
-    newSetting.loudnessMatched = processor.matchApplied.load();
+    newSetting.hostSampleRate = processor.getHostSampleRate();
+    newSetting.loudnessMatched = processor.isMatchApplied();
     juce::StringArray names;
     std::vector<int> slots;
 
@@ -131,23 +131,23 @@ std::vector<int> BlindState::orderOf (const TestRows& rows) const
 
 bool BlindState::beginRoundWithOrder (std::vector<int> order)
 {
-    auto matched = processor.matchApplied.load();
+    auto matched = processor.isMatchApplied();
 
     // A test that began matched compares matched tracks in every round. A match that is
     // ready comes back at once; one that must be measured again (after a change of the
     // host's rate) is started, and the round notes when it comes on.
     if (setting.loudnessMatched && ! matched)
     {
-        if (processor.matchReady.load())
+        if (processor.isMatchReady())
         {
             processor.applyMatch();
             matched = true;
         }
         else
         {
-            const auto status = processor.analysisStatus.load();
+            const auto status = processor.getAnalysisStatus();
 
-            if (status != 1 && status != 4)
+            if (status != AnalysisStatus::running && status != AnalysisStatus::waitingForLoads)
                 processor.startAnalysis (loudnessMatchJob);
         }
     }
@@ -225,7 +225,7 @@ void BlindState::abandonTest()
 void BlindState::checkMatching()
 {
     if (isTestRunning())
-        session->noteMatching (processor.matchApplied.load(), secondsIntoRound());
+        session->noteMatching (processor.isMatchApplied(), secondsIntoRound());
 }
 
 double BlindState::secondsIntoRound() const

@@ -19,8 +19,6 @@ namespace
 {
 constexpr int blockSize = 512;
 constexpr int loudnessMatchJob = 0;
-constexpr int analysisRunning = 1;
-constexpr int analysisFinished = 2;
 constexpr int minimumTracksToMatch = 2;
 
 struct ExportOptions
@@ -53,10 +51,10 @@ bool applyLoudnessMatch (QuenlarAudioProcessor& processor)
 {
     processor.startAnalysis (loudnessMatchJob);
 
-    while (processor.analysisStatus.load() == analysisRunning)
+    while (processor.getAnalysisStatus() == AnalysisStatus::running)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
-    return processor.analysisStatus.load() == analysisFinished && processor.matchApplied.load();
+    return processor.getAnalysisStatus() == AnalysisStatus::finished && processor.isMatchApplied();
 }
 
 /** Moves the progress bar on as each file is finished. */

@@ -28,7 +28,7 @@ Probe probe (QuenlarAudioProcessor& processor, const juce::File& file)
     if (result.failure.isNotEmpty())
         return result;
 
-    const std::unique_ptr<juce::AudioFormatReader> reader (processor.formatManager.createReaderFor (file));
+    const std::unique_ptr<juce::AudioFormatReader> reader (processor.getFormatManager().createReaderFor (file));
 
     if (reader == nullptr)
         result.failure = "not audio in a format Quenlar reads (WAV, AIFF, FLAC, Ogg Vorbis, MP3)";

@@ -4,16 +4,12 @@
 
 namespace
 {
-bool isLoadedSlot (const QuenlarAudioProcessor& processor, int slot)
-{
-    return slot >= 0 && slot < numSlots && processor.slots[(size_t) slot].loaded;
-}
 } // namespace
 
 void QuenlarAudioProcessorEditor::alignTracks()
 {
     // An offset tells tracks apart, so nothing moves them while names are hidden.
-    if (refusedDuringBlindTest (TestGuarded::alignTracks) || processor.blindMode)
+    if (refusedDuringBlindTest (TestGuarded::alignTracks) || processor.isBlindMode())
         return;
 
     const auto letterForSlot = [this] (int slot)
@@ -33,10 +29,10 @@ void QuenlarAudioProcessorEditor::nudgeOffsetOfRow (int row, int direction, bool
 {
     const auto slot = slotForRow (row);
 
-    if (refusedDuringBlindTest (TestGuarded::moveOffsets) || processor.blindMode || ! isLoadedSlot (processor, slot))
+    if (refusedDuringBlindTest (TestGuarded::moveOffsets) || processor.isBlindMode() || ! processor.isSlotLoaded (slot))
         return;
 
-    const auto millisecond = std::max<int64_t> (1, std::llround (processor.hostSampleRate.load() / 1000.0));
+    const auto millisecond = std::max<int64_t> (1, std::llround (processor.getHostSampleRate() / 1000.0));
     const auto step = fine ? int64_t{1} : millisecond;
     processor.setTrackOffset (slot, processor.getTrackOffset (slot) + (direction < 0 ? -step : step));
     refreshLanes();
@@ -46,7 +42,7 @@ void QuenlarAudioProcessorEditor::resetOffsetOfRow (int row)
 {
     const auto slot = slotForRow (row);
 
-    if (refusedDuringBlindTest (TestGuarded::moveOffsets) || processor.blindMode || ! isLoadedSlot (processor, slot))
+    if (refusedDuringBlindTest (TestGuarded::moveOffsets) || processor.isBlindMode() || ! processor.isSlotLoaded (slot))
         return;
 
     processor.setTrackOffset (slot, 0);

@@ -17,7 +17,7 @@ void QuenlarAudioProcessorEditor::addTrackClicked()
     if (juce::ModifierKeys::getCurrentModifiers().isShiftDown())
     {
         const auto lastSlot = slotForRow (rows - 1);
-        const auto lastRowHoldsTrack = lastSlot >= 0 && lastSlot < numSlots && processor.slots[(size_t) lastSlot].loaded;
+        const auto lastRowHoldsTrack = processor.isSlotLoaded (lastSlot);
 
         if (rows > 2 && ! lastRowHoldsTrack)
         {
@@ -51,13 +51,13 @@ void QuenlarAudioProcessorEditor::matchClicked()
     if (refusedDuringBlindTest (TestGuarded::matchLoudness))
         return;
 
-    if (processor.matchApplied.load())
+    if (processor.isMatchApplied())
     {
         processor.resetGains();
         return;
     }
 
-    if (processor.matchReady.load())
+    if (processor.isMatchReady())
     {
         processor.applyMatch();
         return;
@@ -77,10 +77,10 @@ void QuenlarAudioProcessorEditor::blindClicked()
     if (processor.getNumLoadedTracks() < 2 || refusedDuringBlindTest (TestGuarded::blindShuffle))
         return;
 
-    processor.blindMode = ! processor.blindMode;
+    processor.setBlindMode (! processor.isBlindMode());
 
     // Switching off keeps the shuffled rows, now with their names shown.
-    if (processor.blindMode)
+    if (processor.isBlindMode())
         processor.getBlindState().reshuffleKeepingRow();
 
     resized();
@@ -109,7 +109,7 @@ void QuenlarAudioProcessorEditor::setTrackCount (int count)
     {
         const auto slot = slotForRow (row);
 
-        if (slot >= 0 && slot < numSlots && processor.slots[(size_t) slot].loaded && refusedDuringBlindTest (TestGuarded::removeTracks))
+        if (processor.isSlotLoaded (slot) && refusedDuringBlindTest (TestGuarded::removeTracks))
             return;
     }
 
@@ -119,7 +119,7 @@ void QuenlarAudioProcessorEditor::setTrackCount (int count)
     {
         const auto slot = slotForRow ((int) lanes.size() - 1);
 
-        if (slot >= 0 && slot < numSlots && processor.slots[(size_t) slot].loaded)
+        if (processor.isSlotLoaded (slot))
         {
             processor.removeTrack (slot);
             removedLoadedRow = true;
@@ -135,7 +135,7 @@ void QuenlarAudioProcessorEditor::setTrackCount (int count)
     if (removedLoadedRow)
     {
         processor.stopPlayback();
-        processor.targetSlot.store (processor.getFirstLoadedSlot());
+        processor.setTargetSlot (processor.getFirstLoadedSlot());
     }
 
     setSize (getWidth(), preferredHeight());

@@ -19,15 +19,10 @@ void withinCallback (Action&& action) noexcept
     }
 }
 
-bool isLoadedSlot (const QuenlarAudioProcessor& processor, int slot)
-{
-    return slot >= 0 && slot < numSlots && processor.slots[(size_t) slot].loaded;
-}
-
 /** A row whose slot holds a track or is loading one is no empty row for new files. */
 bool isOccupiedSlot (const QuenlarAudioProcessor& processor, int slot)
 {
-    return isLoadedSlot (processor, slot) || processor.isTrackLoading (slot);
+    return processor.isSlotLoaded (slot) || processor.isTrackLoading (slot);
 }
 } // namespace
 
@@ -127,10 +122,10 @@ void QuenlarAudioProcessorEditor::removeTrackOfRow (int row)
     processor.removeTrack (slot);
 
     // The highlight must not stay on a row that has nothing left to play.
-    const auto selected = processor.targetSlot.load();
+    const auto selected = processor.getTargetSlot();
 
-    if (selected == slot || ! isLoadedSlot (processor, selected))
-        processor.targetSlot.store (nearestLoadedSlot (row));
+    if (selected == slot || ! processor.isSlotLoaded (selected))
+        processor.setTargetSlot (nearestLoadedSlot (row));
 }
 
 int QuenlarAudioProcessorEditor::nearestLoadedSlot (int row) const
@@ -139,7 +134,7 @@ int QuenlarAudioProcessorEditor::nearestLoadedSlot (int row) const
 
     for (int distance = 1; distance < rows; ++distance)
         for (const auto candidate : {row + distance, row - distance})
-            if (candidate >= 0 && candidate < rows && isLoadedSlot (processor, slotForRow (candidate)))
+            if (candidate >= 0 && candidate < rows && processor.isSlotLoaded (slotForRow (candidate)))
                 return slotForRow (candidate);
 
     return -1;
@@ -149,6 +144,6 @@ void QuenlarAudioProcessorEditor::selectRow (int row)
 {
     const auto slot = slotForRow (row);
 
-    if (isLoadedSlot (processor, slot))
-        processor.targetSlot.store (slot);
+    if (processor.isSlotLoaded (slot))
+        processor.setTargetSlot (slot);
 }

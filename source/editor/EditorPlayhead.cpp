@@ -76,10 +76,10 @@ int QuenlarAudioProcessorEditor::playheadX() const
     if (processor.getFirstLoadedSlot() < 0)
         return -1;
 
-    int64_t at = processor.position.load();
+    int64_t at = processor.getPosition();
 
-    if (! processor.playing.load() && processor.cueSet.load())
-        at = processor.cuePosition.load();
+    if (! processor.isPlaying() && processor.isCueSet())
+        at = processor.getCuePosition();
 
     return timelineX (at);
 }

@@ -27,25 +27,22 @@ void QuenlarAudioProcessorEditor::refreshOnTick()
 {
     // The first tick of the first window of this processor starts the version check. The
     // check claims the processor's once-only flag itself, so the tick must not claim it first.
-    if (! processor.updateCheckStarted.load())
+    if (! processor.isUpdateCheckStarted())
         startUpdateCheck (processor);
 
-    if (processor.updateAvailable.load() && ! updateNoticeShown && ! exportPanel.isVisible() && ! decodePanel.isVisible())
+    if (processor.isUpdateAvailable() && ! updateNoticeShown && ! exportPanel.isVisible() && ! decodePanel.isVisible())
     {
         updateNoticeShown = true;
         showUpdatePanel();
     }
 
     // As soon as a track exists one is selected, and it sounds without a crossfade.
-    if (processor.targetSlot.load() < 0)
+    if (processor.getTargetSlot() < 0)
     {
         const auto first = processor.getFirstLoadedSlot();
 
         if (first >= 0)
-        {
-            processor.targetSlot.store (first);
-            processor.currentSlot.store (first);
-        }
+            processor.selectWithoutCrossfade (first);
     }
 
     refreshLanes();
@@ -62,10 +59,10 @@ void QuenlarAudioProcessorEditor::refreshLanes()
 {
     // The timeline's length, so that every lane draws its track where it plays.
     const auto longest = processor.getPlayLength();
-    const auto hostRate = processor.hostSampleRate.load();
-    const auto matchApplied = processor.matchApplied.load();
-    const auto outputGain = processor.outputGain.load();
-    const auto selectedSlot = processor.targetSlot.load();
+    const auto hostRate = processor.getHostSampleRate();
+    const auto matchApplied = processor.isMatchApplied();
+    const auto outputGain = processor.getOutputGain();
+    const auto selectedSlot = processor.getTargetSlot();
 
     // During a blind test nothing on a row may tell the tracks apart: no name, no loudness,
     // no waveform (its shape and length give a track away).
@@ -79,21 +76,21 @@ void QuenlarAudioProcessorEditor::refreshLanes()
         if (slotIndex < 0 || slotIndex >= numSlots)
             continue;
 
-        const auto& slot = processor.slots[(size_t) slotIndex];
+        const auto& slot = processor.getTrack (slotIndex);
         lane.hasTrack = slot.loaded;
-        lane.hidden = processor.blindMode || testRunning;
+        lane.hidden = processor.isBlindMode() || testRunning;
         lane.trackName = slot.name;
         lane.letter = juce::String::charToString ((juce::juce_wchar) ('A' + (int) row));
         lane.loudness = matchApplied || testRunning ? -120.0 : processor.getMeasurements (slotIndex).loudness;
         lane.waveform = &slot.waveform;
-        lane.waveformGain = outputGain * processor.trackGain[(size_t) slotIndex].load();
+        lane.waveformGain = outputGain * processor.getTrackGain (slotIndex);
         lane.loudnessCurve = &slot.loudnessCurve;
         lane.curveStep = hostRate * LoudnessFigures::curveInterval;
 
         const auto figures = processor.getMeasurements (slotIndex);
         lane.notMatched = matchApplied && slot.loaded && ! (figures.loudness > TrackSlot::unmeasured);
         lane.figuresText = lane.hidden || ! slot.loaded ? juce::String() : describeFigures (figures);
-        lane.hideWaveform = processor.hideWaveforms || testRunning;
+        lane.hideWaveform = processor.areWaveformsHidden() || testRunning;
         lane.viewLength = longest;
         lane.trackLength = slot.playAudio.getNumSamples();
         lane.selected = slotIndex == selectedSlot;
@@ -116,7 +113,7 @@ void QuenlarAudioProcessorEditor::refreshButtons()
     const auto loadedTracks = processor.getNumLoadedTracks();
     const auto enoughTracks = loadedTracks >= 2;
 
-    blindButton.setToggleState (processor.blindMode, juce::dontSendNotification);
+    blindButton.setToggleState (processor.isBlindMode(), juce::dontSendNotification);
 
     if (previousButton.isVisible() != enoughTracks)
         previousButton.setVisible (enoughTracks);
@@ -133,8 +130,8 @@ void QuenlarAudioProcessorEditor::refreshButtons()
         }
     };
 
-    setToggle (playButton, processor.playing.load());
-    setToggle (matchButton, processor.matchApplied.load());
+    setToggle (playButton, processor.isPlaying());
+    setToggle (matchButton, processor.isMatchApplied());
 
     // With fewer than two tracks the toggles mean nothing, whatever state they were left in.
     for (auto* button : {&matchButton, &blindButton, &shuffleButton})
@@ -160,15 +157,15 @@ void QuenlarAudioProcessorEditor::refreshButtons()
 
 void QuenlarAudioProcessorEditor::refreshStatusBox()
 {
-    const auto status = processor.analysisStatus.load();
+    const auto status = processor.getAnalysisStatus();
     auto analysisShown = true;
 
-    if (status == 1 || status == 4)
+    if (status == AnalysisStatus::running || status == AnalysisStatus::waitingForLoads)
     {
         statusOverlay.setVisible (true);
         statusHoldTicks = statusHoldAfterJob;
     }
-    else if ((status == 2 || status == 3) && statusHoldTicks > 0)
+    else if ((status == AnalysisStatus::finished || status == AnalysisStatus::refused) && statusHoldTicks > 0)
     {
         --statusHoldTicks;
     }
@@ -237,7 +234,7 @@ void QuenlarAudioProcessorEditor::refreshInfoView()
         }
     };
 
-    if (processor.hideInfo)
+    if (processor.isInfoHidden())
     {
         clearShownText();
         pendingInfoText.clear();
@@ -294,7 +291,7 @@ bool QuenlarAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::C
     if (key.getKeyCode() != juce::KeyPress::spaceKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
         return false;
 
-    if (processor.playing.load())
+    if (processor.isPlaying())
         processor.stopPlayback();
     else
         processor.startPlayback();

@@ -35,26 +35,26 @@ juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const Mai
 
     menu.addItem (MainMenuItem::reset, "Reset");
     // Offered during a blind test too, so that choosing it says why it must wait.
-    menu.addItem (MainMenuItem::exportFiles, "Export", processor.blindMode || processor.getBlindState().isTestRunning());
+    menu.addItem (MainMenuItem::exportFiles, "Export", processor.isBlindMode() || processor.getBlindState().isTestRunning());
     menu.addItem (MainMenuItem::revealExportedFiles, "Reveal Exported Files");
     menu.addItem (MainMenuItem::blindTest, "Blind Test", processor.getNumLoadedTracks() >= 2);
     // Offsets tell tracks apart, so they are not found while names are hidden.
-    menu.addItem (MainMenuItem::alignTracks, "Align Tracks", processor.getNumLoadedTracks() >= 2 && ! processor.blindMode);
-    menu.addItem ("Play from Start", true, processor.playFromStart, [actions]
+    menu.addItem (MainMenuItem::alignTracks, "Align Tracks", processor.getNumLoadedTracks() >= 2 && ! processor.isBlindMode());
+    menu.addItem ("Play from Start", true, processor.getPlayFromStart(), [actions]
                   { runIfBound (actions.togglePlayFromStart); });
     menu.addItem (MainMenuItem::clearLoop, "Clear Loop", processor.hasLoopRegion());
     // The item names the mode it switches to.
-    menu.addItem (MainMenuItem::colourMode, processor.lightMode ? "Dark Mode" : "Light Mode");
-    menu.addItem ("Hide Info View", true, processor.hideInfo, [actions]
+    menu.addItem (MainMenuItem::colourMode, processor.isLightMode() ? "Dark Mode" : "Light Mode");
+    menu.addItem ("Hide Info View", true, processor.isInfoHidden(), [actions]
                   { runIfBound (actions.toggleHideInfo); });
-    menu.addItem ("Hide Waveforms", true, processor.hideWaveforms, [actions]
+    menu.addItem ("Hide Waveforms", true, processor.areWaveformsHidden(), [actions]
                   { runIfBound (actions.toggleHideWaveforms); });
 
     juce::PopupMenu sizes;
 
     for (const auto factor : mainMenuWindowSizes)
     {
-        const auto ticked = std::abs (processor.zoom - factor) < 0.001f;
+        const auto ticked = std::abs (processor.getZoom() - factor) < 0.001f;
         sizes.addItem (juce::String (juce::roundToInt (factor * 100.0f)) + "%", true, ticked, [actions, factor]
                        {
                            if (actions.setWindowSize)
@@ -64,7 +64,7 @@ juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const Mai
 
     menu.addSubMenu ("Window Size", sizes, true);
     menu.addItem (MainMenuItem::updateOrSite,
-                  processor.latestVersion.isNotEmpty() ? juce::String ("Update Available") : productSiteHost());
+                  processor.getLatestVersion().isNotEmpty() ? juce::String ("Update Available") : productSiteHost());
 
     return menu;
 }
@@ -80,7 +80,7 @@ juce::PopupMenu buildMainMenuFor (QuenlarAudioProcessorEditor& editor)
     {
         // Lasts as long as the processor; deliberately not a saved preference.
         if (window != nullptr)
-            window->processor.playFromStart = !window->processor.playFromStart;
+            window->processor.setPlayFromStart (! window->processor.getPlayFromStart());
     };
 
     actions.toggleHideInfo = [window]
@@ -89,9 +89,9 @@ juce::PopupMenu buildMainMenuFor (QuenlarAudioProcessorEditor& editor)
             return;
 
         auto& processor = window->processor;
-        processor.hideInfo = !processor.hideInfo;
+        processor.setInfoHidden (! processor.isInfoHidden());
 
-        if (processor.hideInfo)
+        if (processor.isInfoHidden())
         {
             window->infoOverlay.helpText.clear();
             window->infoOverlay.repaint();
@@ -105,7 +105,7 @@ juce::PopupMenu buildMainMenuFor (QuenlarAudioProcessorEditor& editor)
         if (window == nullptr)
             return;
 
-        window->processor.hideWaveforms = !window->processor.hideWaveforms;
+        window->processor.setWaveformsHidden (! window->processor.areWaveformsHidden());
         window->processor.savePreferences();
         window->repaint();
     };
@@ -145,7 +145,7 @@ void QuenlarAudioProcessorEditor::handleMainMenuResult (int itemId)
         case MainMenuItem::exportFiles:
         {
             // The state may have changed while the menu was open.
-            if (refusedDuringBlindTest (TestGuarded::exportFiles) || ! processor.blindMode)
+            if (refusedDuringBlindTest (TestGuarded::exportFiles) || ! processor.isBlindMode())
                 return;
 
             exportPanel.rowOrder = processor.getBlindState().getRowOrder();
@@ -171,7 +171,7 @@ void QuenlarAudioProcessorEditor::handleMainMenuResult (int itemId)
             return;
 
         case MainMenuItem::updateOrSite:
-            if (processor.latestVersion.isNotEmpty())
+            if (processor.getLatestVersion().isNotEmpty())
                 showUpdatePanel();
             else
                 openInBrowser (productSiteAddress());
@@ -179,8 +179,8 @@ void QuenlarAudioProcessorEditor::handleMainMenuResult (int itemId)
             return;
 
         case MainMenuItem::colourMode:
-            processor.lightMode = !processor.lightMode;
-            selectPalette (processor.lightMode);
+            processor.setLightMode (! processor.isLightMode());
+            selectPalette (processor.isLightMode());
             look.applyPalette();
             applyColours();
             repaint();
@@ -249,7 +249,7 @@ void QuenlarAudioProcessorEditor::resetEverything()
 
 void QuenlarAudioProcessorEditor::setWindowZoom (float factor)
 {
-    processor.zoom = factor;
+    processor.setZoom (factor);
     setSize (windowWidthFor (factor), preferredHeight());
     processor.savePreferences();
 }

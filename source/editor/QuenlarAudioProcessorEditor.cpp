@@ -44,7 +44,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     infoOverlay.helpText = {};
     infoOverlay.textHeight = 16.0f;
 
-    selectPalette (processor.lightMode);
+    selectPalette (processor.isLightMode());
     look.applyPalette();
     setLookAndFeel (&look);
 
@@ -118,8 +118,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     updatePanel.onClose = [this]
     {
         updatePanel.setVisible (false);
-        processor.updateSeen = processor.latestVersion;
-        processor.updateAvailable.store (false);
+        processor.dismissUpdate();
         processor.savePreferences();
     };
 
@@ -320,9 +319,9 @@ void QuenlarAudioProcessorEditor::resized()
 //==============================================================================
 double QuenlarAudioProcessorEditor::displayedLevel() const
 {
-    const auto gain = std::max ((double) processor.outputGain.load(), 1.0e-6);
-    const auto ceiling = std::max ((double) processor.outputGainCeiling.load(), 1.0e-6);
-    return processor.matchedLoudness.load() + 20.0 * std::log10 (gain / ceiling);
+    const auto gain = std::max ((double) processor.getOutputGain(), 1.0e-6);
+    const auto ceiling = std::max ((double) processor.getOutputGainCeiling(), 1.0e-6);
+    return processor.getMatchedLoudness() + 20.0 * std::log10 (gain / ceiling);
 }
 
 void QuenlarAudioProcessorEditor::paint (juce::Graphics& g)
@@ -345,7 +344,7 @@ void QuenlarAudioProcessorEditor::paint (juce::Graphics& g)
     labelLeftOf (blindButton, "Blind/Shuffle");
     labelLeftOf (shuffleButton, "Shuffle");
 
-    if (processor.matchApplied.load())
+    if (processor.isMatchApplied())
     {
         g.drawText ("LUFS", matchButton.getX() - labelGap - labelWidth, scaled (132), labelWidth, scaled (29),
                     juce::Justification::centredRight, false);
@@ -367,7 +366,7 @@ void QuenlarAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 {
     const auto point = event.getPosition();
 
-    if (processor.matchApplied.load() && levelArea.contains (point))
+    if (processor.isMatchApplied() && levelArea.contains (point))
     {
         levelDragging = true;
         levelDragMoved = false;
@@ -398,7 +397,7 @@ void QuenlarAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
 
 void QuenlarAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 {
-    if (levelDragging && ! levelDragMoved && processor.matchApplied.load())
+    if (levelDragging && ! levelDragMoved && processor.isMatchApplied())
         openTextField (levelField, levelArea, {});
 
     levelDragging = false;

@@ -22,7 +22,7 @@ StatusOverlay::StatusOverlay (QuenlarAudioProcessor& processorToUse)
 void StatusOverlay::paint (juce::Graphics& g)
 {
     const auto text = message.isNotEmpty() ? message
-                                           : analysisStatusText (processor.analysisStatus.load(), processor.matchedLoudness.load());
+                                           : analysisStatusText (processor.getAnalysisStatus(), processor.getMatchedLoudness());
 
     if (text.isEmpty())
         return;

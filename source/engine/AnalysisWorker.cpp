@@ -23,7 +23,7 @@ void QuenlarAudioProcessor::AnalysisWorker::run()
     // A measurement that cannot finish leaves nothing matched and the status idle.
     if (! runWithoutThrowing ([this]
                               { measureAndPublish(); }))
-        owner->analysisStatus.store (0);
+        owner->analysisStatus.store (AnalysisStatus::idle);
 }
 
 void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
@@ -116,7 +116,7 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     // Too few tracks with a loudness: nothing is matched, the tracks play as they are.
     if (! gains.matched)
     {
-        processor.analysisStatus.store (5);
+        processor.analysisStatus.store (AnalysisStatus::tooFewMeasurable);
         return;
     }
 
@@ -130,7 +130,7 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     processor.outputGain.store (gains.outputGain);
     processor.matchReady.store (true);
     processor.matchApplied.store (true);
-    processor.analysisStatus.store (2);
+    processor.analysisStatus.store (AnalysisStatus::finished);
 }
 
 void QuenlarAudioProcessor::startAnalysis (int job)
@@ -139,7 +139,7 @@ void QuenlarAudioProcessor::startAnalysis (int job)
     if (trackLoader->isBusy())
     {
         analysisJob.store (job);
-        analysisStatus.store (4);
+        analysisStatus.store (AnalysisStatus::waitingForLoads);
         trackLoader->startAnalysisWhenLoaded (job);
         return;
     }
@@ -157,14 +157,14 @@ void QuenlarAudioProcessor::startAnalysis (int job)
 
     if (loadedTracks < 2)
     {
-        analysisStatus.store (3);
+        analysisStatus.store (AnalysisStatus::refused);
         return;
     }
 
     analysisJob.store (job);
     stopAnalysis();
     playing.store (false);
-    analysisStatus.store (1);
+    analysisStatus.store (AnalysisStatus::running);
 
     analysisWorker = std::make_unique<AnalysisWorker> (*this, job);
 
@@ -172,7 +172,7 @@ void QuenlarAudioProcessor::startAnalysis (int job)
     if (!analysisWorker->startThread())
     {
         analysisWorker.reset();
-        analysisStatus.store (0);
+        analysisStatus.store (AnalysisStatus::idle);
     }
 }
 

@@ -10,7 +10,7 @@
 class LockUnlessStopped
 {
 public:
-    LockUnlessStopped (juce::CriticalSection& lockToHold, const StopRequest& shouldStop)
+    LockUnlessStopped (const juce::CriticalSection& lockToHold, const StopRequest& shouldStop)
         : lock (lockToHold)
     {
         while (! (held = lock.tryEnter()))
@@ -31,7 +31,7 @@ public:
     bool isHeld() const { return held; }
 
 private:
-    juce::CriticalSection& lock;
+    const juce::CriticalSection& lock;
     bool held = false;
 
     JUCE_DECLARE_NON_COPYABLE (LockUnlessStopped)

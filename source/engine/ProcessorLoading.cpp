@@ -83,7 +83,7 @@ bool QuenlarAudioProcessor::swapInTrack (int slot, TrackSlot& incoming, double b
         fitLoopToPlayLength();
 
     if (! trackLoader->isAnalysisWaiting())
-        analysisStatus.store (0);
+        analysisStatus.store (AnalysisStatus::idle);
 
     return true;
 }
@@ -185,7 +185,7 @@ void QuenlarAudioProcessor::prepareToPlay (double sampleRate, int)
         playing.store (false);
         matchReady.store (false);
         resetGains();
-        analysisStatus.store (0);
+        analysisStatus.store (AnalysisStatus::idle);
     }
 
     trackLoader->requestConversions (std::move (conversions), sampleRate);

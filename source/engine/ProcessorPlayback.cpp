@@ -37,10 +37,10 @@ struct Source
 
 Source sourceFor (const QuenlarAudioProcessor& processor, int slot) noexcept
 {
-    if (slot < 0 || slot >= numSlots || !processor.slots[(size_t) slot].loaded)
+    if (! processor.isSlotLoaded (slot))
         return {};
 
-    const auto& audio = processor.slots[(size_t) slot].playAudio;
+    const auto& audio = processor.getTrack (slot).playAudio;
     return {audio.getArrayOfReadPointers(), audio.getNumChannels(), audio.getNumSamples(),
             &processor.trackGain[(size_t) slot], processor.trackOffset[(size_t) slot].load()};
 }

@@ -177,7 +177,7 @@ void QuenlarAudioProcessor::removeTrack (int slot)
     trackGain[(size_t) slot].store (0.0f);
     trackOffset[(size_t) slot].store (0);
     matchReady.store (false);
-    analysisStatus.store (0);
+    analysisStatus.store (AnalysisStatus::idle);
     fitLoopToPlayLength();
 
     // The tracks that remain keep their matched gains: each was set from its own loudness,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/AnalysisStatus.h"
+#include "analysis/StopRequest.h"
 #include "blindstate/BlindState.h"
 #include "decoding/LoadFailure.h"
 #include "engine/LoopRegion.h"
@@ -17,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TrackLoader;
@@ -201,6 +204,78 @@ public:
     // Loudness analysis
     void startAnalysis (int job) override;
     void stopAnalysis();
+    AnalysisStatus getAnalysisStatus() const noexcept { return analysisStatus.load(); }
+
+    /** A match has been measured and can be applied; applied, it sounds. */
+    bool isMatchReady() const noexcept { return matchReady.load(); }
+    bool isMatchApplied() const noexcept { return matchApplied.load(); }
+
+    /** The gains as the audio thread applies them (linear), and the loudness the matched
+        tracks sound at before the output level moves it. */
+    float getTrackGain (int slot) const noexcept { return isSlotInRange (slot) ? trackGain[(size_t) slot].load() : 0.0f; }
+    float getOutputGain() const noexcept { return outputGain.load(); }
+    float getOutputGainCeiling() const noexcept { return outputGainCeiling.load(); }
+    double getMatchedLoudness() const noexcept { return matchedLoudness.load(); }
+
+    //==============================================================================
+    // The transport as it stands
+    bool isPlaying() const noexcept { return playing.load(); }
+    int64_t getPosition() const noexcept { return position.load(); }
+    int64_t getCuePosition() const noexcept { return cuePosition.load(); }
+    bool isCueSet() const noexcept { return cueSet.load(); }
+
+    /** The selected slot, which the next blocks crossfade to. */
+    int getTargetSlot() const noexcept { return targetSlot.load(); }
+    void setTargetSlot (int slot) noexcept { targetSlot.store (slot); }
+
+    /** Selects a slot that sounds at once, without a crossfade (the first track to arrive). */
+    void selectWithoutCrossfade (int slot) noexcept
+    {
+        targetSlot.store (slot);
+        currentSlot.store (slot);
+    }
+
+    //==============================================================================
+    // The tracks themselves (ProcessorTracks.cpp)
+    /** Whether a slot holds a track; false out of range. Where the slots cannot change:
+        the message thread, inside holdTracks, or the audio thread under audioLock. */
+    bool isSlotLoaded (int slot) const noexcept { return isSlotInRange (slot) && slots[(size_t) slot].loaded; }
+
+    /** A slot's track itself, not a copy, for readers that need its audio or waveform. Read
+        it only where the slots cannot change: on the message thread, which is where they
+        are replaced, inside holdTracks, or on the audio thread under audioLock. The slot
+        must be in range. */
+    const TrackSlot& getTrack (int slot) const noexcept
+    {
+        jassert (isSlotInRange (slot));
+        return slots[(size_t) juce::jlimit (0, numSlots - 1, slot)];
+    }
+
+    /** Calls whileHeld with every slot's audio held in place, as long as it runs, so that
+        another thread may read the tracks (getTrack) while playback goes on. Gives up without
+        calling it when shouldStop asks to while it waits; returns whether it called it. Not
+        for the audio thread. */
+    bool holdTracks (const StopRequest& shouldStop, const std::function<void()>& whileHeld) const;
+
+    //==============================================================================
+    // Window state kept across windows (message thread)
+    bool isLightMode() const noexcept { return lightMode; }
+    void setLightMode (bool light) noexcept { lightMode = light; }
+    bool isInfoHidden() const noexcept { return hideInfo; }
+    void setInfoHidden (bool hidden) noexcept { hideInfo = hidden; }
+    bool areWaveformsHidden() const noexcept { return hideWaveforms; }
+    void setWaveformsHidden (bool hidden) noexcept { hideWaveforms = hidden; }
+    bool isBlindMode() const noexcept { return blindMode; }
+    void setBlindMode (bool blind) noexcept { blindMode = blind; }
+    bool getPlayFromStart() const noexcept { return playFromStart; }
+    void setPlayFromStart (bool fromStart) noexcept { playFromStart = fromStart; }
+
+    /** The zoom as stored; getWindowZoom gives the one the window can use. */
+    float getZoom() const noexcept { return zoom; }
+    void setZoom (float newZoom) noexcept { zoom = newZoom; }
+
+    const juce::String& getExportName() const noexcept { return exportName; }
+    void setExportName (const juce::String& name) { exportName = name; }
 
     //==============================================================================
     // Preferences
@@ -227,9 +302,28 @@ public:
     /** Keeps the running update check until the processor goes, which ends it first. */
     void keepUpdateCheck (std::unique_ptr<OwnedJob> check);
 
-    //==============================================================================
-    // Tracks
-    std::array<TrackSlot, numSlots> slots;
+    /** True for the first caller only: the one that starts this processor's check. */
+    [[nodiscard]] bool claimUpdateCheck() noexcept { return ! updateCheckStarted.exchange (true); }
+    bool isUpdateCheckStarted() const noexcept { return updateCheckStarted.load(); }
+
+    /** The version the check found, and whether it is newer than the one dismissed.
+        Message thread. */
+    void recordLatestVersion (const juce::String& version, bool newer)
+    {
+        latestVersion = version;
+        updateAvailable.store (newer);
+    }
+
+    /** The listener closed the notice: this version is not announced again. Message thread. */
+    void dismissUpdate()
+    {
+        updateSeen = latestVersion;
+        updateAvailable.store (false);
+    }
+
+    bool isUpdateAvailable() const noexcept { return updateAvailable.load(); }
+    const juce::String& getLatestVersion() const noexcept { return latestVersion; }
+    const juce::String& getUpdateSeen() const noexcept { return updateSeen; }
 
     // Written by prepareToPlay on the host's thread, read by loading, the worker and export.
     // A change that converts the tracks again is stored while audioLock is held.
@@ -266,7 +360,7 @@ public:
 
     // Analysis
     std::atomic<int> analysisJob { 0 };
-    std::atomic<int> analysisStatus { 0 };
+    std::atomic<AnalysisStatus> analysisStatus { AnalysisStatus::idle };
     std::atomic<bool> matchReady { false };
     std::atomic<bool> matchApplied { false };
 
@@ -289,6 +383,24 @@ public:
     std::atomic<bool> updateCheckStarted { false };
     std::unique_ptr<OwnedJob> updateCheck; // message thread
 
+    static_assert (std::atomic<bool>::is_always_lock_free);
+    static_assert (std::atomic<int>::is_always_lock_free);
+    static_assert (std::atomic<int64_t>::is_always_lock_free);
+    static_assert (std::atomic<float>::is_always_lock_free);
+    static_assert (std::atomic<double>::is_always_lock_free);
+    static_assert (std::atomic<uint32_t>::is_always_lock_free);
+    static_assert (std::atomic<AnalysisStatus>::is_always_lock_free);
+
+    //==============================================================================
+    // For tests that set a slot up or hold a lock the way the engine does; nothing else
+    // outside the engine uses these.
+    TrackSlot& slotForTesting (int slot) { return slots[(size_t) slot]; }
+    juce::CriticalSection& audioLockForTesting() { return audioLock; }
+    juce::CriticalSection& trackStorageLockForTesting() { return trackStorageLock; }
+
+private:
+    std::array<TrackSlot, numSlots> slots;
+
     /** Guards the slots' audio buffers while they change; the audio thread only try-locks it. */
     juce::CriticalSection audioLock;
 
@@ -299,14 +411,8 @@ public:
         never takes it. */
     juce::CriticalSection trackStorageLock;
 
-    static_assert (std::atomic<bool>::is_always_lock_free);
-    static_assert (std::atomic<int>::is_always_lock_free);
-    static_assert (std::atomic<int64_t>::is_always_lock_free);
-    static_assert (std::atomic<float>::is_always_lock_free);
-    static_assert (std::atomic<double>::is_always_lock_free);
-    static_assert (std::atomic<uint32_t>::is_always_lock_free);
+    static bool isSlotInRange (int slot) noexcept { return slot >= 0 && slot < numSlots; }
 
-private:
     /** Keeps the transport at the same time in the music when the tracks are converted to a
         new rate: every position is rescaled, rounded to the nearest sample and clamped to
         `newPlayLength`, the play length the tracks will have once converted. Called with

@@ -8,7 +8,7 @@ constexpr int numRows = numSlots;
 
 bool isLoadedSlot (const QuenlarAudioProcessor& processor, int slot)
 {
-    return slot >= 0 && slot < numRows && processor.slots[(size_t) slot].loaded;
+    return processor.isSlotLoaded (slot);
 }
 } // namespace
 
@@ -42,7 +42,7 @@ void shuffleRows (std::vector<int>& rowOrder, const QuenlarAudioProcessor& proce
     std::vector<int> loaded;
 
     for (int s = 0; s < numRows; ++s)
-        if (processor.slots[(size_t) s].loaded)
+        if (processor.isSlotLoaded (s))
             loaded.push_back (s);
 
     auto permuted = loaded;

@@ -1,6 +1,5 @@
 #include "export/BlindExport.h"
 
-#include "engine/LockUnlessStopped.h"
 #include "basics/NoThrow.h"
 #include "engine/QuenlarAudioProcessor.h"
 #include "engine/RowOrder.h"
@@ -16,18 +15,13 @@ namespace
 {
 constexpr int numRows = numSlots;
 
-bool isLoadedSlot (const QuenlarAudioProcessor& processor, int slot)
-{
-    return slot >= 0 && slot < numSlots && processor.slots[(size_t) slot].loaded;
-}
-
 int widestLoadedTrack (const QuenlarAudioProcessor& processor)
 {
     int channels = 1;
 
-    for (const auto& slot : processor.slots)
-        if (slot.loaded)
-            channels = juce::jmax (channels, slot.playAudio.getNumChannels());
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (processor.isSlotLoaded (slot))
+            channels = juce::jmax (channels, processor.getTrack (slot).playAudio.getNumChannels());
 
     return channels;
 }
@@ -36,9 +30,9 @@ size_t longestLoadedName (const QuenlarAudioProcessor& processor)
 {
     size_t longest = 0;
 
-    for (const auto& slot : processor.slots)
-        if (slot.loaded)
-            longest = juce::jmax (longest, slot.name.getNumBytesAsUTF8());
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (processor.isSlotLoaded (slot))
+            longest = juce::jmax (longest, processor.getTrack (slot).name.getNumBytesAsUTF8());
 
     return longest;
 }
@@ -89,8 +83,8 @@ BlindSamples::Span spanOf (const QuenlarAudioProcessor& processor, ExportSamples
     std::vector<BlindSamples::TimelineTrack> tracks;
 
     for (int slot = 0; slot < numRows; ++slot)
-        if (isLoadedSlot (processor, slot))
-            tracks.push_back ({processor.getTrackOffset (slot), processor.slots[(size_t) slot].playAudio.getNumSamples()});
+        if (processor.isSlotLoaded (slot))
+            tracks.push_back ({processor.getTrackOffset (slot), processor.getTrack (slot).playAudio.getNumSamples()});
 
     return BlindSamples::commonSpan (tracks);
 }
@@ -102,9 +96,9 @@ int wordBitsOf (const QuenlarAudioProcessor& processor, ExportSamples samples)
 
     std::vector<int> sources;
 
-    for (const auto& slot : processor.slots)
-        if (slot.loaded)
-            sources.push_back (slot.sourcePcmBits);
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (processor.isSlotLoaded (slot))
+            sources.push_back (processor.getTrack (slot).sourcePcmBits);
 
     return BlindSamples::exportWordBits (sources);
 }
@@ -121,7 +115,7 @@ ExportPlan planExport (const QuenlarAudioProcessor& processor, const ExportReque
     const auto samples = request.samples;
     ExportPlan plan;
     plan.nameFieldBytes = BlindExport::nameFieldBytes (processor);
-    plan.sampleRate = processor.hostSampleRate.load();
+    plan.sampleRate = processor.getHostSampleRate();
 
     const auto span = spanOf (processor, samples);
     const auto wordBits = wordBitsOf (processor, samples);
@@ -131,10 +125,10 @@ ExportPlan planExport (const QuenlarAudioProcessor& processor, const ExportReque
     {
         const auto slot = RowOrder::slotForRow (request.rowOrder, row);
 
-        if (! isLoadedSlot (processor, slot))
+        if (! processor.isSlotLoaded (slot))
             continue;
 
-        const auto& track = processor.slots[(size_t) slot];
+        const auto& track = processor.getTrack (slot);
         PlannedFile file;
         file.row = row;
         file.slot = slot;
@@ -183,36 +177,37 @@ public:
             }
         }
 
-        const LockUnlessStopped lock (processor.trackStorageLock, stopRequestOf (observer));
+        auto copied = false;
 
-        if (! lock.isHeld())
-        {
+        const auto held = processor.holdTracks (stopRequestOf (observer), [&]
+                                                {
+            if (! holdsPlannedTrack())
+            {
+                reason = "its track changed while it was written";
+                return;
+            }
+
+            const auto& audio = processor.getTrack (planned.slot).playAudio;
+            const auto frames = (int) juce::jlimit<int64_t> (0, count, planned.length - start);
+            into.setSize (planned.channels, frames, false, false, true);
+
+            for (int channel = 0; channel < planned.channels; ++channel)
+                into.copyFrom (channel, 0, audio, channel, (int) start, frames);
+
+            copied = true; });
+
+        if (! held)
             reason = cancelledReason;
-            return false;
-        }
 
-        if (! holdsPlannedTrack())
-        {
-            reason = "its track changed while it was written";
-            return false;
-        }
-
-        const auto& audio = processor.slots[(size_t) planned.slot].playAudio;
-        const auto frames = (int) juce::jlimit<int64_t> (0, count, planned.length - start);
-        into.setSize (planned.channels, frames, false, false, true);
-
-        for (int channel = 0; channel < planned.channels; ++channel)
-            into.copyFrom (channel, 0, audio, channel, (int) start, frames);
-
-        return true;
+        return copied;
     }
 
 private:
     bool holdsPlannedTrack() const
     {
-        const auto& slot = processor.slots[(size_t) planned.slot];
+        const auto& slot = processor.getTrack (planned.slot);
 
-        return slot.loaded && slot.playAudio.getNumChannels() == planned.channels && slot.playAudio.getNumSamples() == planned.length && (planned.channels == 0 || slot.playAudio.getReadPointer (0) == planned.samples) && slot.file == planned.sourceFile && juce::exactlyEqual (processor.hostSampleRate.load(), sampleRate);
+        return slot.loaded && slot.playAudio.getNumChannels() == planned.channels && slot.playAudio.getNumSamples() == planned.length && (planned.channels == 0 || slot.playAudio.getReadPointer (0) == planned.samples) && slot.file == planned.sourceFile && juce::exactlyEqual (processor.getHostSampleRate(), sampleRate);
     }
 
     QuenlarAudioProcessor& processor;
@@ -271,16 +266,11 @@ ExportOutcome runExportOrThrow (QuenlarAudioProcessor& processor, const ExportRe
 
     ExportPlan plan;
 
+    if (! processor.holdTracks (stopRequestOf (observer), [&]
+                                { plan = planExport (processor, request); }))
     {
-        const LockUnlessStopped lock (processor.trackStorageLock, stopRequestOf (observer));
-
-        if (! lock.isHeld())
-        {
-            outcome.cancelled = true;
-            return outcome;
-        }
-
-        plan = planExport (processor, request);
+        outcome.cancelled = true;
+        return outcome;
     }
 
     outcome.attempted = (int) plan.files.size();
@@ -373,10 +363,10 @@ juce::String rowLetter (int row)
 
 float exportGain (const QuenlarAudioProcessor& processor, int slot)
 {
-    if (! processor.matchApplied.load())
+    if (! processor.isMatchApplied())
         return 1.0f;
 
-    return processor.trackGain[(size_t) slot].load() * processor.outputGainCeiling.load();
+    return processor.getTrackGain (slot) * processor.getOutputGainCeiling();
 }
 
 size_t nameFieldBytes (const QuenlarAudioProcessor& processor)
@@ -388,7 +378,7 @@ ExportAudio exportAudio (const QuenlarAudioProcessor& processor, int slot)
 {
     // Every file spans the whole timeline, each track at its offset, so that the files line
     // up with each other as the tracks play.
-    return {&processor.slots[(size_t) slot].playAudio, widestLoadedTrack (processor), processor.getPlayLength(),
+    return {&processor.getTrack (slot).playAudio, widestLoadedTrack (processor), processor.getPlayLength(),
             exportGain (processor, slot), processor.getTrackOffset (slot)};
 }
 } // namespace BlindExport

@@ -61,9 +61,9 @@ void ExportPanel::NameField::paintOverChildren (juce::Graphics& g)
 ExportPanel::ExportPanel (QuenlarAudioProcessor& processorToUse)
     : processor (processorToUse)
 {
-    nameField.setText (processor.exportName, juce::dontSendNotification);
+    nameField.setText (processor.getExportName(), juce::dontSendNotification);
     nameField.onTextChange = [this]
-    { processor.exportName = nameField.getText(); };
+    { processor.setExportName (nameField.getText()); };
 
     exportButton.textHeight = 20.0f;
     exportButton.highlightOnHover = true;

@@ -117,7 +117,7 @@ void startUpdateCheck (QuenlarAudioProcessor& processor)
 
 void startUpdateCheckAgainst (QuenlarAudioProcessor& processor, const juce::URL& siteAddress)
 {
-    if (processor.updateCheckStarted.exchange (true))
+    if (! processor.claimUpdateCheck())
         return;
 
     auto check = std::make_unique<UpdateCheck> (processor, siteAddress.getChildURL ("version.txt"));
@@ -178,11 +178,10 @@ void handleFetchedVersion (QuenlarAudioProcessor* processor, const juce::String&
 
     const auto own = parseVersion (QuenlarAudioProcessor::versionString);
     const auto fetched = parseVersion (text);
-    const auto seen = parseVersion (processor->updateSeen);
+    const auto seen = parseVersion (processor->getUpdateSeen());
 
     if (own < fetched)
     {
-        processor->latestVersion = text;
-        processor->updateAvailable.store (seen < fetched);
+        processor->recordLatestVersion (text, seen < fetched);
     }
 }

@@ -28,6 +28,6 @@ TEST (AnalysisStatus, TextForEveryStatus)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (analysisStatusText (c.status, c.matchedLoudness), juce::String (c.expected))
+        EXPECT_EQ (analysisStatusText (static_cast<AnalysisStatus> (c.status), c.matchedLoudness), juce::String (c.expected))
             << "status " << c.status << ", " << c.matchedLoudness << " LUFS";
 }

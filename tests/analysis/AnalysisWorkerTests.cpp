@@ -68,16 +68,16 @@ TEST (AnalysisWorker, MeasuresEveryTrackAndPublishesTheMatch)
 
     {
         // Holding the lock keeps the worker from measuring, so the running state is seen.
-        const juce::ScopedLock lock (processor->audioLock);
+        const juce::ScopedLock lock (processor->audioLockForTesting());
         processor->startAnalysis (0);
-        EXPECT_EQ (processor->analysisStatus.load(), 1);
+        EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::running);
         EXPECT_EQ (analysisStatusText (processor->analysisStatus.load(), processor->matchedLoudness.load()), "Analyzing");
         EXPECT_FALSE (processor->matchReady.load());
     }
 
     finishJob (*processor);
 
-    EXPECT_EQ (processor->analysisStatus.load(), 2);
+    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
     EXPECT_TRUE (processor->matchReady.load());
     EXPECT_TRUE (processor->matchApplied.load());
 
@@ -86,7 +86,7 @@ TEST (AnalysisWorker, MeasuresEveryTrackAndPublishesTheMatch)
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
-        const auto& slot = processor->slots[i];
+        const auto& slot = processor->slotForTesting (i);
         expected[i].loaded = slot.loaded;
 
         if (slot.loaded)
@@ -105,7 +105,7 @@ TEST (AnalysisWorker, MeasuresEveryTrackAndPublishesTheMatch)
     EXPECT_EQ (processor->outputGainCeiling.load(), gains.outputGain);
     EXPECT_EQ (processor->matchMakeupGain.load(), gains.outputGain);
     EXPECT_EQ (processor->matchedLoudness.load(), gains.matchedLoudness);
-    EXPECT_EQ (analysisStatusText (2, processor->matchedLoudness.load()),
+    EXPECT_EQ (analysisStatusText (AnalysisStatus::finished, processor->matchedLoudness.load()),
                "Matched " + juce::String (gains.matchedLoudness, 2) + " LUFS");
 }
 
@@ -125,13 +125,13 @@ TEST (AnalysisWorker, MatchTogglesOffAndBackOnWithoutMeasuringAgain)
     EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
     EXPECT_FALSE (processor->matchApplied.load());
     EXPECT_TRUE (processor->matchReady.load());
-    EXPECT_EQ (processor->analysisStatus.load(), 2);
+    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
 
     // Third press: the same gains again, from the stored result.
     processor->applyMatch();
     EXPECT_EQ (currentGains (*processor), matched);
     EXPECT_TRUE (processor->matchApplied.load());
-    EXPECT_EQ (processor->analysisStatus.load(), 2);
+    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
     EXPECT_EQ (processor->analysisWorker.get(), finishedWorker);
     EXPECT_FALSE (processor->analysisWorker->isThreadRunning());
 }
@@ -144,8 +144,8 @@ TEST (AnalysisWorker, RefusesWithFewerThanTwoTracksAndLeavesPlaybackAlone)
 
     processor->startAnalysis (0);
 
-    EXPECT_EQ (processor->analysisStatus.load(), 3);
-    EXPECT_EQ (analysisStatusText (3, processor->matchedLoudness.load()), "Need 2 files");
+    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::refused);
+    EXPECT_EQ (analysisStatusText (AnalysisStatus::refused, processor->matchedLoudness.load()), "Need 2 files");
     EXPECT_TRUE (processor->playing.load());
     EXPECT_EQ (processor->analysisWorker, nullptr);
 }
@@ -171,16 +171,16 @@ TEST (AnalysisWorker, RestartWhileRunningLeavesOneWorker)
     {
         // Both workers wait for the lock: the first must be stopped and gone before the
         // second exists.
-        const juce::ScopedLock lock (processor->audioLock);
+        const juce::ScopedLock lock (processor->audioLockForTesting());
         processor->startAnalysis (0);
         processor->startAnalysis (0);
 
         EXPECT_EQ (settledAnalysisThreads (1), 1);
-        EXPECT_EQ (processor->analysisStatus.load(), 1);
+        EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::running);
     }
 
     finishJob (*processor);
-    EXPECT_EQ (processor->analysisStatus.load(), 2);
+    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
     EXPECT_EQ (settledAnalysisThreads (0), 0);
 }
 
@@ -205,16 +205,16 @@ TEST (AnalysisWorker, RemovingATrackDuringAJobCancelsIt)
     processor->removeTrack (2);
 
     EXPECT_EQ (processor->analysisWorker, nullptr);
-    EXPECT_EQ (processor->analysisStatus.load(), 0);
+    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::idle);
     EXPECT_FALSE (processor->matchReady.load());
-    EXPECT_FALSE (processor->slots[2].loaded);
+    EXPECT_FALSE (processor->slotForTesting (2).loaded);
 
     // The next press measures the remaining tracks from scratch.
     processor->startAnalysis (0);
     finishJob (*processor);
-    EXPECT_EQ (processor->analysisStatus.load(), 2);
+    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
     EXPECT_EQ (processor->trackGain[2].load(), 0.0f);
-    EXPECT_EQ (processor->slots[5].loudness, measureIntegratedLoudness (processor->slots[5].playAudio, rate));
+    EXPECT_EQ (processor->slotForTesting (5).loudness, measureIntegratedLoudness (processor->slotForTesting (5).playAudio, rate));
 }
 
 TEST (AnalysisWorker, ReplacingASlotUnderTheLockDuringAJobIsSafe)
@@ -230,8 +230,8 @@ TEST (AnalysisWorker, ReplacingASlotUnderTheLockDuringAJobIsSafe)
     fillSlot (*processor, 0, replacement, "replacement.wav");
 
     finishJob (*processor);
-    EXPECT_EQ (processor->analysisStatus.load(), 2);
-    EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), replacement.getNumSamples());
+    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
+    EXPECT_EQ (processor->slotForTesting (0).playAudio.getNumSamples(), replacement.getNumSamples());
 }
 
 namespace
@@ -251,16 +251,16 @@ void expectDiscardedOrMatchedAt (QuenlarAudioProcessor& processor, double newRat
 
     ASSERT_EQ (processor.hostSampleRate.load(), newRate);
 
-    if (processor.analysisStatus.load() != 2)
+    if (processor.analysisStatus.load() != AnalysisStatus::finished)
     {
-        EXPECT_EQ (processor.analysisStatus.load(), 0);
+        EXPECT_EQ (processor.analysisStatus.load(), AnalysisStatus::idle);
         EXPECT_FALSE (processor.matchApplied.load());
         EXPECT_FALSE (processor.matchReady.load());
         EXPECT_EQ (processor.outputGain.load(), 1.0f);
         EXPECT_EQ (processor.outputGainCeiling.load(), 1.0f);
 
-        for (size_t i = 0; i < processor.slots.size(); ++i)
-            EXPECT_EQ (processor.trackGain[i].load(), processor.slots[i].loaded ? 1.0f : 0.0f) << i;
+        for (size_t i = 0; i < (size_t) numSlots; ++i)
+            EXPECT_EQ (processor.trackGain[i].load(), processor.slotForTesting ((int) i).loaded ? 1.0f : 0.0f) << i;
 
         return;
     }
@@ -269,7 +269,7 @@ void expectDiscardedOrMatchedAt (QuenlarAudioProcessor& processor, double newRat
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
-        const auto& slot = processor.slots[i];
+        const auto& slot = processor.slotForTesting (i);
         expected[i].loaded = slot.loaded;
 
         if (slot.loaded)
@@ -314,7 +314,7 @@ TEST (AnalysisWorker, ARateChangeDiscardsTheMatchWhereverTheJobIs)
         processor->startAnalysis (0);
 
         if (moment == Moment::afterTheFirstTrack)
-            while (processor->slots[0].loudness.load() <= TrackSlot::unmeasured && processor->analysisWorker->isThreadRunning())
+            while (processor->slotForTesting (0).loudness.load() <= TrackSlot::unmeasured && processor->analysisWorker->isThreadRunning())
                 juce::Thread::sleep (1);
 
         if (moment == Moment::afterTheJob)
@@ -325,13 +325,13 @@ TEST (AnalysisWorker, ARateChangeDiscardsTheMatchWhereverTheJobIs)
         // Whatever the job had done, it publishes nothing afterwards.
         EXPECT_EQ (processor->analysisWorker, nullptr);
         expectDiscardedOrMatchedAt (*processor, 48000.0);
-        EXPECT_EQ (processor->analysisStatus.load(), 0) << (int) moment;
+        EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::idle) << (int) moment;
 
         // The next press, once the tracks are converted, measures again at the new rate.
         ASSERT_TRUE (waitForLoads (*processor));
         processor->startAnalysis (0);
         finishJob (*processor);
-        ASSERT_EQ (processor->analysisStatus.load(), 2);
+        ASSERT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
         expectDiscardedOrMatchedAt (*processor, 48000.0);
     }
 }

@@ -318,7 +318,7 @@ TEST (BlindStateWindow, EveryActionThatCouldGiveTheTestAwayIsRefusedWithItsReaso
         EXPECT_EQ (processor.getTrackOffset (editor.slotForRow (0)), 0) << c.name;
         EXPECT_TRUE (processor.blindMode) << c.name;
         EXPECT_EQ (processor.matchApplied.load(), matched) << c.name;
-        EXPECT_EQ (processor.analysisStatus.load(), 0) << c.name;
+        EXPECT_EQ (processor.analysisStatus.load(), AnalysisStatus::idle) << c.name;
         ASSERT_TRUE (panel.isTestRunning()) << c.name;
         EXPECT_EQ (processor.getBlindState().getTest()->getCurrentRound()->order, round) << c.name;
 
@@ -357,7 +357,7 @@ TEST (BlindStateWindow, ATestBegunMatchedPlaysEveryRoundMatchedAndItsLogHasEvery
 
     window.click (window.centreOf (editor.matchButton));
     ASSERT_TRUE (pumpUntil ([&]
-                            { return processor.analysisStatus.load() == 2; }));
+                            { return processor.analysisStatus.load() == AnalysisStatus::finished; }));
     ASSERT_TRUE (processor.matchApplied.load());
 
     editor.handleMainMenuResult (MainMenuItem::blindTest);
@@ -386,7 +386,7 @@ TEST (BlindStateWindow, ATestBegunMatchedPlaysEveryRoundMatchedAndItsLogHasEvery
     answerAllLetters (panel, 3);
     clickButton (panel.nextRoundButton);
     ASSERT_TRUE (pumpUntil ([&]
-                            { return processor.analysisStatus.load() == 2 && processor.matchApplied.load(); }));
+                            { return processor.analysisStatus.load() == AnalysisStatus::finished && processor.matchApplied.load(); }));
     ASSERT_TRUE (pumpUntil ([&]
                             { return ! test->getCurrentRound()->matchingChanges.empty(); }));
     ASSERT_EQ (test->getCurrentRound()->matchingChanges.size(), 1u);

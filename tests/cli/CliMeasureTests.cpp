@@ -84,7 +84,7 @@ TEST_P (MeasureMatchesThePlugin, GivesThePluginsFiguresForEveryFileAndTheMatch)
     for (int i = 0; i < files.size(); ++i)
     {
         const auto& entry = entries->getReference (i);
-        const auto& slot = processor->slots[(size_t) i];
+        const auto& slot = processor->slotForTesting ((size_t) i);
         SCOPED_TRACE ("file " + std::to_string (i));
 
         EXPECT_EQ (entry["file"].toString(), files[i].getFullPathName());
@@ -136,8 +136,8 @@ TEST (CliMeasure, EachFileAtItsOwnRateMeasuresAsAHostAtThatRate)
         ASSERT_NE (processor, nullptr);
         const auto entry = json["files"][i];
         EXPECT_EQ ((double) entry["hostRate"], rates[i]);
-        EXPECT_EQ ((double) entry["integratedLoudness"], processor->slots[0].loudness);
-        EXPECT_EQ ((double) entry["truePeak"], processor->slots[0].truePeak);
+        EXPECT_EQ ((double) entry["integratedLoudness"], processor->slotForTesting (0).loudness);
+        EXPECT_EQ ((double) entry["truePeak"], processor->slotForTesting (0).truePeak);
     }
 }
 
@@ -164,7 +164,7 @@ TEST (CliMeasure, AFileThatFailsLeavesTheOthersMeasuredAndSetsStatusOne)
 
     auto processor = loadLikeThePlugin (48000.0, {good});
     ASSERT_NE (processor, nullptr);
-    EXPECT_EQ ((double) json["files"][2]["integratedLoudness"], processor->slots[0].loudness);
+    EXPECT_EQ ((double) json["files"][2]["integratedLoudness"], processor->slotForTesting (0).loudness);
 
     // One track alone is not matched, as the plug-in refuses to match fewer than two.
     EXPECT_TRUE (json["files"][2]["matchGainDb"].isVoid());
@@ -190,7 +190,7 @@ TEST (CliMeasure, TableShowsTheFiguresAsTheWindowDoes)
 
     for (int i = 0; i < 2; ++i)
     {
-        const auto& slot = processor->slots[(size_t) i];
+        const auto& slot = processor->slotForTesting ((size_t) i);
         auto cells = juce::StringArray::fromTokens (lines[i + 1], " ", {});
         cells.removeEmptyStrings();
         ASSERT_EQ (cells.size(), 9) << lines[i + 1];

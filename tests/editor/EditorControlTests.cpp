@@ -201,8 +201,8 @@ TEST (TrackCountField, FewerRowsRemoveTheirTracksAndReselect)
     editor.setTrackCount (2);
 
     EXPECT_EQ (editor.lanes.size(), 2u);
-    EXPECT_FALSE (processor.slots[3].loaded);
-    EXPECT_TRUE (processor.slots[1].loaded);
+    EXPECT_FALSE (processor.slotForTesting (3).loaded);
+    EXPECT_TRUE (processor.slotForTesting (1).loaded);
     EXPECT_FALSE (processor.playing.load());
     EXPECT_EQ (processor.targetSlot.load(), 1);
     EXPECT_FALSE (processor.matchApplied.load());
@@ -339,7 +339,7 @@ TEST (MatchButton, AppliesAReadyMatchAndASecondPressResetsIt)
     auto& processor = window.processor();
     fillTracks (processor, {0, 1});
     processor.matchedLoudness.store (-14.2);
-    processor.slots[1].matchGainDb = -6.0;
+    processor.slotForTesting (1).matchGainDb = -6.0;
     processor.matchReady.store (true);
     const auto& match = window.editor().matchButton;
 

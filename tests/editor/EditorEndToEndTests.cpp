@@ -13,9 +13,9 @@ namespace
 {
 /** Runs the message loop until the analysis job has left the running state, for at most a
     generous bound so that a hung worker fails the test instead of hanging it. */
-int waitForAnalysis (QuenlarAudioProcessor& processor)
+AnalysisStatus waitForAnalysis (QuenlarAudioProcessor& processor)
 {
-    for (int i = 0; i < 3000 && (processor.analysisStatus.load() == 1 || processor.analysisStatus.load() == 0); ++i)
+    for (int i = 0; i < 3000 && (processor.analysisStatus.load() == AnalysisStatus::running || processor.analysisStatus.load() == AnalysisStatus::idle); ++i)
         pumpMessages (5);
 
     return processor.analysisStatus.load();
@@ -69,10 +69,10 @@ TEST (EndToEnd, LoadMatchBlindShuffleStepSeekPlayAndReset)
     window.click (window.centreOf (editor.matchButton));
     EXPECT_TRUE (editor.statusOverlay.isVisible());
     picture ("analyzing");
-    ASSERT_EQ (waitForAnalysis (processor), 2);
+    ASSERT_EQ (waitForAnalysis (processor), AnalysisStatus::finished);
     window.tick();
     EXPECT_TRUE (editor.statusOverlay.isVisible());
-    EXPECT_TRUE (analysisStatusText (2, processor.matchedLoudness.load()).startsWith ("Matched -"));
+    EXPECT_TRUE (analysisStatusText (AnalysisStatus::finished, processor.matchedLoudness.load()).startsWith ("Matched -"));
     EXPECT_TRUE (processor.matchApplied.load());
     const auto statusImage = picture ("matched");
     EXPECT_EQ (pixelAt (statusImage, {(editor.getWidth() - 180) / 2 + 1, (editor.getHeight() - 48) / 2 + 1}),

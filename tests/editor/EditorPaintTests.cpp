@@ -134,8 +134,8 @@ TEST (EditorPainting, BothPalettesOfTheFullWindowAreWrittenForInspection)
         window.editor().setTrackCount (4);
         fillTwoTracks (processor);
         fillSlot (processor, 3, makeSine (2, 36000, 48000.0, 330.0, 0.25f), "a rather long file name that will not fit in the row at all.flac");
-        processor.slots[0].loudness = -14.2;
-        processor.slots[1].loudness = -20.0;
+        processor.slotForTesting (0).loudness = -14.2;
+        processor.slotForTesting (1).loudness = -20.0;
         window.tick();
         const auto image = window.snapshot (light ? "editor-light-four-rows" : "editor-dark-four-rows");
 

@@ -49,7 +49,7 @@ TEST (Refresh, RowsShowTheirSlotsThroughTheRowOrder)
     editor.setTrackCount (3);
     fillTrack (processor, 0, 4800, "short.wav");
     fillTrack (processor, 2, 9600, "long.wav");
-    processor.slots[0].loudness = -14.2;
+    processor.slotForTesting (0).loudness = -14.2;
     processor.trackGain[2].store (0.5f);
     processor.outputGain.store (0.8f);
     processor.hideWaveforms = false;
@@ -60,7 +60,7 @@ TEST (Refresh, RowsShowTheirSlotsThroughTheRowOrder)
     EXPECT_TRUE (top.hasTrack);
     EXPECT_EQ (top.trackName, "long.wav");
     EXPECT_EQ (top.letter, "A");
-    EXPECT_EQ (top.waveform, &processor.slots[2].waveform);
+    EXPECT_EQ (top.waveform, &processor.slotForTesting (2).waveform);
     EXPECT_FLOAT_EQ (top.waveformGain, 0.4f);
     EXPECT_FALSE (top.hideWaveform);
     EXPECT_EQ (top.trackLength, 9600);
@@ -97,8 +97,8 @@ TEST (Refresh, WithOneTrackTheTogglesAreOffAndTheTransportPairHidden)
 
     // Remove one track while the match stays flagged: the toggles still draw off.
     {
-        const juce::ScopedLock lock (processor.audioLock);
-        processor.slots[1].clear();
+        const juce::ScopedLock lock (processor.audioLockForTesting());
+        processor.slotForTesting (1).clear();
     }
 
     processor.matchApplied.store (true);
@@ -214,12 +214,12 @@ TEST (StatusBox, AJobEndingWithinOneTickStaysUpForNineTicks)
     auto& processor = window.processor();
     auto& editor = window.editor();
 
-    processor.analysisStatus.store (1);
+    processor.analysisStatus.store (AnalysisStatus::running);
     window.tick();
     EXPECT_TRUE (editor.statusOverlay.isVisible());
     EXPECT_EQ (editor.statusHoldTicks, 9);
 
-    processor.analysisStatus.store (2);
+    processor.analysisStatus.store (AnalysisStatus::finished);
 
     for (int tick = 1; tick <= 10; ++tick)
     {
@@ -233,9 +233,9 @@ TEST (StatusBox, IdleOrUnknownStatusHidesTheBoxAtOnce)
     for (const int status : {0, 7})
     {
         EditorWindow window;
-        window.processor().analysisStatus.store (1);
+        window.processor().analysisStatus.store (AnalysisStatus::running);
         window.tick();
-        window.processor().analysisStatus.store (status);
+        window.processor().analysisStatus.store (static_cast<AnalysisStatus> (status));
         window.tick();
         EXPECT_FALSE (window.editor().statusOverlay.isVisible()) << status;
     }
@@ -247,7 +247,7 @@ TEST (StatusBox, ARefusedJobIsAlsoHeld)
     auto& editor = window.editor();
     editor.statusHoldTicks = 9;
     editor.statusOverlay.setVisible (true);
-    window.processor().analysisStatus.store (3);
+    window.processor().analysisStatus.store (AnalysisStatus::refused);
     window.tick (9);
     EXPECT_TRUE (editor.statusOverlay.isVisible());
     window.tick();
@@ -506,7 +506,7 @@ TEST (Playhead, AClickThroughTheLineOnTheRemoveMarkRemovesThatTrack)
     ASSERT_LT (std::abs (cued.window.editor().playheadOverlay.getPlayheadX() - mark.x), 2);
 
     cued.window.click (mark);
-    EXPECT_FALSE (processor.slots[1].loaded);
+    EXPECT_FALSE (processor.slotForTesting (1).loaded);
 }
 
 TEST (Playhead, DraggingPastEitherEndClamps)
@@ -553,9 +553,9 @@ TEST (StatusBox, IsAnInvertedBoxOfTheSameSizeAtEveryZoom)
         auto& processor = window.processor();
         auto& editor = window.editor();
         processor.matchedLoudness.store (-14.2);
-        processor.analysisStatus.store (1);
+        processor.analysisStatus.store (AnalysisStatus::running);
         window.tick();
-        processor.analysisStatus.store (2);
+        processor.analysisStatus.store (AnalysisStatus::finished);
         window.tick();
         ASSERT_TRUE (editor.statusOverlay.isVisible());
 

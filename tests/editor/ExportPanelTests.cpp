@@ -237,7 +237,7 @@ TEST (ExportPanel, AnExportThatClippedStaysOpenAndSaysWhere)
     EXPECT_TRUE (hasInk (image, resultArea, (*currentPalette)[Palette::background])) << "result line";
 
     // A clean export says only where its files went, and the next opening starts blank.
-    processor->slots[0].playAudio.applyGain (0.25f);
+    processor->slotForTesting (0).playAudio.applyGain (0.25f);
     panel.exportInto (temporary.folder());
     waitForExport (panel);
     EXPECT_EQ (closes, 0);
@@ -423,7 +423,7 @@ TEST (ExportPanel, ShowsProgressWhileExportingAndWhatWasWrittenWhereAfter)
         juce::Thread::yield();
 
     {
-        const juce::ScopedLock hold (open.processor->trackStorageLock);
+        const juce::ScopedLock hold (open.processor->trackStorageLockForTesting());
         ASSERT_GE (panel.exportProgress(), 0.3);
         pumpMessages (200);
         ASSERT_TRUE (panel.isExporting());
@@ -486,7 +486,7 @@ TEST (ExportPanel, ClosingThePanelCancelsTheExport)
 
     {
         // Held, the lock keeps the export from beginning, so the close finds it running.
-        const juce::ScopedLock hold (open.processor->trackStorageLock);
+        const juce::ScopedLock hold (open.processor->trackStorageLockForTesting());
         panel.exportInto (open.folder);
         ASSERT_TRUE (panel.isExporting());
 

@@ -108,7 +108,7 @@ TEST (LaneLoading, ARefusedFileShowsItsReasonAndTheRowKeepsItsTrack)
     EXPECT_EQ (lane.refusal, "Not an audio file");
     EXPECT_EQ (lane.loadingName, "notes.wav");
     EXPECT_TRUE (lane.hasTrack);
-    EXPECT_EQ (window.processor().slots[0].name, "kept.wav");
+    EXPECT_EQ (window.processor().slotForTesting (0).name, "kept.wav");
 
     const auto image = window.snapshot ("lane-load-refused");
     const auto area = trackAreaOf (window, 0);
@@ -166,7 +166,7 @@ TEST (LaneLoading, TheRemoveMarkOfALoadingRowCallsTheLoadOff)
 
     ASSERT_TRUE (waitForLoads (processor));
     window.tick();
-    EXPECT_FALSE (processor.slots[1].loaded);
+    EXPECT_FALSE (processor.slotForTesting (1).loaded);
     EXPECT_FALSE (window.lane (1).loading);
     EXPECT_EQ (processor.getNumRunningLoads(), 0);
 }

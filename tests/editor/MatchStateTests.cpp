@@ -27,7 +27,7 @@ void matchThreeTracks (EditorWindow& window)
     editor.matchClicked();
     ASSERT_NE (processor.analysisWorker, nullptr);
     ASSERT_TRUE (processor.analysisWorker->waitForThreadToExit (120000));
-    ASSERT_EQ (processor.analysisStatus.load(), 2);
+    ASSERT_EQ (processor.analysisStatus.load(), AnalysisStatus::finished);
     window.tick();
     ASSERT_TRUE (editor.matchButton.getToggleState());
 }
@@ -36,7 +36,7 @@ void matchThreeTracks (EditorWindow& window)
     by the track's own samples. */
 float audibleGain (QuenlarAudioProcessor& processor, int slot)
 {
-    const auto& source = processor.slots[(size_t) slot].playAudio;
+    const auto& source = processor.slotForTesting ((size_t) slot).playAudio;
     processor.targetSlot.store (slot);
     processor.currentSlot.store (slot);
     processor.position.store (0);
@@ -77,7 +77,7 @@ void expectOneState (EditorWindow& window, const juce::String& event)
     {
         const auto slot = editor.slotForRow (row);
 
-        if (! processor.slots[(size_t) slot].loaded)
+        if (! processor.slotForTesting ((size_t) slot).loaded)
             continue;
 
         const auto what = event + ", row " + juce::String (row);

@@ -293,7 +293,7 @@ TEST (StatusOverlay, DrawsTheInvertedBoxOnlyWhileThereIsAStatus)
 
         for (const auto& c : cases)
         {
-            processor->analysisStatus = c.status;
+            processor->analysisStatus = static_cast<AnalysisStatus> (c.status);
             processor->matchedLoudness = c.loudness;
 
             for (const auto& size : {juce::Point<int> (739, 240), juce::Point<int> (1478, 480), juce::Point<int> (554, 180)})
@@ -327,7 +327,7 @@ TEST (StatusOverlay, DrawsTheInvertedBoxOnlyWhileThereIsAStatus)
         }
     }
 
-    processor->analysisStatus = 2;
+    processor->analysisStatus = AnalysisStatus::finished;
     processor->matchedLoudness = -14.2;
     overlay.setBounds (0, 0, 739, 240);
     saveForInspection (renderComponent (overlay), "status-matched");

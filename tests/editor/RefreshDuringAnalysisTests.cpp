@@ -34,7 +34,7 @@ TEST (RefreshDuringAnalysis, TicksReadTheMeasurementsWhileTheWorkerWritesThem)
     editor.timerCallback();
 
     EXPECT_GT (ticksWhileMeasuring, 0);
-    ASSERT_EQ (processor->analysisStatus.load(), 2);
+    ASSERT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
     EXPECT_TRUE (editor.matchButton.getToggleState());
 
     for (int row = 0; row < tracks; ++row)

@@ -161,7 +161,7 @@ TEST (RemoveMark, AClickOnTheLoudnessKeepsTheTrackAndAClickOnTheXRemovesIt)
 {
     TimelineWindow timeline;
     auto& processor = timeline.processor();
-    processor.slots[1].loudness = -12.73;
+    processor.slotForTesting (1).loudness = -12.73;
     timeline.window.tick();
     auto& lane = timeline.window.lane (1);
     const auto area = lane.removeArea();
@@ -171,12 +171,12 @@ TEST (RemoveMark, AClickOnTheLoudnessKeepsTheTrackAndAClickOnTheXRemovesIt)
     for (const auto x : {lane.getWidth() - 26, lane.getWidth() - 40, area.getX() - 1})
     {
         timeline.window.click (timeline.editor().getLocalPoint (&lane, juce::Point<int> (x, lane.getHeight() / 2)));
-        EXPECT_TRUE (processor.slots[1].loaded) << x;
+        EXPECT_TRUE (processor.slotForTesting (1).loaded) << x;
         EXPECT_EQ (processor.targetSlot.load(), 1) << x;
     }
 
     timeline.window.click (timeline.editor().getLocalPoint (&lane, area.getCentre()));
-    EXPECT_FALSE (processor.slots[1].loaded);
+    EXPECT_FALSE (processor.slotForTesting (1).loaded);
 }
 
 TEST (RemoveMark, TheSelectionMovesToTheNearestLoadedRow)
@@ -223,8 +223,8 @@ TEST (Zoom, TheRowsTextsAndTheRemoveMarkScaleWithTheWindow)
     for (const auto zoom : {0.75f, 2.0f})
     {
         TimelineWindow timeline (zoom);
-        timeline.processor().slots[0].loudness = -14.2;
-        timeline.processor().slots[1].loudness = -20.0;
+        timeline.processor().slotForTesting (0).loudness = -14.2;
+        timeline.processor().slotForTesting (1).loudness = -20.0;
         timeline.processor().setCuePosition (3000);
         timeline.window.tick();
         timeline.window.snapshot ("window-zoom-" + juce::String (juce::roundToInt (zoom * 100.0f)));

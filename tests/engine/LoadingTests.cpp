@@ -98,7 +98,7 @@ TEST (Loading, RealFilesOfEveryFormatLoadAtTheHostRate)
         const auto target = slot++ % numSlots;
         ASSERT_TRUE (processor->loadTrack (target, file));
 
-        const auto& loaded = processor->slots[(size_t) target];
+        const auto& loaded = processor->slotForTesting ((size_t) target);
         const auto expectedChannels = std::min (c.channels, 2);
         EXPECT_TRUE (loaded.loaded);
         EXPECT_EQ (loaded.name, file.getFileName());
@@ -158,13 +158,13 @@ TEST (Loading, LoadsAtTheDefaultRateUntilTheHostGivesOne)
     // The standalone app without an audio device never hears of a rate.
     QuenlarAudioProcessor processor;
     ASSERT_TRUE (processor.loadTrack (0, file));
-    EXPECT_EQ (processor.slots[0].playAudio.getNumSamples(), 48000);
-    EXPECT_GT (processor.slots[0].loudness, -120.0);
+    EXPECT_EQ (processor.slotForTesting (0).playAudio.getNumSamples(), 48000);
+    EXPECT_GT (processor.slotForTesting (0).loudness, -120.0);
 
     // When a device arrives the track is converted to its rate, from the file's audio.
     processor.prepareToPlay (44100.0, 512);
     ASSERT_TRUE (waitForLoads (processor));
-    const auto& slot = processor.slots[0];
+    const auto& slot = processor.slotForTesting (0);
     ASSERT_EQ (slot.playAudio.getNumSamples(), 44100);
     const auto fileAudio = readWav (file);
 
@@ -238,7 +238,7 @@ TEST (Loading, RefusalsLeaveThePreviousTrackPlaying)
         SCOPED_TRACE (c.what);
         EXPECT_FALSE (processor->loadTrack (c.slot, c.file));
 
-        const auto& slot = processor->slots[2];
+        const auto& slot = processor->slotForTesting (2);
         EXPECT_TRUE (slot.loaded);
         EXPECT_EQ (slot.name, "good.wav");
         EXPECT_EQ (slot.playAudio.getNumSamples(), 4800);
@@ -265,7 +265,7 @@ TEST (Loading, AFileCutInsideItsSamplesLoadsWhatItHolds)
 
     // Whatever length the header claims, the samples the file no longer has are silent and
     // the ones it has are the original's.
-    const auto& audio = processor->slots[0].playAudio;
+    const auto& audio = processor->slotForTesting (0).playAudio;
     const auto reference = decodeWithFramework (whole);
     const auto* begin = static_cast<const char*> (bytes.getData());
     const auto* end = begin + bytes.getSize();
@@ -297,7 +297,7 @@ TEST (Loading, ResetsTheMatchAndEveryGain)
     processor->outputGainCeiling.store (0.4f);
     processor->matchReady.store (true);
     processor->matchApplied.store (true);
-    processor->analysisStatus.store (2);
+    processor->analysisStatus.store (AnalysisStatus::finished);
     processor->startPlayback();
     processor->targetSlot.store (5);
 
@@ -306,7 +306,7 @@ TEST (Loading, ResetsTheMatchAndEveryGain)
     EXPECT_FALSE (processor->playing.load());
     EXPECT_FALSE (processor->matchReady.load());
     EXPECT_FALSE (processor->matchApplied.load());
-    EXPECT_EQ (processor->analysisStatus.load(), 0);
+    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::idle);
     EXPECT_EQ (processor->outputGain.load(), 1.0f);
     EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
 
@@ -329,7 +329,7 @@ TEST (Loading, ReplacesATrackAlreadyInTheSlot)
     ASSERT_TRUE (processor->loadTrack (4, first));
     ASSERT_TRUE (processor->loadTrack (4, second));
 
-    const auto& slot = processor->slots[4];
+    const auto& slot = processor->slotForTesting (4);
     EXPECT_EQ (slot.name, "second.flac");
     EXPECT_EQ (slot.playAudio.getNumChannels(), 1);
     EXPECT_EQ (slot.playAudio.getNumSamples(), 1234);
@@ -345,7 +345,7 @@ TEST (Loading, AShortFileHasSilentEmptyWaveformBins)
     auto processor = makePreparedProcessor (48000.0);
     ASSERT_TRUE (processor->loadTrack (0, file));
 
-    const auto& slot = processor->slots[0];
+    const auto& slot = processor->slotForTesting (0);
     ASSERT_EQ (slot.waveform.size(), 512u);
 
     for (int bin = 0; bin < 512; ++bin)
@@ -368,6 +368,6 @@ TEST (Loading, RecordsSilenceAsUnmeasured)
     silence.clear();
     ASSERT_TRUE (writeWavFile (file, silence, 48000.0));
     ASSERT_TRUE (processor->loadTrack (0, file));
-    EXPECT_EQ (processor->slots[0].loudness, -120.0);
-    EXPECT_EQ (processor->slots[0].truePeak, -120.0);
+    EXPECT_EQ (processor->slotForTesting (0).loudness, -120.0);
+    EXPECT_EQ (processor->slotForTesting (0).truePeak, -120.0);
 }

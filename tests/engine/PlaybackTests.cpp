@@ -71,12 +71,12 @@ TEST (Playback, OnlyABusyAudioLockGivesASilentBlockThatDoesNotAdvance)
     struct Case
     {
         const char* held;
-        juce::CriticalSection QuenlarAudioProcessor::*lock;
+        juce::CriticalSection& (QuenlarAudioProcessor::*lock)();
         bool silent;
     };
 
-    for (const auto& c : {Case{"audioLock", &QuenlarAudioProcessor::audioLock, true},
-                          Case{"trackStorageLock", &QuenlarAudioProcessor::trackStorageLock, false}})
+    for (const auto& c : {Case{"audioLock", &QuenlarAudioProcessor::audioLockForTesting, true},
+                          Case{"trackStorageLock", &QuenlarAudioProcessor::trackStorageLockForTesting, false}})
     {
         SCOPED_TRACE (c.held);
         auto processor = makePreparedProcessor (48000.0);
@@ -86,7 +86,7 @@ TEST (Playback, OnlyABusyAudioLockGivesASilentBlockThatDoesNotAdvance)
         juce::WaitableEvent locked, release;
         std::thread holder ([&]
                             {
-                                const juce::ScopedLock lock ((*processor).*c.lock);
+                                const juce::ScopedLock lock (((*processor).*c.lock)());
                                 locked.signal();
                                 release.wait(); });
         locked.wait();
@@ -455,7 +455,7 @@ TEST (Playback, ACrossfadeLongerThanTheNewLengthFinishesAtOnce)
     EXPECT_EQ (processor->currentSlot.load(), 1);
     EXPECT_EQ (processor->fadePosition, -1);
     EXPECT_NEAR (block.getSample (0, 32), 0.0f, 1.0e-6f);
-    EXPECT_NEAR (block.getSample (1, 32), processor->slots[1].playAudio.getSample (1, (int) start + 32), 1.0e-6f);
+    EXPECT_NEAR (block.getSample (1, 32), processor->slotForTesting (1).playAudio.getSample (1, (int) start + 32), 1.0e-6f);
     EXPECT_NEAR (block.getSample (1, 32), 1.0f, 0.01f);
 }
 
@@ -522,7 +522,7 @@ TEST (Playback, ARefusedFileWithNaNLeavesAValidTrackThatSoundsFinite)
     ASSERT_TRUE (processor->loadTrack (0, good));
     EXPECT_FALSE (processor->loadTrack (0, poisoned));
     EXPECT_EQ (processor->getLastLoadFailure(), LoadFailure::invalidSamples);
-    EXPECT_EQ (processor->slots[0].name, "good.wav");
+    EXPECT_EQ (processor->slotForTesting (0).name, "good.wav");
 
     for (const auto gain : {1.0f, 0.0f})
     {

@@ -17,7 +17,7 @@ TEST (Processor, StartsEmptyWithTheDocumentedInitialState)
 
     for (int i = 0; i < numSlots; ++i)
     {
-        const auto& slot = processor.slots[(size_t) i];
+        const auto& slot = processor.slotForTesting ((size_t) i);
         EXPECT_FALSE (slot.loaded);
         EXPECT_EQ (slot.playAudio.getNumChannels(), 0);
         EXPECT_EQ (slot.playAudio.getNumSamples(), 0);
@@ -32,7 +32,7 @@ TEST (Processor, StartsEmptyWithTheDocumentedInitialState)
     EXPECT_EQ (processor.targetSlot.load(), -1);
     EXPECT_EQ (processor.outputGain.load(), 1.0f);
     EXPECT_EQ (processor.matchedLoudness.load(), -120.0);
-    EXPECT_EQ (processor.analysisStatus.load(), 0);
+    EXPECT_EQ (processor.analysisStatus.load(), AnalysisStatus::idle);
     EXPECT_TRUE (processor.playFromStart);
     EXPECT_FALSE (processor.blindMode);
     EXPECT_EQ (processor.getPlayLength(), 0);
@@ -203,10 +203,10 @@ TEST (Gains, ApplyMatchConvertsDecibelsAndMutesBelowMinusHundred)
     load (*processor, 0, 100);
     load (*processor, 1, 100);
     load (*processor, 2, 100);
-    processor->slots[0].matchGainDb = 6.0;
-    processor->slots[1].matchGainDb = -150.0;
-    processor->slots[2].matchGainDb = -100.0;
-    processor->slots[5].matchGainDb = 3.0; // empty slot
+    processor->slotForTesting (0).matchGainDb = 6.0;
+    processor->slotForTesting (1).matchGainDb = -150.0;
+    processor->slotForTesting (2).matchGainDb = -100.0;
+    processor->slotForTesting (5).matchGainDb = 3.0; // empty slot
     processor->matchMakeupGain.store (0.8f);
 
     processor->applyMatch();
@@ -242,27 +242,27 @@ TEST (Tracks, RemoveClearsTheSlotAndKeepsTheMatchOfTheTracksThatRemain)
     load (*processor, 1, 100);
     load (*processor, 2, 100);
     load (*processor, 4, 100);
-    processor->slots[2].matchGainDb = -6.0;
-    processor->slots[4].matchGainDb = -3.0;
+    processor->slotForTesting (2).matchGainDb = -6.0;
+    processor->slotForTesting (4).matchGainDb = -3.0;
     processor->matchMakeupGain.store (0.8f);
     processor->applyMatch();
     processor->matchReady.store (true);
-    processor->analysisStatus.store (2);
+    processor->analysisStatus.store (AnalysisStatus::finished);
     processor->targetSlot.store (1);
     processor->startPlayback();
     const auto matchedGain = processor->trackGain[2].load();
 
     processor->removeTrack (1);
 
-    EXPECT_FALSE (processor->slots[1].loaded);
-    EXPECT_EQ (processor->slots[1].playAudio.getNumSamples(), 0);
+    EXPECT_FALSE (processor->slotForTesting (1).loaded);
+    EXPECT_EQ (processor->slotForTesting (1).playAudio.getNumSamples(), 0);
     EXPECT_EQ (processor->trackGain[1].load(), 0.0f);
     EXPECT_EQ (processor->trackGain[2].load(), matchedGain);
     EXPECT_EQ (processor->outputGain.load(), 0.8f);
     EXPECT_TRUE (processor->matchApplied.load());
     EXPECT_FALSE (processor->playing.load());
     EXPECT_FALSE (processor->matchReady.load());
-    EXPECT_EQ (processor->analysisStatus.load(), 0);
+    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::idle);
     EXPECT_EQ (processor->targetSlot.load(), 1);
 
     // One track left has nothing to be matched to: the match goes, gains and flag together.
@@ -279,14 +279,14 @@ TEST (Tracks, RemoveOutOfRangeChangesNothing)
     auto processor = makePreparedProcessor();
     load (*processor, 0, 100);
     processor->startPlayback();
-    processor->analysisStatus.store (2);
+    processor->analysisStatus.store (AnalysisStatus::finished);
 
     for (const auto slot : { -1, 10, 99 })
         processor->removeTrack (slot);
 
     EXPECT_TRUE (processor->playing.load());
-    EXPECT_TRUE (processor->slots[0].loaded);
-    EXPECT_EQ (processor->analysisStatus.load(), 2);
+    EXPECT_TRUE (processor->slotForTesting (0).loaded);
+    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
 }
 
 TEST (Tracks, ResetSessionEmptiesEverything)

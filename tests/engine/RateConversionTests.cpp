@@ -362,15 +362,15 @@ TEST (HostRate, ARateChangeLeavesEmptySlotsEmptyAndConvertsTracksWithoutAFileRat
 {
     auto processor = makePreparedProcessor (48000.0);
     fillSlot (*processor, 1, makeNoise (1, 480));
-    processor->slots[1].fileSampleRate = 0.0;
+    processor->slotForTesting (1).fileSampleRate = 0.0;
 
     processor->prepareToPlay (96000.0, 512);
     ASSERT_TRUE (waitForLoads (*processor));
 
     EXPECT_EQ (processor->getNumLoadedTracks(), 1);
-    ASSERT_TRUE (processor->slots[1].loaded);
-    EXPECT_EQ (processor->slots[1].playAudio.getNumSamples(), 960);
-    EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), 0);
+    ASSERT_TRUE (processor->slotForTesting (1).loaded);
+    EXPECT_EQ (processor->slotForTesting (1).playAudio.getNumSamples(), 960);
+    EXPECT_EQ (processor->slotForTesting (0).playAudio.getNumSamples(), 0);
 }
 
 TEST (HostRate, SetsTheCrossfadeLengthOnEveryCall)
@@ -405,10 +405,10 @@ TEST (HostRate, ARateChangeConvertsEveryTrackAgainFromTheFile)
     processor->trackGain[0].store (0.25f);
     processor->outputGainCeiling.store (0.7f);
     processor->outputGain.store (0.5f);
-    processor->slots[0].loudness = -17.0;
+    processor->slotForTesting (0).loudness = -17.0;
     processor->matchReady.store (true);
     processor->matchApplied.store (true);
-    processor->analysisStatus.store (2);
+    processor->analysisStatus.store (AnalysisStatus::finished);
     processor->startPlayback();
 
     processor->prepareToPlay (48000.0, 256);
@@ -416,26 +416,26 @@ TEST (HostRate, ARateChangeConvertsEveryTrackAgainFromTheFile)
     EXPECT_FALSE (processor->matchReady.load());
     EXPECT_FALSE (processor->matchApplied.load());
     EXPECT_FALSE (processor->playing.load());
-    EXPECT_EQ (processor->analysisStatus.load(), 0);
+    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::idle);
     EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
     EXPECT_EQ (processor->outputGain.load(), 1.0f);
 
     ASSERT_TRUE (waitForLoads (*processor));
-    EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), 4800);
-    EXPECT_EQ (processor->slots[7].playAudio.getNumSamples(), 480);
+    EXPECT_EQ (processor->slotForTesting (0).playAudio.getNumSamples(), 4800);
+    EXPECT_EQ (processor->slotForTesting (7).playAudio.getNumSamples(), 480);
     EXPECT_EQ (processor->trackGain[0].load(), 1.0f);
     EXPECT_EQ (processor->trackGain[7].load(), 1.0f);
 
     // The measurements are those of what now plays.
-    EXPECT_EQ (processor->slots[0].loudness.load(), measureIntegratedLoudness (processor->slots[0].playAudio, 48000.0));
+    EXPECT_EQ (processor->slotForTesting (0).loudness.load(), measureIntegratedLoudness (processor->slotForTesting (0).playAudio, 48000.0));
 
     // Back at the first rate, the file's own samples come back unchanged.
     processor->prepareToPlay (44100.0, 256);
     ASSERT_TRUE (waitForLoads (*processor));
-    EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), 4410);
+    EXPECT_EQ (processor->slotForTesting (0).playAudio.getNumSamples(), 4410);
 
     for (int i = 0; i < 4410; ++i)
-        ASSERT_EQ (processor->slots[0].playAudio.getSample (1, i), fileAudio.getSample (1, i));
+        ASSERT_EQ (processor->slotForTesting (0).playAudio.getSample (1, i), fileAudio.getSample (1, i));
 }
 
 TEST (HostRate, ASmallRateChangeOnlyUpdatesTheRate)
@@ -452,7 +452,7 @@ TEST (HostRate, ASmallRateChangeOnlyUpdatesTheRate)
     EXPECT_EQ (processor->fadeLength.load(), 384);
     EXPECT_TRUE (processor->matchReady.load());
     EXPECT_TRUE (processor->playing.load());
-    EXPECT_EQ (processor->slots[0].playAudio.getNumSamples(), 480);
+    EXPECT_EQ (processor->slotForTesting (0).playAudio.getNumSamples(), 480);
 }
 
 TEST (HostRate, ARateThatIsNotAPositiveNumberChangesNothing)

@@ -24,5 +24,5 @@ TEST (TrackSummary, NamesTheLoadedFileAndItsGainUntilTheSlotEmpties)
 
     processor->removeTrack (3);
     EXPECT_FALSE (processor->getTrackSummary (3).loaded);
-    EXPECT_EQ (processor->slots[3].file, juce::File()) << "an emptied slot forgets its file";
+    EXPECT_EQ (processor->slotForTesting (3).file, juce::File()) << "an emptied slot forgets its file";
 }

@@ -81,7 +81,7 @@ protected:
         if (job.getFilesFinished() < files)
             return nullptr;
 
-        return std::make_unique<juce::ScopedLock> (processor->trackStorageLock);
+        return std::make_unique<juce::ScopedLock> (processor->trackStorageLockForTesting());
     }
 
     FakeFolderOpener opener;

@@ -48,7 +48,7 @@ TEST (MultichannelLoading, FivePointOneIsMeasuredAsBs1770WeighsItAndPlaysEveryCh
 
     auto processor = makePreparedProcessor (rate);
     ASSERT_TRUE (processor->loadTrack (0, file));
-    const auto& slot = processor->slots[0];
+    const auto& slot = processor->slotForTesting (0);
     const auto& played = slot.playAudio;
     ASSERT_EQ (played.getNumChannels(), 2);
 

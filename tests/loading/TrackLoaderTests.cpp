@@ -42,11 +42,11 @@ bool waitUntilUnderWay (QuenlarAudioProcessor& processor, int slot)
     return true;
 }
 
-int waitForAnalysis (QuenlarAudioProcessor& processor)
+AnalysisStatus waitForAnalysis (QuenlarAudioProcessor& processor)
 {
     const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
 
-    while ((processor.analysisStatus.load() == 1 || processor.analysisStatus.load() == 4)
+    while ((processor.analysisStatus.load() == AnalysisStatus::running || processor.analysisStatus.load() == AnalysisStatus::waitingForLoads)
            && juce::Time::getMillisecondCounter() < giveUp)
         pumpMessages (5);
 
@@ -84,8 +84,8 @@ TEST (TrackLoader, ABackgroundLoadGivesTheSameTrackAsLoadTrack)
     ASSERT_TRUE (waitForLoads (*background));
     ASSERT_TRUE (direct->loadTrack (3, file));
 
-    const auto& a = background->slots[3];
-    const auto& b = direct->slots[3];
+    const auto& a = background->slotForTesting (3);
+    const auto& b = direct->slotForTesting (3);
     ASSERT_TRUE (a.loaded);
     EXPECT_EQ (a.name, "take.wav");
     EXPECT_EQ (a.fileSampleRate, 44100.0);
@@ -131,8 +131,8 @@ TEST (TrackLoader, OtherSlotsPlayOnWhileATrackLoads)
     EXPECT_EQ (silentBlocks, 0);
     EXPECT_TRUE (processor->playing.load());
     EXPECT_EQ (processor->currentSlot.load(), 0);
-    EXPECT_TRUE (processor->slots[1].loaded);
-    EXPECT_EQ (processor->slots[0].name, "track.wav");
+    EXPECT_TRUE (processor->slotForTesting (1).loaded);
+    EXPECT_EQ (processor->slotForTesting (0).name, "track.wav");
 }
 
 TEST (TrackLoader, ARefusedFileLeavesTheSlotAsItWasAndSaysWhy)
@@ -173,8 +173,8 @@ TEST (TrackLoader, ARefusedFileLeavesTheSlotAsItWasAndSaysWhy)
         EXPECT_EQ (state.failure, c.failure);
         EXPECT_EQ (state.fileName, c.file.getFileName());
         EXPECT_EQ (describeLoadFailure (state.failure), c.reason);
-        EXPECT_TRUE (processor->slots[2].loaded);
-        EXPECT_EQ (processor->slots[2].name, "kept.wav");
+        EXPECT_TRUE (processor->slotForTesting (2).loaded);
+        EXPECT_EQ (processor->slotForTesting (2).name, "kept.wav");
     }
 }
 
@@ -212,9 +212,9 @@ TEST (TrackLoader, CancellingLeavesTheSlotEmptyAndNoLoadRunning)
         EXPECT_EQ (processor->getLoadState (4).kind, LoadState::Kind::idle);
 
         if (c.expectedName == nullptr)
-            EXPECT_FALSE (processor->slots[4].loaded);
+            EXPECT_FALSE (processor->slotForTesting (4).loaded);
         else
-            EXPECT_EQ (processor->slots[4].name, c.expectedName);
+            EXPECT_EQ (processor->slotForTesting (4).name, c.expectedName);
 
         EXPECT_EQ (processor->getNumLoadedTracks(), c.expectedName == nullptr ? 0 : 1);
     }
@@ -261,11 +261,11 @@ TEST (TrackLoader, MatchPressedDuringLoadsWaitsForThemAndThenRuns)
     processor->requestLoad (1, file);
     processor->startAnalysis (loudnessMatchJob);
 
-    EXPECT_EQ (processor->analysisStatus.load(), 4);
-    EXPECT_EQ (analysisStatusText (4, -120.0), "Waiting for files");
+    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::waitingForLoads);
+    EXPECT_EQ (analysisStatusText (AnalysisStatus::waitingForLoads, -120.0), "Waiting for files");
 
-    ASSERT_EQ (waitForAnalysis (*processor), 2);
-    EXPECT_TRUE (processor->slots[1].loaded);
+    ASSERT_EQ (waitForAnalysis (*processor), AnalysisStatus::finished);
+    EXPECT_TRUE (processor->slotForTesting (1).loaded);
     EXPECT_TRUE (processor->matchApplied.load());
     EXPECT_GT (processor->getMeasurements (1).loudness, -120.0);
     EXPECT_NE (processor->trackGain[0].load(), processor->trackGain[1].load());
@@ -281,8 +281,8 @@ TEST (TrackLoader, ARateChangeDuringALoadLoadsAtTheNewRate)
     processor->prepareToPlay (96000.0, 512);
     ASSERT_TRUE (waitForLoads (*processor));
 
-    ASSERT_TRUE (processor->slots[5].loaded);
-    EXPECT_EQ (processor->slots[5].playAudio.getNumSamples(), 192000);
+    ASSERT_TRUE (processor->slotForTesting (5).loaded);
+    EXPECT_EQ (processor->slotForTesting (5).playAudio.getNumSamples(), 192000);
 }
 
 TEST (TrackLoader, ATrackAtTheHostRateIsHeldOnce)
@@ -295,7 +295,7 @@ TEST (TrackLoader, ATrackAtTheHostRateIsHeldOnce)
     processor->requestLoad (0, file);
     ASSERT_TRUE (waitForLoads (*processor));
 
-    const auto& slot = processor->slots[0];
+    const auto& slot = processor->slotForTesting (0);
     ASSERT_TRUE (slot.loaded);
     EXPECT_TRUE (sameSamples (slot.playAudio, fileAudio));
 
@@ -343,7 +343,7 @@ TEST (TrackLoader, ARateChangeConvertsTenTracksInTheBackground)
         const auto state = processor->getLoadState (slot);
         EXPECT_EQ (state.kind, LoadState::Kind::loading) << slot;
         EXPECT_EQ (state.phase, LoadProgress::Phase::converting) << slot;
-        EXPECT_FALSE (processor->slots[(size_t) slot].loaded) << slot;
+        EXPECT_FALSE (processor->slotForTesting ((size_t) slot).loaded) << slot;
     }
 
     processor->targetSlot.store (1);
@@ -359,7 +359,7 @@ TEST (TrackLoader, ARateChangeConvertsTenTracksInTheBackground)
 
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        const auto& track = processor->slots[(size_t) slot];
+        const auto& track = processor->slotForTesting ((size_t) slot);
         ASSERT_TRUE (track.loaded) << slot;
         juce::AudioBuffer<float> expected;
         ASSERT_TRUE (RateConversion::convert (originals[(size_t) slot], 44100.0, 96000.0, expected));

@@ -69,9 +69,9 @@ std::unique_ptr<QuenlarAudioProcessor> makePreparedProcessor (double sampleRate)
 
 void fillSlot (QuenlarAudioProcessor& processor, int slot, const juce::AudioBuffer<float>& audio, const juce::String& name)
 {
-    const juce::ScopedLock storage (processor.trackStorageLock);
-    const juce::ScopedLock lock (processor.audioLock);
-    auto& target = processor.slots[(size_t) slot];
+    const juce::ScopedLock storage (processor.trackStorageLockForTesting());
+    const juce::ScopedLock lock (processor.audioLockForTesting());
+    auto& target = processor.slotForTesting ((size_t) slot);
     target.clear();
     target.fileSampleRate = processor.hostSampleRate.load();
     target.playAudio = audio;
