@@ -3,6 +3,7 @@
 #include "engine/DecodedBlocks.h"
 #include "engine/FiniteSamples.h"
 #include "engine/HeaderScreen.h"
+#include "engine/MemoryAdmission.h"
 #include "engine/PcmLayout.h"
 #include "engine/RateConversion.h"
 #include "engine/RateConverter.h"
@@ -99,6 +100,16 @@ struct Target
     LoadProgress::Phase phase() const { return converts() ? LoadProgress::Phase::converting : LoadProgress::Phase::decoding; }
 };
 
+/** The most memory a load of `length` frames holds at once: what plays (or the decoded
+    file, when that is longer), and for a file of more than two channels the whole file
+    beside its stereo downmix. */
+int64_t loadBytes (const Target& target, int64_t length)
+{
+    const auto played = std::max (length, RateConversion::convertedLength ((int) length, target.fileRate, target.hostRate));
+    const auto frames = target.channels <= 2 ? target.channels * played : target.channels * length + 2 * played;
+    return frames * (int64_t) sizeof (float);
+}
+
 /** Reads `count` frames from `start` into the step's storage. */
 bool readStep (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& step, int64_t start, int count)
 {
@@ -172,6 +183,9 @@ LoadFailure readPcm (juce::AudioFormat& format, const juce::File& file, juce::Au
     if (! fitsAtHostRate (length, reader.sampleRate, target.hostRate))
         return LoadFailure::tooLong;
 
+    if (! MemoryAdmission::admits (loadBytes (target, length)))
+        return LoadFailure::outOfMemory;
+
     if (target.converts())
         return readPcmConverting (reader, length, target, audio, progress);
 
@@ -222,6 +236,9 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
         stream.forgetRequestsPastEnd();
 
     const auto limit = std::min<int64_t> (claimed, stream.getTotalLength() * TrackDecoder::maxFramesPerCompressedByte);
+
+    if (! MemoryAdmission::admits (loadBytes (target, limit)))
+        return LoadFailure::outOfMemory;
 
     const auto channels = target.channels;
     DecodedBlocks blocks (channels);

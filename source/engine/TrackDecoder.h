@@ -65,7 +65,9 @@ enum class Output
 
 /** Decodes the file with the first of the formats that claims its extension and makes a
     reader for it, as the format manager would. With a progress, the decode reports how far
-    it has come and ends with LoadFailure::cancelled soon after the load is cancelled. */
+    it has come and ends with LoadFailure::cancelled soon after the load is cancelled. A file
+    whose decode would not fit in the memory available is refused with
+    LoadFailure::outOfMemory before it decodes. */
 LoadFailure decode (juce::AudioFormatManager& formats, const juce::File& file, double hostRate,
                     DecodedTrack& result, LoadProgress* progress = nullptr, Output output = Output::fileRate) noexcept;
 
