@@ -443,10 +443,10 @@ const LongFiles& longFiles()
 
 /** Loads a file in the background into a fresh 48 kHz processor; the seconds it took, or a
     negative number when it did not load. */
-double timedBackgroundLoad (const juce::File& file, int64_t* peakBytes = nullptr)
+double timedBackgroundLoad (const juce::File& file, int64_t* peakBytes = nullptr, double rate = hostRate)
 {
     auto processor = std::make_unique<QuenlarAudioProcessor>();
-    processor->prepareToPlay (hostRate, blockSize);
+    processor->prepareToPlay (rate, blockSize);
 
     const auto canMeasurePeak = peakBytes != nullptr && resetPeakResident();
     const auto before = residentBytes ("VmRSS:");
@@ -486,6 +486,39 @@ void LoadPeakAgainstDecodedSize (benchmark::State& state)
     state.counters["goal_peak_ratio"] = 1.1;
 }
 
+/** A compressed file's length is known only once it has decoded; its load must still peak at
+    about its decoded size. Loaded at its own rate, so that nothing but the decode counts. */
+void CompressedLoadPeakAgainstDecodedSize (benchmark::State& state)
+{
+    const auto& files = tenFlacFiles();
+    int64_t peakBytes = 0;
+
+    if (files.isEmpty())
+    {
+        state.SkipWithError ("the benchmark file could not be written");
+        return;
+    }
+
+    for (auto _ : state)
+    {
+        const auto seconds = timedBackgroundLoad (files.getFirst(), &peakBytes, fileRate);
+
+        if (seconds < 0.0)
+        {
+            state.SkipWithError ("the benchmark file did not load");
+            return;
+        }
+
+        state.SetIterationTime (seconds);
+    }
+
+    const auto decodedBytes = 2.0 * fileRate * fileSeconds * sizeof (float);
+    state.counters["peak_load_MB"] = (double) peakBytes / (1024.0 * 1024.0);
+    state.counters["decoded_track_MB"] = decodedBytes / (1024.0 * 1024.0);
+    state.counters["compressed_load_peak_ratio"] = (double) peakBytes / decodedBytes;
+    state.counters["goal_peak_ratio"] = 1.1;
+}
+
 void SilentTailAgainstMusic (benchmark::State& state)
 {
     const auto& files = longFiles();
@@ -518,4 +551,5 @@ BENCHMARK (PlaybackBlockAgainstPlainCopy)->UseManualTime()->Unit (benchmark::kMi
 BENCHMARK (LoadTrackAgainstDecodeAndLibebur128)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (BackgroundLoadsAgainstSynchronousLoads)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (LoadPeakAgainstDecodedSize)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (CompressedLoadPeakAgainstDecodedSize)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (SilentTailAgainstMusic)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (2);

@@ -1,44 +1,18 @@
 #include "decoding/RateConversion.h"
 
+#include "decoding/RateConverter.h"
 #include "decoding/LoadProgress.h"
-
-#include <soxr.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <new>
 #include <vector>
 
 namespace
 {
 /** Input frames converted between two looks at the cancel flag. */
-constexpr size_t conversionStep = 1 << 16;
-
-struct ResamplerDeleter
-{
-    void operator() (soxr_t resampler) const noexcept { soxr_delete (resampler); }
-};
-
-using Resampler = std::unique_ptr<std::remove_pointer_t<soxr_t>, ResamplerDeleter>;
-
-/** Very high quality (28-bit precision, about 170 dB of stopband), linear phase so that every
-    frequency keeps its timing, on planar floats as the buffers hold them. One thread: the
-    loader already runs a conversion per track. */
-Resampler makeResampler (double fileRate, double hostRate, int channels)
-{
-    const auto io = soxr_io_spec (SOXR_FLOAT32_S, SOXR_FLOAT32_S);
-    const auto quality = soxr_quality_spec (SOXR_VHQ, SOXR_LINEAR_PHASE);
-    const auto runtime = soxr_runtime_spec (1);
-    soxr_error_t error = nullptr;
-    Resampler resampler (soxr_create (fileRate, hostRate, (unsigned) channels, &error, &io, &quality, &runtime));
-
-    if (error != nullptr)
-        resampler.reset();
-
-    return resampler;
-}
+constexpr int conversionStep = 1 << 16;
 } // namespace
 
 namespace RateConversion
@@ -78,8 +52,6 @@ bool convert (const juce::AudioBuffer<float>& source, double fileRate, double ho
         return false;
 
     const auto channels = source.getNumChannels();
-    std::vector<const float*> input ((size_t) channels);
-    std::vector<float*> output ((size_t) channels);
 
     try
     {
@@ -102,58 +74,35 @@ bool convert (const juce::AudioBuffer<float>& source, double fileRate, double ho
     if (channels == 0)
         return true;
 
-    const auto resampler = makeResampler (fileRate, hostRate, channels);
+    // Output sample k is the source at time k / hostRate, and the tail the filter holds comes
+    // out with the end. A few samples short of the rounded-up length stay silent, and any
+    // beyond it are dropped.
+    BufferSink sink (converted);
+    RateConverter converter (fileRate, hostRate, channels, sink);
+    const auto sourceLength = source.getNumSamples();
+    std::vector<const float*> input ((size_t) channels);
 
-    if (resampler == nullptr)
-    {
-        converted = juce::AudioBuffer<float>();
-        return false;
-    }
-
-    // The resampler gives its first output sample for input time 0 (it holds back its own
-    // delay), so feeding it the whole source and then an end of input yields the track in
-    // time with the original; the tail it holds comes out with the end. A few samples short
-    // of the rounded-up length stay silent, and any beyond it are dropped.
-    const auto sourceLength = (size_t) source.getNumSamples();
-    size_t used = 0;
-    size_t done = 0;
-
-    while (done < (size_t) length)
+    for (int used = 0; converter.isReady() && used < sourceLength;)
     {
         if (isLoadCancelled (progress))
-        {
-            converted = juce::AudioBuffer<float>();
-            return false;
-        }
+            break;
 
         const auto count = std::min (conversionStep, sourceLength - used);
 
         for (int channel = 0; channel < channels; ++channel)
-        {
-            input[(size_t) channel] = source.getReadPointer (channel) + used;
-            output[(size_t) channel] = converted.getWritePointer (channel) + done;
-        }
+            input[(size_t) channel] = source.getReadPointer (channel, used);
 
-        size_t taken = 0;
-        size_t made = 0;
-        const auto ending = used == sourceLength;
-        const auto error = soxr_process (resampler.get(), ending ? nullptr : input.data(), count, &taken,
-                                         output.data(), (size_t) length - done, &made);
-
-        if (error != nullptr)
-        {
-            converted = juce::AudioBuffer<float>();
-            return false;
-        }
-
-        used += taken;
-        done += made;
-        reportLoadProgress (progress, LoadProgress::Phase::converting, (double) done / (double) length);
-
-        if (ending && made == 0)
+        if (! converter.append (input.data(), count))
             break;
+
+        used += count;
+        reportLoadProgress (progress, LoadProgress::Phase::converting, (double) used / (double) sourceLength);
+
+        if (used == sourceLength && converter.finish())
+            return true;
     }
 
-    return true;
+    converted = juce::AudioBuffer<float>();
+    return false;
 }
 } // namespace RateConversion

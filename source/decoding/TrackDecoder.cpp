@@ -1,9 +1,12 @@
 #include "decoding/TrackDecoder.h"
 
+#include "decoding/DecodedBlocks.h"
 #include "decoding/FiniteSamples.h"
 #include "decoding/HeaderScreen.h"
+#include "decoding/MemoryAdmission.h"
 #include "decoding/PcmLayout.h"
 #include "decoding/RateConversion.h"
+#include "decoding/RateConverter.h"
 #include "decoding/LoadProgress.h"
 
 #include <algorithm>
@@ -83,10 +86,81 @@ bool isSilentFrame (const juce::AudioBuffer<float>& audio, int index)
     return true;
 }
 
+/** What a decode makes of the file's frames: how many channels it keeps, and the rate it
+    keeps them at (the file's own, or the host's when it converts them as they decode). */
+struct Target
+{
+    int channels = 0;
+    double fileRate = 0.0;
+    double audioRate = 0.0;
+    double hostRate = 0.0;
+
+    bool converts() const { return ! juce::exactlyEqual (fileRate, audioRate); }
+
+    LoadProgress::Phase phase() const { return converts() ? LoadProgress::Phase::converting : LoadProgress::Phase::decoding; }
+};
+
+/** The most memory a load of `length` frames holds at once: what plays (or the decoded
+    file, when that is longer), and for a file of more than two channels the whole file
+    beside its stereo downmix. */
+int64_t loadBytes (const Target& target, int64_t length)
+{
+    const auto played = std::max (length, RateConversion::convertedLength ((int) length, target.fileRate, target.hostRate));
+    const auto frames = target.channels <= 2 ? target.channels * played : target.channels * length + 2 * played;
+    return frames * (int64_t) sizeof (float);
+}
+
+/** Reads `count` frames from `start` into the step's storage. */
+bool readStep (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& step, int64_t start, int count)
+{
+    step.setSize (step.getNumChannels(), count, false, false, true);
+    return reader.read (step.getArrayOfWritePointers(), step.getNumChannels(), start, count);
+}
+
+/** Converts the file's frames step by step straight into `audio`, made the converted length
+    beforehand. */
+LoadFailure readPcmConverting (juce::AudioFormatReader& reader, int64_t length, const Target& target,
+                               juce::AudioBuffer<float>& audio, LoadProgress* progress)
+{
+    audio.setSize (target.channels, (int) RateConversion::convertedLength ((int) length, target.fileRate, target.audioRate));
+    BufferSink sink (audio);
+    RateConverter converter (target.fileRate, target.audioRate, target.channels, sink);
+    juce::AudioBuffer<float> step (target.channels, TrackDecoder::decodeStep);
+
+    if (! converter.isReady())
+        return LoadFailure::tooLong;
+
+    for (int64_t done = 0; done < length;)
+    {
+        if (isLoadCancelled (progress))
+            return LoadFailure::cancelled;
+
+        const auto count = (int) std::min<int64_t> (TrackDecoder::decodeStep, length - done);
+        readStep (reader, step, done, count);
+
+        // Checked before the filter, which would spread one bad sample over many.
+        if (! FiniteSamples::allFinite (step))
+            return LoadFailure::invalidSamples;
+
+        if (! converter.append (step.getArrayOfReadPointers(), count))
+            return LoadFailure::outOfMemory;
+
+        done += count;
+        reportLoadProgress (progress, target.phase(), (double) done / (double) length);
+    }
+
+    if (! converter.finish())
+        return LoadFailure::tooLong;
+
+    // The few samples short of the rounded-up length stay silent.
+    audio.clear (sink.getNumWritten(), audio.getNumSamples() - sink.getNumWritten());
+    return LoadFailure::none;
+}
+
 /** An uncompressed file: its length is cut to the whole frames present after the data
     offset, and the frame must fit the readers' copy buffer. */
 LoadFailure readPcm (juce::AudioFormat& format, const juce::File& file, juce::AudioFormatReader& reader,
-                     WatchedStream& stream, int channels, double hostRate, juce::AudioBuffer<float>& audio,
+                     WatchedStream& stream, const Target& target, juce::AudioBuffer<float>& audio,
                      LoadProgress* progress)
 {
     const auto layout = PcmLayout::find (format, file);
@@ -106,11 +180,18 @@ LoadFailure readPcm (juce::AudioFormat& format, const juce::File& file, juce::Au
     if (length <= 0)
         return LoadFailure::notAudio;
 
-    if (! fitsAtHostRate (length, reader.sampleRate, hostRate))
+    if (! fitsAtHostRate (length, reader.sampleRate, target.hostRate))
         return LoadFailure::tooLong;
+
+    if (! MemoryAdmission::admits (loadBytes (target, length)))
+        return LoadFailure::outOfMemory;
+
+    if (target.converts())
+        return readPcmConverting (reader, length, target, audio, progress);
 
     // Read straight into the track's own storage, in steps, so that a load can be followed
     // and called off.
+    const auto channels = target.channels;
     audio.setSize (channels, (int) length);
 
     for (int64_t done = 0; done < length;)
@@ -133,10 +214,11 @@ LoadFailure readPcm (juce::AudioFormat& format, const juce::File& file, juce::Au
 }
 
 /** A compressed file: its header's length is an upper bound only, which a damaged or
-    crafted header can set far beyond the data. Decoding goes in steps into storage that
-    grows with them, and ends with the step in which the decoder ran out of bytes (or which
-    the reader reports as failed); the silence its reader gave after that is dropped. */
-LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stream, int channels, double hostRate,
+    crafted header can set far beyond the data. Decoding goes in steps into blocks that grow
+    with them, and ends with the step in which the decoder ran out of bytes (or which the
+    reader reports as failed); the silence its reader gave after that is dropped. Once the
+    length is known, the blocks move into the track's one buffer. */
+LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stream, const Target& target,
                             juce::AudioBuffer<float>& audio, LoadProgress* progress)
 {
     const auto claimed = (int64_t) reader.lengthInSamples;
@@ -148,9 +230,6 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
     if (! RateConversion::fitsBuffer (claimed))
         return LoadFailure::tooLong;
 
-    int64_t decoded = 0;
-    int64_t capacity = 0;
-
     // Readers look at the end while they are made; only one whose decoder was left there
     // (a damaged header can send it past all the audio) has nothing more to decode.
     if (stream.getPosition() < stream.getTotalLength())
@@ -158,53 +237,72 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
 
     const auto limit = std::min<int64_t> (claimed, stream.getTotalLength() * TrackDecoder::maxFramesPerCompressedByte);
 
+    if (! MemoryAdmission::admits (loadBytes (target, limit)))
+        return LoadFailure::outOfMemory;
+
+    const auto channels = target.channels;
+    DecodedBlocks blocks (channels);
+    std::unique_ptr<RateConverter> converter;
+
+    if (target.converts())
+    {
+        converter = std::make_unique<RateConverter> (target.fileRate, target.audioRate, channels, blocks);
+
+        if (! converter->isReady())
+            return LoadFailure::tooLong;
+    }
+
+    FrameSink& sink = converter != nullptr ? static_cast<FrameSink&> (*converter) : blocks;
+    juce::AudioBuffer<float> step (channels, TrackDecoder::decodeStep);
+    int64_t decoded = 0;
+
     while (decoded < limit)
     {
         if (isLoadCancelled (progress))
             return LoadFailure::cancelled;
 
         const auto count = (int) std::min<int64_t> (TrackDecoder::decodeStep, limit - decoded);
-
-        if (decoded + count > capacity)
-        {
-            capacity = std::min (limit, std::max (decoded + count, capacity * 2));
-            audio.setSize (channels, (int) capacity, true, false, false);
-        }
-
-        float* destinations[TrackDecoder::maxDecodedChannels]{};
-
-        for (int c = 0; c < channels; ++c)
-            destinations[c] = audio.getWritePointer (c, (int) decoded);
-
-        const auto delivered = reader.read (destinations, channels, decoded, count);
+        const auto delivered = readStep (reader, step, decoded, count);
         const auto stepStart = decoded;
         decoded += count;
-        reportLoadProgress (progress, LoadProgress::Phase::decoding, (double) decoded / (double) limit);
+        reportLoadProgress (progress, target.phase(), (double) decoded / (double) limit);
+        const auto last = ! delivered || stream.wasAskedPastEnd();
 
-        if (! delivered || stream.wasAskedPastEnd())
-        {
-            // Readers ask past the end on their last step of a true length too; only a
-            // length that claims more than that step has silence of theirs to drop.
-            if (decoded < claimed)
-                while (decoded > stepStart && isSilentFrame (audio, (int) decoded - 1))
-                    --decoded;
+        // Readers ask past the end on their last step of a true length too; only a length
+        // that claims more than that step has silence of theirs to drop.
+        if (last && decoded < claimed)
+            while (decoded > stepStart && isSilentFrame (step, (int) (decoded - stepStart) - 1))
+                --decoded;
 
+        const juce::AudioBuffer<float> kept (step.getArrayOfWritePointers(), channels, (int) (decoded - stepStart));
+
+        // Checked before the filter, which would spread one bad sample over many.
+        if (converter != nullptr && ! FiniteSamples::allFinite (kept))
+            return LoadFailure::invalidSamples;
+
+        if (! sink.append (kept.getArrayOfReadPointers(), kept.getNumSamples()))
+            return LoadFailure::outOfMemory;
+
+        if (last)
             break;
-        }
     }
 
     if (decoded <= 0)
         return LoadFailure::notAudio;
 
-    if (! fitsAtHostRate (decoded, reader.sampleRate, hostRate))
+    if (! fitsAtHostRate (decoded, reader.sampleRate, target.hostRate))
         return LoadFailure::tooLong;
 
-    audio.setSize (channels, (int) decoded, true, false, false);
+    if (converter != nullptr && ! converter->finish())
+        return LoadFailure::tooLong;
+
+    const auto length = RateConversion::convertedLength ((int) decoded, target.fileRate, target.audioRate);
+    blocks.moveInto (audio, (int) length);
     return LoadFailure::none;
 }
 
 Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostRate, DecodedTrack& result,
-                 LoadProgress* progress)
+                 LoadProgress* progress, TrackDecoder::Output output)
 {
     auto fileStream = file.createInputStream();
 
@@ -243,9 +341,11 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
     // A WAV file may wrap a compressed stream, which the framework reads with that
     // format's reader: the reader, not the format, tells how the samples are stored.
     const auto isPcm = ! format.isCompressed() && reader->getFormatName() == format.getFormatName();
+    const auto converts = output == TrackDecoder::Output::hostRate && channels <= 2 && ! RateConversion::isCopiedUnchanged (rate, hostRate);
+    const Target target{channels, rate, converts ? hostRate : rate, hostRate};
     juce::AudioBuffer<float> audio;
-    const auto outcome = isPcm ? readPcm (format, file, *reader, *stream, channels, hostRate, audio, progress)
-                               : readCompressed (*reader, *stream, channels, hostRate, audio, progress);
+    const auto outcome = isPcm ? readPcm (format, file, *reader, *stream, target, audio, progress)
+                               : readCompressed (*reader, *stream, target, audio, progress);
 
     if (outcome != LoadFailure::none)
         return decided (outcome);
@@ -257,16 +357,17 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
     result.layout = layout.size() == channels ? layout : juce::AudioChannelSet::canonicalChannelSet (channels);
     result.audio = std::move (audio);
     result.sampleRate = rate;
+    result.audioRate = target.audioRate;
     result.pcmBits = isPcm && ! reader->usesFloatingPointData ? (int) reader->bitsPerSample : 0;
     return decided (LoadFailure::none);
 }
 
 Attempt guardedAttempt (juce::AudioFormat& format, const juce::File& file, double hostRate, DecodedTrack& result,
-                        LoadProgress* progress) noexcept
+                        LoadProgress* progress, TrackDecoder::Output output) noexcept
 {
     try
     {
-        return attempt (format, file, hostRate, result, progress);
+        return attempt (format, file, hostRate, result, progress, output);
     }
     catch (const std::bad_alloc&)
     {
@@ -282,7 +383,7 @@ Attempt guardedAttempt (juce::AudioFormat& format, const juce::File& file, doubl
 namespace TrackDecoder
 {
 LoadFailure decode (juce::AudioFormatManager& formats, const juce::File& file, double hostRate,
-                    DecodedTrack& result, LoadProgress* progress) noexcept
+                    DecodedTrack& result, LoadProgress* progress, Output output) noexcept
 {
     if (! file.existsAsFile())
         return LoadFailure::notAudio;
@@ -295,7 +396,7 @@ LoadFailure decode (juce::AudioFormatManager& formats, const juce::File& file, d
             continue;
 
         // The first format that makes a reader decides, as the format manager does.
-        const auto outcome = guardedAttempt (format, file, hostRate, result, progress);
+        const auto outcome = guardedAttempt (format, file, hostRate, result, progress, output);
 
         if (outcome.readerMade)
             return outcome.failure;
@@ -305,11 +406,11 @@ LoadFailure decode (juce::AudioFormatManager& formats, const juce::File& file, d
 }
 
 LoadFailure decodeAs (juce::AudioFormat& format, const juce::File& file, double hostRate, DecodedTrack& result,
-                      LoadProgress* progress) noexcept
+                      LoadProgress* progress, Output output) noexcept
 {
     if (! file.existsAsFile())
         return LoadFailure::notAudio;
 
-    return guardedAttempt (format, file, hostRate, result, progress).failure;
+    return guardedAttempt (format, file, hostRate, result, progress, output).failure;
 }
 } // namespace TrackDecoder

@@ -6,11 +6,14 @@
 
 class LoadProgress;
 
-/** A file decoded at its own rate: at most its first two channels, unconverted. */
+/** A decoded file: its audio at its own rate, or converted to the host's as it decoded. */
 struct DecodedTrack
 {
     juce::AudioBuffer<float> audio;
+    /** The file's own rate. */
     double sampleRate = 0.0;
+    /** The rate `audio` is at: the file's, or the host's when it was converted as it decoded. */
+    double audioRate = 0.0;
     /** The word length of integer PCM samples; 0 for float and compressed sources. */
     int pcmBits = 0;
     /** What each channel of `audio` carries, as the file names it (or the usual layout for
@@ -39,8 +42,8 @@ constexpr int maxDecodedChannels = 8;
 /** The framework converts samples of at most 32 bits. */
 constexpr unsigned int maxBitsPerSample = 32;
 
-/** Compressed files are decoded in steps of this many frames into storage that grows with
-    what decodes, since their headers' lengths cannot be checked against their bytes. */
+/** Files are decoded in steps of this many frames; compressed ones into blocks that grow
+    with what decodes, since their headers' lengths cannot be checked against their bytes. */
 constexpr int decodeStep = 1 << 16;
 
 /** The most frames a compressed file may decode to per byte it holds. The densest honest
@@ -49,13 +52,26 @@ constexpr int decodeStep = 1 << 16;
     its header claims, so memory stays in proportion to the file. */
 constexpr int64_t maxFramesPerCompressedByte = 8192;
 
+/** The rate a decode gives its audio at. */
+enum class Output
+{
+    /** The file's own. */
+    fileRate,
+    /** The host's, for a file of at most two channels: each decoded step is converted at
+        once, so its audio at the file's rate is never held whole. A file of more channels
+        comes out at its own rate, to be measured and mixed down before it is converted. */
+    hostRate
+};
+
 /** Decodes the file with the first of the formats that claims its extension and makes a
     reader for it, as the format manager would. With a progress, the decode reports how far
-    it has come and ends with LoadFailure::cancelled soon after the load is cancelled. */
+    it has come and ends with LoadFailure::cancelled soon after the load is cancelled. A file
+    whose decode would not fit in the memory available is refused with
+    LoadFailure::outOfMemory before it decodes. */
 LoadFailure decode (juce::AudioFormatManager& formats, const juce::File& file, double hostRate,
-                    DecodedTrack& result, LoadProgress* progress = nullptr) noexcept;
+                    DecodedTrack& result, LoadProgress* progress = nullptr, Output output = Output::fileRate) noexcept;
 
 /** Decodes the file with one format, whatever its extension. */
 LoadFailure decodeAs (juce::AudioFormat& format, const juce::File& file, double hostRate,
-                      DecodedTrack& result, LoadProgress* progress = nullptr) noexcept;
+                      DecodedTrack& result, LoadProgress* progress = nullptr, Output output = Output::fileRate) noexcept;
 } // namespace TrackDecoder

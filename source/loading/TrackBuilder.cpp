@@ -67,7 +67,9 @@ LoadFailure buildOrThrow (juce::AudioFormatManager& formats, const juce::File& f
                           LoadProgress* progress, TrackSlot& track)
 {
     DecodedTrack decoded;
-    const auto decodeFailure = TrackDecoder::decode (formats, file, rate, decoded, progress);
+    // A file that plays as it is comes out of the decode already at `rate`; one of more
+    // channels at its own rate, converted below once it is mixed down.
+    const auto decodeFailure = TrackDecoder::decode (formats, file, rate, decoded, progress, TrackDecoder::Output::hostRate);
 
     if (decodeFailure != LoadFailure::none)
         return decodeFailure;
@@ -88,7 +90,7 @@ LoadFailure buildOrThrow (juce::AudioFormatManager& formats, const juce::File& f
     track.file = file;
     track.loaded = true;
 
-    if (const auto failure = convertInto (decoded.audio, decoded.sampleRate, rate, progress, track); failure != LoadFailure::none)
+    if (const auto failure = convertInto (decoded.audio, decoded.audioRate, rate, progress, track); failure != LoadFailure::none)
         return failure;
 
     return measure (rate, progress, track, ownLoudness);

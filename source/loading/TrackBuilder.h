@@ -12,8 +12,9 @@ class LoadProgress;
 namespace TrackBuilder
 {
 /** Makes `track` the file's audio at `rate`, with its waveform, loudness and true peak, and
-    marks it loaded. Only the audio at `rate` is kept: the decoded file is released as soon as
-    it is converted. Subnormal numbers are flushed to zero while it runs, as on the audio
+    marks it loaded. Only the audio at `rate` is kept: a file of up to two channels is converted
+    as it decodes, so that its audio at its own rate is never held whole; a file of more is
+    released as soon as its downmix is converted. Subnormal numbers are flushed to zero while it runs, as on the audio
     thread, so that a track ending in digital silence costs no more than one that does not.
     With a progress, reports how far it has come and gives up with LoadFailure::cancelled soon
     after a cancel. Throws nothing; on failure `track` is left empty. */

@@ -36,6 +36,8 @@ public:
     {
     }
 
+    bool isFor (const TrackLoader& loader) const { return &owner == &loader; }
+
     JobStatus runJob() override
     {
         owner.runningLoads.fetch_add (1);
@@ -95,12 +97,32 @@ TrackLoader::~TrackLoader()
 {
     cancelAll();
 
-    // Every load was cancelled and ends at its next step, so waiting for them is short; they
-    // are never killed, since a killed thread could leave the heap's locks held.
-    if (pool != nullptr)
-        pool->removeAllJobs (true, -1);
+    // Every load of this loader was cancelled and ends at its next step, so waiting for them
+    // is short; they are never killed, since a killed thread could leave the heap's locks
+    // held. Once they are gone nothing calls back into this loader; other instances' jobs
+    // stay in the shared pool.
+    struct OwnJobs final : juce::ThreadPool::JobSelector
+    {
+        explicit OwnJobs (const TrackLoader& loaderToMatch)
+            : loader (loaderToMatch)
+        {
+        }
 
-    pool.reset();
+        bool isJobSuitable (juce::ThreadPoolJob* job) override
+        {
+            const auto* own = dynamic_cast<Job*> (job);
+            return own != nullptr && own->isFor (loader);
+        }
+
+        const TrackLoader& loader;
+    };
+
+    if (auto* threads = pool->getThreadsIfStarted())
+    {
+        OwnJobs ownJobs (*this);
+        threads->removeAllJobs (true, -1, &ownJobs);
+    }
+
     cancelPendingUpdate();
 }
 
@@ -120,21 +142,12 @@ void TrackLoader::requestLoad (int slot, const juce::File& file)
 
 void TrackLoader::addLoad (std::shared_ptr<Load> load)
 {
-    juce::ThreadPool* threads = nullptr;
-
     {
         const juce::ScopedLock scope (lock);
-
-        if (pool == nullptr)
-            pool = std::make_unique<juce::ThreadPool> (juce::ThreadPoolOptions {}
-                                                           .withThreadName ("QNL Load")
-                                                           .withNumberOfThreads (juce::jmax (1, juce::SystemStats::getNumCpus())));
-
         entries[(size_t) load->slot] = { load, LoadFailure::none, {}, 0 };
-        threads = pool.get();
     }
 
-    threads->addJob (new Job (std::move (load), *this), true);
+    pool->getThreads().addJob (new Job (std::move (load), *this), true);
 }
 
 void TrackLoader::requestConversions (std::vector<Conversion> conversions, double rate)

@@ -3,6 +3,7 @@
 #include "track/SlotCount.h"
 #include "track/TrackSlot.h"
 #include "loading/LoadState.h"
+#include "loading/LoaderPool.h"
 #include "loading/TrackOwner.h"
 
 #include <juce_events/juce_events.h>
@@ -13,8 +14,9 @@
 #include <vector>
 
 /** Loads tracks into its owner's slots on background threads, at most as many at once
-    as the machine has cores, so that neither the host's window nor playback waits for a
-    decode. Each track is built beside its slot and handed back on the message thread, where
+    as the machine has cores (the threads every instance in the process shares), so that
+    neither the host's window nor playback waits for a decode. Each track is built beside
+    its slot and handed back on the message thread, where
     the processor swaps it in under audioLock; the window reads the slots on that thread
     without the lock, so that is the only place a slot may change.
 
@@ -23,8 +25,9 @@
     conversion as a load.
 
     Requests, cancels and state reads come from the message thread; the rate change's two
-    calls may come from the host's thread as well. Destroying the loader
-    cancels every load and waits for the threads, which end within milliseconds of a cancel. */
+    calls may come from the host's thread as well. Destroying the loader cancels its loads and
+    waits for those of them already running, which end within milliseconds of a cancel; other
+    instances' loads go on. */
 class TrackLoader : private juce::AsyncUpdater
 {
 public:
@@ -101,7 +104,7 @@ private:
     int waitingAnalysisJob = -1;
     std::atomic<int> runningLoads { 0 };
     juce::CriticalSection lock;
-    std::unique_ptr<juce::ThreadPool> pool;
+    juce::SharedResourcePointer<LoaderPool> pool;
 
     JUCE_DECLARE_NON_COPYABLE (TrackLoader)
 };

@@ -1,4 +1,5 @@
 #include "decoding/FiniteSamples.h"
+#include "decoding/RateConversion.h"
 #include "decoding/TrackDecoder.h"
 #include "decoding/TrackFormats.h"
 
@@ -19,6 +20,29 @@ struct ScratchFile
     juce::File file = juce::File::createTempFile (".fuzz");
     ~ScratchFile() { file.deleteFile(); }
 };
+
+/** Decodes of at most this many frames are also converted as they decode, which is as far
+    as the conversion's cost lets every input go through it. */
+constexpr int maxConvertedFrames = 1 << 17;
+
+/** Decodes the file again as the loader does, converted to another rate as it decodes: it
+    must give what the first decode gave at that rate, finite, of the converted length. */
+void decodeConverting (juce::AudioFormat& format, const juce::File& file, const DecodedTrack& first)
+{
+    const auto hostRate = RateConversion::isCopiedUnchanged (first.sampleRate, 44100.0) ? 48000.0 : 44100.0;
+    const auto channels = first.audio.getNumChannels();
+    const auto converts = channels <= 2;
+    DecodedTrack track;
+
+    if (TrackDecoder::decodeAs (format, file, hostRate, track, nullptr, TrackDecoder::Output::hostRate) != LoadFailure::none)
+        __builtin_trap();
+
+    const auto length = converts ? RateConversion::convertedLength (first.audio.getNumSamples(), first.sampleRate, hostRate)
+                                 : (int64_t) first.audio.getNumSamples();
+
+    if (track.audio.getNumChannels() != channels || track.audio.getNumSamples() != length || ! juce::exactlyEqual (track.audioRate, converts ? hostRate : first.sampleRate) || ! FiniteSamples::allFinite (track.audio))
+        __builtin_trap();
+}
 
 /** The formats tracks are loaded with, MP3 included. */
 std::unique_ptr<juce::AudioFormatManager> offeredFormats()
@@ -60,6 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (channels < 1 || channels > TrackDecoder::maxDecodedChannels || track.layout.size() != channels
             || length <= 0 || ! (track.sampleRate > 0.0) || ! FiniteSamples::allFinite (track.audio))
             __builtin_trap();
+
+        if (length <= maxConvertedFrames)
+            decodeConverting (format, scratch.file, track);
     }
 
     return 0;
