@@ -84,7 +84,7 @@ FadeVoices fadeVoicesFor (const QuenlarAudioProcessor& processor, const std::arr
     FadeVoices result;
 
     for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
-        if (from[(size_t) slot] != 0.0f || slot == target)
+        if (! juce::exactlyEqual (from[(size_t) slot], 0.0f) || slot == target)
             result.voices[(size_t) result.count++] = {sourceFor (processor, slot), from[(size_t) slot], slot == target};
 
     return result;
@@ -116,8 +116,9 @@ forcedinline void readGains (const std::atomic<float>& gain, float* gains, int c
 
 /** Renders one track alone into output samples [first, end) of the block, overwriting them.
     Outside the track's own samples it is silent, so only its samples are read. Each written
-    value is 0 + gain * sample * outputGain, exactly what adding to a cleared buffer gives. */
-forcedinline void renderSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int64_t blockStart,
+    value is 0 + gain * sample * outputGain, exactly what adding to a cleared buffer gives.
+    Returns whether any written value is NaN or infinite, watched in the same pass. */
+forcedinline bool renderSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int64_t blockStart,
                                      int first, int end, float outputGain) noexcept
 {
     // The track's own frame at the block's first sample; the offset moves the whole span at
@@ -134,6 +135,7 @@ forcedinline void renderSteadyTrack (juce::AudioBuffer<float>& output, const Sou
     }
 
     float gains[gainChunkLength];
+    bool anyNonFinite = false;
 
     for (int chunkStart = from; chunkStart < to; chunkStart += gainChunkLength)
     {
@@ -148,9 +150,15 @@ forcedinline void renderSteadyTrack (juce::AudioBuffer<float>& output, const Sou
             auto* out = output.getWritePointer (channel, chunkStart);
 
             for (int k = 0; k < count; ++k)
-                out[k] = 0.0f + gains[k] * in[k] * outputGain;
+            {
+                const auto value = 0.0f + gains[k] * in[k] * outputGain;
+                out[k] = value;
+                anyNonFinite |= FiniteSamples::hasFullExponent (value);
+            }
         }
     }
+
+    return anyNonFinite;
 }
 } // namespace
 
@@ -215,7 +223,7 @@ int64_t QuenlarAudioProcessor::renderLoopedBlock (juce::AudioBuffer<float>& buff
         }
 
         if (i < runEnd)
-            renderSteadyTrack (buffer, soundingSource, runOrigin, i, runEnd, outputGainNow);
+            (void) renderSteadyTrack (buffer, soundingSource, runOrigin, i, runEnd, outputGainNow);
 
         i = runEnd;
         timeline = loop.continueFrom (runOrigin + runEnd, crossfadeLength);
@@ -287,10 +295,13 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // Playback that will run into a loop's end is rendered on a path of its own, which
     // leaves nothing for the plain path below, so that one stays as lean as it was.
+    auto mayHoldNonFinite = false;
+
     if (loop.catches (blockStart))
     {
         timeline = renderLoopedBlock (buffer, loop, blockStart, target, sounding, crossfadeLength, outputGainNow);
         i = numSamples;
+        mayHoldNonFinite = true;
     }
 
     if (fadePosition >= 0)
@@ -305,7 +316,11 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             { return source.sampleAt (channel, p); };
 
             for (int channel = 0; channel < numChannels; ++channel)
-                buffer.getWritePointer (channel)[i] = 0.0f + voices.mixAt (channel, g, read) * outputGainNow;
+            {
+                const auto value = 0.0f + voices.mixAt (channel, g, read) * outputGainNow;
+                buffer.getWritePointer (channel)[i] = value;
+                mayHoldNonFinite |= FiniteSamples::hasFullExponent (value);
+            }
 
             if (++fadePosition == crossfadeLength)
             {
@@ -316,12 +331,14 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
     }
 
-    renderSteadyTrack (buffer, sourceFor (*this, sounding), blockStart, i, numSamples, outputGainNow);
+    mayHoldNonFinite |= renderSteadyTrack (buffer, sourceFor (*this, sounding), blockStart, i, numSamples, outputGainNow);
 
     // A NaN or an infinity in a host's mix can silence everything after it until that is
     // reset; loading keeps them out of the tracks, and this keeps out any that an extreme
-    // gain or sample still makes.
-    FiniteSamples::silenceNonFinite (buffer);
+    // gain or sample still makes. The plain path watched its samples as it wrote them; the
+    // looped path is checked here.
+    if (mayHoldNonFinite)
+        FiniteSamples::silenceNonFinite (buffer);
 
     // While a crossfade still runs, the incoming track decides where the timeline ends.
     // Inside a loop nothing ends: a track shorter than the loop is silent where it has no
