@@ -1,22 +1,7 @@
 #include "decoding/FiniteSamples.h"
 
-#include <cstdint>
-#include <cstring>
-
 namespace FiniteSamples
 {
-namespace
-{
-constexpr uint32_t exponentBits = 0x7f800000u;
-
-bool hasFullExponent (float value) noexcept
-{
-    uint32_t bits;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return (bits & exponentBits) == exponentBits;
-}
-} // namespace
-
 bool isFinite (float value) noexcept
 {
     return ! hasFullExponent (value);

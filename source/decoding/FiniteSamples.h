@@ -2,10 +2,23 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cstdint>
+#include <cstring>
+
 /** Telling NaN and infinity apart from real samples. The tests look at the bits, so that
     they hold whatever floating-point shortcuts the compiler is allowed to take. */
 namespace FiniteSamples
 {
+/** True for NaN and the infinities: all exponent bits set. Inline and branch-free, so that
+    a loop that writes samples can watch them in the same vectorised pass. */
+inline bool hasFullExponent (float value) noexcept
+{
+    constexpr uint32_t exponentBits = 0x7f800000u;
+    uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return (bits & exponentBits) == exponentBits;
+}
+
 /** True when the value is neither NaN nor an infinity. */
 bool isFinite (float value) noexcept;
 

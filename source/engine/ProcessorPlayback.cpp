@@ -45,6 +45,51 @@ Source sourceFor (const QuenlarAudioProcessor& processor, int slot) noexcept
             &processor.trackGain[(size_t) slot], processor.trackOffset[(size_t) slot].load()};
 }
 
+/** The tracks a crossfade mixes: every slot that had a share of the sound when the fade
+    began, and the slot it fades to. Each voice's weight is its share at the start fading
+    out, plus the fade's own rise for the target; the weights always sum to one. */
+struct FadeVoice
+{
+    Source source;
+    float from = 0.0f;
+    bool isTarget = false;
+};
+
+struct FadeVoices
+{
+    std::array<FadeVoice, QuenlarAudioProcessor::numSlots> voices;
+    int count = 0;
+
+    /** The unscaled mix for one output channel at fade fraction g, each track at its gain. */
+    template <typename Read>
+    float mixAt (int channel, float g, Read&& read) const noexcept
+    {
+        auto value = 0.0f;
+
+        for (int k = 0; k < count; ++k)
+        {
+            const auto& voice = voices[(size_t) k];
+            const auto weight = voice.from * (1.0f - g) + (voice.isTarget ? g : 0.0f);
+            const auto gain = voice.source.isSilent() ? 0.0f : voice.source.gain->load();
+            value += gain * read (voice.source, channel) * weight;
+        }
+
+        return value;
+    }
+};
+
+FadeVoices fadeVoicesFor (const QuenlarAudioProcessor& processor, const std::array<float, QuenlarAudioProcessor::numSlots>& from,
+                          int target) noexcept
+{
+    FadeVoices result;
+
+    for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
+        if (! juce::exactlyEqual (from[(size_t) slot], 0.0f) || slot == target)
+            result.voices[(size_t) result.count++] = {sourceFor (processor, slot), from[(size_t) slot], slot == target};
+
+    return result;
+}
+
 /** One gain per sample is read before the samples of a chunk are scaled, so that the
     scaling itself runs as a plain loop the compiler can vectorise. */
 constexpr int gainChunkLength = 128;
@@ -71,9 +116,10 @@ forcedinline void readGains (const std::atomic<float>& gain, float* gains, int c
 
 /** Renders one track alone into output samples [first, end) of the block, overwriting them.
     Outside the track's own samples it is silent, so only its samples are read. Each written
-    value is 0 + gain * sample * outputGain, exactly what adding to a cleared buffer gives. */
-forcedinline void renderSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int64_t blockStart,
-                        int first, int end, float outputGain) noexcept
+    value is 0 + gain * sample * outputGain, exactly what adding to a cleared buffer gives.
+    Returns whether any written value is NaN or infinite, watched in the same pass. */
+forcedinline bool renderSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int64_t blockStart,
+                                     int first, int end, float outputGain) noexcept
 {
     // The track's own frame at the block's first sample; the offset moves the whole span at
     // once, so the loop below stays free of per-sample tests.
@@ -89,6 +135,7 @@ forcedinline void renderSteadyTrack (juce::AudioBuffer<float>& output, const Sou
     }
 
     float gains[gainChunkLength];
+    bool anyNonFinite = false;
 
     for (int chunkStart = from; chunkStart < to; chunkStart += gainChunkLength)
     {
@@ -103,9 +150,15 @@ forcedinline void renderSteadyTrack (juce::AudioBuffer<float>& output, const Sou
             auto* out = output.getWritePointer (channel, chunkStart);
 
             for (int k = 0; k < count; ++k)
-                out[k] = 0.0f + gains[k] * in[k] * outputGain;
+            {
+                const auto value = 0.0f + gains[k] * in[k] * outputGain;
+                out[k] = value;
+                anyNonFinite |= FiniteSamples::hasFullExponent (value);
+            }
         }
     }
+
+    return anyNonFinite;
 }
 } // namespace
 
@@ -116,6 +169,7 @@ int64_t QuenlarAudioProcessor::renderLoopedBlock (juce::AudioBuffer<float>& buff
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
     const auto incoming = sourceFor (*this, target);
+    const auto voices = fadeVoicesFor (*this, fadeFrom, target);
     auto soundingSource = sourceFor (*this, sounding);
     auto timeline = blockStart;
     int i = 0;
@@ -141,8 +195,7 @@ int64_t QuenlarAudioProcessor::renderLoopedBlock (juce::AudioBuffer<float>& buff
                 if (! run.inSeam)
                     return source.sampleAt (channel, p);
 
-                return source.sampleAt (channel, p) * (1.0f - seamWeight)
-                       + source.sampleAt (channel, p - run.seamJump) * seamWeight;
+                return source.sampleAt (channel, p) * (1.0f - seamWeight) + source.sampleAt (channel, p - run.seamJump) * seamWeight;
             };
 
             if (fadePosition < 0)
@@ -156,15 +209,9 @@ int64_t QuenlarAudioProcessor::renderLoopedBlock (juce::AudioBuffer<float>& buff
             }
 
             const auto g = (float) fadePosition / (float) crossfadeLength;
-            const auto h = 1.0f - g;
-            const auto outgoingGain = soundingSource.isSilent() ? 0.0f : soundingSource.gain->load();
-            const auto incomingGain = incoming.isSilent() ? 0.0f : incoming.gain->load();
 
             for (int channel = 0; channel < numChannels; ++channel)
-            {
-                const auto value = outgoingGain * read (soundingSource, channel) * h + incomingGain * read (incoming, channel) * g;
-                buffer.getWritePointer (channel)[i] = 0.0f + value * outputGainNow;
-            }
+                buffer.getWritePointer (channel)[i] = 0.0f + voices.mixAt (channel, g, read) * outputGainNow;
 
             if (++fadePosition == crossfadeLength)
             {
@@ -176,7 +223,7 @@ int64_t QuenlarAudioProcessor::renderLoopedBlock (juce::AudioBuffer<float>& buff
         }
 
         if (i < runEnd)
-            renderSteadyTrack (buffer, soundingSource, runOrigin, i, runEnd, outputGainNow);
+            (void) renderSteadyTrack (buffer, soundingSource, runOrigin, i, runEnd, outputGainNow);
 
         i = runEnd;
         timeline = loop.continueFrom (runOrigin + runEnd, crossfadeLength);
@@ -196,7 +243,7 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const auto numSamples = buffer.getNumSamples();
 
     // A rendered block writes every sample itself, so only a silent one is cleared.
-    if (!lock.isLocked() || numChannels <= 0 || numSamples <= 0 || !playing.load())
+    if (! lock.isLocked() || numChannels <= 0 || numSamples <= 0 || ! playing.load())
     {
         buffer.clear();
         return;
@@ -208,7 +255,15 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     auto sounding = currentSlot.load();
 
     if (target != sounding && target >= 0 && fadePosition < 0)
+    {
+        fadeFrom.fill (0.0f);
+
+        if (sounding >= 0 && sounding < numSlots)
+            fadeFrom[(size_t) sounding] = 1.0f;
+
+        fadeTarget = target;
         fadePosition = 0;
+    }
 
     // A crossfade that is already as long as the crossfade length (which shrinks when the
     // host rate drops) could never finish, so it finishes now.
@@ -219,36 +274,52 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         sounding = target;
     }
 
+    // A new selection while a fade runs starts a fade of its own from the mix of this
+    // moment, so that no track's share of the sound changes in one step however fast the
+    // selections come.
+    if (fadePosition >= 0 && target != fadeTarget)
+    {
+        const auto g = (float) fadePosition / (float) crossfadeLength;
+
+        for (int slot = 0; slot < numSlots; ++slot)
+            fadeFrom[(size_t) slot] = fadeFrom[(size_t) slot] * (1.0f - g) + (slot == fadeTarget ? g : 0.0f);
+
+        fadeTarget = target;
+        fadePosition = 0;
+    }
+
     const auto blockStart = position.load();
     const auto loop = readLoopRegionForBlock (crossfadeLength);
     auto timeline = blockStart + numSamples;
-    const auto incoming = sourceFor (*this, target);
     int i = 0;
 
     // Playback that will run into a loop's end is rendered on a path of its own, which
     // leaves nothing for the plain path below, so that one stays as lean as it was.
+    auto mayHoldNonFinite = false;
+
     if (loop.catches (blockStart))
     {
         timeline = renderLoopedBlock (buffer, loop, blockStart, target, sounding, crossfadeLength, outputGainNow);
         i = numSamples;
+        mayHoldNonFinite = true;
     }
 
     if (fadePosition >= 0)
     {
-        const auto outgoing = sourceFor (*this, sounding);
+        const auto voices = fadeVoicesFor (*this, fadeFrom, target);
 
         for (; i < numSamples && fadePosition >= 0; ++i)
         {
             const auto p = blockStart + i;
             const auto g = (float) fadePosition / (float) crossfadeLength;
-            const auto h = 1.0f - g;
-            const auto outgoingGain = outgoing.isSilent() ? 0.0f : outgoing.gain->load();
-            const auto incomingGain = incoming.isSilent() ? 0.0f : incoming.gain->load();
+            const auto read = [p] (const Source& source, int channel)
+            { return source.sampleAt (channel, p); };
 
             for (int channel = 0; channel < numChannels; ++channel)
             {
-                const auto value = outgoingGain * outgoing.sampleAt (channel, p) * h + incomingGain * incoming.sampleAt (channel, p) * g;
-                buffer.getWritePointer (channel)[i] = 0.0f + value * outputGainNow;
+                const auto value = 0.0f + voices.mixAt (channel, g, read) * outputGainNow;
+                buffer.getWritePointer (channel)[i] = value;
+                mayHoldNonFinite |= FiniteSamples::hasFullExponent (value);
             }
 
             if (++fadePosition == crossfadeLength)
@@ -260,12 +331,14 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
     }
 
-    renderSteadyTrack (buffer, sourceFor (*this, sounding), blockStart, i, numSamples, outputGainNow);
+    mayHoldNonFinite |= renderSteadyTrack (buffer, sourceFor (*this, sounding), blockStart, i, numSamples, outputGainNow);
 
     // A NaN or an infinity in a host's mix can silence everything after it until that is
     // reset; loading keeps them out of the tracks, and this keeps out any that an extreme
-    // gain or sample still makes.
-    FiniteSamples::silenceNonFinite (buffer);
+    // gain or sample still makes. The plain path watched its samples as it wrote them; the
+    // looped path is checked here.
+    if (mayHoldNonFinite)
+        FiniteSamples::silenceNonFinite (buffer);
 
     // While a crossfade still runs, the incoming track decides where the timeline ends.
     // Inside a loop nothing ends: a track shorter than the loop is silent where it has no

@@ -339,6 +339,8 @@ public:
     std::atomic<int> currentSlot { -1 };
     std::atomic<int> targetSlot { -1 };
     int fadePosition = -1; // audio thread only
+    int fadeTarget = -1; // audio thread only: the slot the running fade heads for
+    std::array<float, numSlots> fadeFrom {}; // audio thread only: each slot's share as the fade began
     std::atomic<int> fadeLength { 0 }; // set by prepareToPlay, read by the audio thread
 
     // The loop region; loopEnd <= loopStart means none. Writers bump loopVersion to an odd

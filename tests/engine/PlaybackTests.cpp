@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -44,7 +46,7 @@ bool isSilent (const juce::AudioBuffer<float>& block)
 {
     for (int c = 0; c < block.getNumChannels(); ++c)
         for (int i = 0; i < block.getNumSamples(); ++i)
-            if (!juce::exactlyEqual (block.getSample (c, i), 0.0f))
+            if (! juce::exactlyEqual (block.getSample (c, i), 0.0f))
                 return false;
 
     return true;
@@ -247,7 +249,7 @@ TEST (Playback, CrossfadeSpansTwoBlocks)
         ASSERT_EQ (second.getSample (1, i), 1.0f) << i;
 }
 
-TEST (Playback, ANewSelectionDuringACrossfadeRedirectsIt)
+TEST (Playback, ANewSelectionDuringACrossfadeFadesFromTheMixOfThatMoment)
 {
     auto processor = makePreparedProcessor (48000.0);
     fillSlot (*processor, 0, constantMono (4000, 1.0f));
@@ -258,7 +260,7 @@ TEST (Playback, ANewSelectionDuringACrossfadeRedirectsIt)
     processor->targetSlot.store (1);
     const auto first = render (*processor, 100);
     processor->targetSlot.store (2);
-    const auto second = render (*processor, 400);
+    const auto second = render (*processor, 500);
 
     for (int i = 0; i < 100; ++i)
     {
@@ -266,17 +268,74 @@ TEST (Playback, ANewSelectionDuringACrossfadeRedirectsIt)
         ASSERT_EQ (first.getSample (0, i), 1.0f * (1.0f - g) + 2.0f * g) << i;
     }
 
-    // The same crossfade goes on, now towards the newest track, and ends on time.
-    for (int i = 0; i < 284; ++i)
+    // The second track keeps the share it had reached and fades out with the first, over a
+    // whole crossfade from the switch.
+    const auto reached = 100.0f / 384.0f;
+
+    for (int i = 0; i < 384; ++i)
     {
-        const auto g = (float) (100 + i) / 384.0f;
-        ASSERT_EQ (second.getSample (0, i), 1.0f * (1.0f - g) + 4.0f * g) << i;
+        const auto g = (float) i / 384.0f;
+        const auto expected = (1.0f * (1.0f - reached) + 2.0f * reached) * (1.0f - g) + 4.0f * g;
+        ASSERT_NEAR (second.getSample (0, i), expected, 1.0e-6f) << i;
     }
 
-    for (int i = 284; i < 400; ++i)
+    for (int i = 384; i < 500; ++i)
         ASSERT_EQ (second.getSample (0, i), 4.0f) << i;
 
     EXPECT_EQ (processor->currentSlot.load(), 2);
+}
+
+TEST (Playback, SwitchingFasterThanTheCrossfadeNeverSteps)
+{
+    // Each track a different constant, so every step in the output comes from the fades.
+    const std::array<float, 4> values{1.0f, -1.0f, 0.5f, -0.25f};
+    const auto fadeLength = 384.0f;
+    const auto slope = (1.0f - -1.0f) / fadeLength;
+
+    struct Case
+    {
+        const char* name;
+        int period; // samples between switches, one block each
+        std::vector<int> order;
+    };
+
+    const std::vector<Case> cases{
+        {"A B C D every 1 ms", 48, {1, 2, 3, 0}},
+        {"A B C D every 3 ms", 144, {1, 2, 3, 0}},
+        {"A B C D every 8 ms", 384, {1, 2, 3, 0}},
+        {"A B A every 1 ms", 48, {1, 0}},
+        {"A B A every 3 ms", 144, {1, 0}},
+        {"A B A every 8 ms", 384, {1, 0}},
+        {"A B A every 7 samples", 7, {1, 0}},
+    };
+
+    for (const auto& c : cases)
+    {
+        auto processor = makePreparedProcessor (48000.0);
+
+        for (size_t slot = 0; slot < values.size(); ++slot)
+            fillSlot (*processor, (int) slot, constantMono (48000, values[slot]));
+
+        processor->startPlayback();
+        render (*processor, 64);
+
+        auto previous = values[0];
+        auto largestStep = 0.0f;
+
+        for (int k = 0; k < 100; ++k)
+        {
+            processor->targetSlot.store (c.order[(size_t) k % c.order.size()]);
+            const auto block = render (*processor, c.period);
+
+            for (int i = 0; i < c.period; ++i)
+            {
+                largestStep = std::max (largestStep, std::abs (block.getSample (0, i) - previous));
+                previous = block.getSample (0, i);
+            }
+        }
+
+        EXPECT_LE (largestStep, slope + 1.0e-6f) << c.name;
+    }
 }
 
 TEST (Playback, ASelectionWhileStoppedFadesInAtTheNextStart)
