@@ -34,88 +34,224 @@ constexpr int maxFactor = 8;
 // a band-limited peak between points of an 2x grid or finer never lies further above.
 constexpr double largestRefinement = 1.02;
 
-float largestMagnitude (const float* samples, int numSamples)
+#if QUENLAR_TRUE_PEAK_AVX2
+__attribute__ ((target ("avx2"))) inline __m256 magnitudesAt (const float* samples, int i) noexcept
 {
-    if (numSamples <= 0)
-        return 0.0f;
-
-    const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
-    return std::max (-range.getStart(), range.getEnd());
+    return _mm256_and_ps (_mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)), _mm256_loadu_ps (samples + i));
 }
 
-#if QUENLAR_TRUE_PEAK_AVX2
-__attribute__ ((target ("avx2,fma"))) void filterPhaseAvx2 (const float* phase, const float* window, float* out) noexcept
+__attribute__ ((target ("avx2"))) float largestMagnitudeAvx2 (const float* samples, int numSamples) noexcept
 {
-    for (int i = 0; i < chunkOutputs; i += 32)
+    // Four independent maxima keep the comparisons from waiting on each other; the last
+    // stretch is read as the eight samples that end the buffer, since a maximum may count a
+    // sample twice.
+    auto a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), c = _mm256_setzero_ps(), d = _mm256_setzero_ps();
+    int i = 0;
+
+    for (; i + 32 <= numSamples; i += 32)
     {
-        auto a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), c = _mm256_setzero_ps(), d = _mm256_setzero_ps();
-
-        for (int j = 0; j < taps; ++j)
-        {
-            const auto h = _mm256_set1_ps (phase[j]);
-            const auto* x = window + i + j;
-            a = _mm256_fmadd_ps (h, _mm256_loadu_ps (x), a);
-            b = _mm256_fmadd_ps (h, _mm256_loadu_ps (x + 8), b);
-            c = _mm256_fmadd_ps (h, _mm256_loadu_ps (x + 16), c);
-            d = _mm256_fmadd_ps (h, _mm256_loadu_ps (x + 24), d);
-        }
-
-        _mm256_storeu_ps (out + i, a);
-        _mm256_storeu_ps (out + i + 8, b);
-        _mm256_storeu_ps (out + i + 16, c);
-        _mm256_storeu_ps (out + i + 24, d);
+        a = _mm256_max_ps (a, magnitudesAt (samples, i));
+        b = _mm256_max_ps (b, magnitudesAt (samples, i + 8));
+        c = _mm256_max_ps (c, magnitudesAt (samples, i + 16));
+        d = _mm256_max_ps (d, magnitudesAt (samples, i + 24));
     }
+
+    for (; i + 8 <= numSamples; i += 8)
+        a = _mm256_max_ps (a, magnitudesAt (samples, i));
+
+    if (i < numSamples)
+        b = _mm256_max_ps (b, magnitudesAt (samples, numSamples - 8));
+
+    const auto all = _mm256_max_ps (_mm256_max_ps (a, b), _mm256_max_ps (c, d));
+    auto four = _mm_max_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
+    four = _mm_max_ps (four, _mm_movehl_ps (four, four));
+    return _mm_cvtss_f32 (_mm_max_ss (four, _mm_shuffle_ps (four, four, 1)));
 }
 
 bool hasAvx2()
 {
-    static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    static const bool has = __builtin_cpu_supports ("avx2");
     return has;
 }
 #endif
 
-/** out[i] = sum over j of phase[j] * window[i + j], for i < chunkOutputs. */
-void filterPhase (const float* phase, const float* window, float* out) noexcept
+/** The largest |sample|; the samples are finite. */
+float largestMagnitude (const float* samples, int numSamples) noexcept
 {
 #if QUENLAR_TRUE_PEAK_AVX2
-    if (hasAvx2())
-    {
-        filterPhaseAvx2 (phase, window, out);
-        return;
-    }
+    if (numSamples >= 8 && hasAvx2())
+        return largestMagnitudeAvx2 (samples, numSamples);
 #endif
 
-#if QUENLAR_TRUE_PEAK_SSE2
-    for (int i = 0; i < chunkOutputs; i += 16)
+    float largest = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+        largest = std::max (largest, std::abs (samples[i]));
+
+    return largest;
+}
+
+/** The phases 1 .. factor - 1 of one chunk: out[p][i] = sum over j of phase p's tap j times
+    window[i + j], summed in the order of j, for i < chunkOutputs. Every path adds the taps
+    in that order, with a fused multiply-add where the processor has one. */
+using PhaseOutputs = float[maxFactor][chunkOutputs];
+
+#if QUENLAR_TRUE_PEAK_AVX2
+/** The phases of `Phases` at once, `Blocks` registers of outputs at a time: each load of
+    the window serves every phase, so the multiply-adds, not the loads, set the pace. */
+template <size_t Phases, size_t Blocks>
+__attribute__ ((target ("avx512f"))) void filterPhasesAvx512 (const OversamplingFilter& filter, const float* window,
+                                                              PhaseOutputs& out) noexcept
+{
+    static_assert (chunkOutputs % (16 * Blocks) == 0);
+
+    for (int i = 0; i < chunkOutputs; i += 16 * (int) Blocks)
     {
-        auto a = _mm_setzero_ps(), b = _mm_setzero_ps(), c = _mm_setzero_ps(), d = _mm_setzero_ps();
+        __m512 sums[Phases][Blocks] = {};
 
         for (int j = 0; j < taps; ++j)
         {
-            const auto h = _mm_set1_ps (phase[j]);
-            const auto* x = window + i + j;
-            a = _mm_add_ps (a, _mm_mul_ps (h, _mm_loadu_ps (x)));
-            b = _mm_add_ps (b, _mm_mul_ps (h, _mm_loadu_ps (x + 4)));
-            c = _mm_add_ps (c, _mm_mul_ps (h, _mm_loadu_ps (x + 8)));
-            d = _mm_add_ps (d, _mm_mul_ps (h, _mm_loadu_ps (x + 12)));
+            __m512 x[Blocks];
+
+            for (size_t b = 0; b < Blocks; ++b)
+                x[b] = _mm512_loadu_ps (window + i + 16 * (int) b + j);
+
+            for (size_t p = 0; p < Phases; ++p)
+            {
+                const auto h = _mm512_set1_ps (filter.phase ((int) p + 1)[j]);
+
+                for (size_t b = 0; b < Blocks; ++b)
+                    sums[p][b] = _mm512_fmadd_ps (h, x[b], sums[p][b]);
+            }
         }
 
-        _mm_storeu_ps (out + i, a);
-        _mm_storeu_ps (out + i + 4, b);
-        _mm_storeu_ps (out + i + 8, c);
-        _mm_storeu_ps (out + i + 12, d);
+        for (size_t p = 0; p < Phases; ++p)
+            for (size_t b = 0; b < Blocks; ++b)
+                _mm512_storeu_ps (out[p + 1] + i + 16 * (int) b, sums[p][b]);
     }
-#else
-    for (int i = 0; i < chunkOutputs; ++i)
+}
+
+template <size_t Phases, size_t Blocks>
+__attribute__ ((target ("avx2,fma"))) void filterPhasesAvx2 (const OversamplingFilter& filter, const float* window,
+                                                             PhaseOutputs& out) noexcept
+{
+    static_assert (chunkOutputs % (8 * Blocks) == 0);
+
+    for (int i = 0; i < chunkOutputs; i += 8 * (int) Blocks)
     {
-        float sum = 0.0f;
+        __m256 sums[Phases][Blocks] = {};
 
         for (int j = 0; j < taps; ++j)
-            sum += phase[j] * window[i + j];
+        {
+            __m256 x[Blocks];
 
-        out[i] = sum;
+            for (size_t b = 0; b < Blocks; ++b)
+                x[b] = _mm256_loadu_ps (window + i + 8 * (int) b + j);
+
+            for (size_t p = 0; p < Phases; ++p)
+            {
+                const auto h = _mm256_set1_ps (filter.phase ((int) p + 1)[j]);
+
+                for (size_t b = 0; b < Blocks; ++b)
+                    sums[p][b] = _mm256_fmadd_ps (h, x[b], sums[p][b]);
+            }
+        }
+
+        for (size_t p = 0; p < Phases; ++p)
+            for (size_t b = 0; b < Blocks; ++b)
+                _mm256_storeu_ps (out[p + 1] + i + 8 * (int) b, sums[p][b]);
     }
+}
+
+enum class Vectors
+{
+    avx512,
+    avx2,
+    none
+};
+
+Vectors widestVectors()
+{
+    static const auto widest = __builtin_cpu_supports ("avx512f") ? Vectors::avx512
+                             : __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? Vectors::avx2
+                                                                                                   : Vectors::none;
+    return widest;
+}
+
+bool filterPhasesWide (const OversamplingFilter& filter, const float* window, PhaseOutputs& out) noexcept
+{
+    const auto widest = widestVectors();
+
+    if (widest == Vectors::avx512)
+    {
+        if (filter.factor == 8)
+            filterPhasesAvx512<7, 2> (filter, window, out);
+        else if (filter.factor == 4)
+            filterPhasesAvx512<3, 4> (filter, window, out);
+        else
+            filterPhasesAvx512<1, 8> (filter, window, out);
+
+        return true;
+    }
+
+    if (widest == Vectors::avx2)
+    {
+        if (filter.factor == 8)
+            filterPhasesAvx2<7, 1> (filter, window, out);
+        else if (filter.factor == 4)
+            filterPhasesAvx2<3, 2> (filter, window, out);
+        else
+            filterPhasesAvx2<1, 4> (filter, window, out);
+
+        return true;
+    }
+
+    return false;
+}
 #endif
+
+void filterPhases (const OversamplingFilter& filter, const float* window, PhaseOutputs& out) noexcept
+{
+#if QUENLAR_TRUE_PEAK_AVX2
+    if (filterPhasesWide (filter, window, out))
+        return;
+#endif
+
+    for (int p = 1; p < filter.factor; ++p)
+    {
+        const auto* phase = filter.phase (p);
+#if QUENLAR_TRUE_PEAK_SSE2
+        for (int i = 0; i < chunkOutputs; i += 16)
+        {
+            auto a = _mm_setzero_ps(), b = _mm_setzero_ps(), c = _mm_setzero_ps(), d = _mm_setzero_ps();
+
+            for (int j = 0; j < taps; ++j)
+            {
+                const auto h = _mm_set1_ps (phase[j]);
+                const auto* x = window + i + j;
+                a = _mm_add_ps (a, _mm_mul_ps (h, _mm_loadu_ps (x)));
+                b = _mm_add_ps (b, _mm_mul_ps (h, _mm_loadu_ps (x + 4)));
+                c = _mm_add_ps (c, _mm_mul_ps (h, _mm_loadu_ps (x + 8)));
+                d = _mm_add_ps (d, _mm_mul_ps (h, _mm_loadu_ps (x + 12)));
+            }
+
+            _mm_storeu_ps (out[p] + i, a);
+            _mm_storeu_ps (out[p] + i + 4, b);
+            _mm_storeu_ps (out[p] + i + 8, c);
+            _mm_storeu_ps (out[p] + i + 12, d);
+        }
+#else
+        for (int i = 0; i < chunkOutputs; ++i)
+        {
+            float sum = 0.0f;
+
+            for (int j = 0; j < taps; ++j)
+                sum += phase[j] * window[i + j];
+
+            out[p][i] = sum;
+        }
+#endif
+    }
 }
 
 /** The reconstruction of one chunk: point (i, p) lies p / factor of a sample period after
@@ -210,8 +346,7 @@ double channelPeak (const float* samples, int numSamples, const OversamplingFilt
             // Phase 0 is the samples themselves.
             std::copy (window + half - 1, window + half - 1 + chunkOutputs, points.values[0]);
 
-            for (int p = 1; p < filter.factor; ++p)
-                filterPhase (filter.phase (p), window, points.values[p]);
+            filterPhases (filter, window, points.values);
 
             peak = std::max (peak, refinedPeak (points, count, peak));
         }
