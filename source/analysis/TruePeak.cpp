@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -315,9 +317,46 @@ double refinedPeak (const ChunkPoints& points, int count, double threshold)
     return largest;
 }
 
+/** The samples a chunk's points reach: window[k] holds sample start - half + k, and outputs
+    i = 0 .. chunkOutputs - 1 are the points after samples start - 1 .. start + chunkOutputs - 2. */
+struct ChunkReach
+{
+    int first, from, to;
+
+    ChunkReach (int start, int numSamples)
+        : first (start - half)
+        , from (std::max (0, first))
+        , to (std::min (numSamples, first + windowLength))
+    {
+    }
+};
+
+int numChunksOf (int numSamples)
+{
+    return (numSamples + chunkLength - 1) / chunkLength;
+}
+
+/** The largest magnitude each chunk's points reach, in one pass over the channel; false when
+    stopped. */
+bool findChunkMaxima (const float* samples, int numSamples, std::vector<float>& maxima, const StopRequest& shouldStop)
+{
+    maxima.resize ((size_t) numChunksOf (numSamples));
+
+    for (size_t chunk = 0; chunk < maxima.size(); ++chunk)
+    {
+        const ChunkReach reach ((int) chunk * chunkLength, numSamples);
+        maxima[chunk] = largestMagnitude (samples + reach.from, reach.to - reach.from);
+
+        if (chunk % 8192 == 8191 && stopRequested (shouldStop))
+            return false;
+    }
+
+    return true;
+}
+
 /** The true peak (linear) of one channel, never below `peak`; negative when stopped. */
-double channelPeak (const float* samples, int numSamples, const OversamplingFilter& filter, double peak,
-                    const StopRequest& shouldStop)
+double channelPeak (const float* samples, int numSamples, const std::vector<float>& chunkMaxima,
+                    const OversamplingFilter& filter, double peak, const StopRequest& shouldStop)
 {
     // A chunk whose samples (and those its points reach) are too small for any phase,
     // refined, to beat the peak found so far is skipped; the margin covers the rounding of
@@ -327,21 +366,16 @@ double channelPeak (const float* samples, int numSamples, const OversamplingFilt
     points.factor = filter.factor;
     float window[windowLength];
 
-    for (int start = 0, chunk = 0; start < numSamples; ++chunk)
+    for (int chunk = 0; chunk < (int) chunkMaxima.size(); ++chunk)
     {
+        const auto start = chunk * chunkLength;
         const auto count = std::min (chunkLength, numSamples - start);
 
-        // window[k] holds sample start - half + k; outputs i = 0 .. chunkOutputs - 1 are the
-        // points after samples start - 1 .. start + chunkOutputs - 2.
-        const auto first = start - half;
-        const auto from = std::max (0, first);
-        const auto to = std::min (numSamples, first + windowLength);
-        const auto bound = (double) largestMagnitude (samples + from, to - from) * reach;
-
-        if (bound > peak)
+        if ((double) chunkMaxima[(size_t) chunk] * reach > peak)
         {
+            const ChunkReach span (start, numSamples);
             std::fill (window, window + windowLength, 0.0f);
-            std::copy (samples + from, samples + to, window + (from - first));
+            std::copy (samples + span.from, samples + span.to, window + (span.from - span.first));
 
             // Phase 0 is the samples themselves.
             std::copy (window + half - 1, window + half - 1 + chunkOutputs, points.values[0]);
@@ -353,15 +387,12 @@ double channelPeak (const float* samples, int numSamples, const OversamplingFilt
 
         if (chunk % 1024 == 1023 && stopRequested (shouldStop))
             return -1.0;
-
-        start += count;
     }
 
     return peak;
 }
-} // namespace
 
-double measureTruePeak (const juce::AudioBuffer<float>& audio, double sampleRate, const StopRequest& shouldStop)
+double measure (const juce::AudioBuffer<float>& audio, double sampleRate, const StopRequest& shouldStop)
 {
     const auto numChannels = audio.getNumChannels();
     const auto numSamples = audio.getNumSamples();
@@ -370,17 +401,27 @@ double measureTruePeak (const juce::AudioBuffer<float>& audio, double sampleRate
         return unmeasurable;
 
     // The sample peak always takes part, so it is where the peak starts; the reconstruction
-    // can then only raise it.
+    // can then only raise it. Every sample lies in some chunk's reach, so the largest of
+    // the chunks' maxima is the sample peak.
+    std::vector<std::vector<float>> chunkMaxima ((size_t) numChannels);
     double peak = 0.0;
 
     for (int c = 0; c < numChannels; ++c)
-        peak = std::max (peak, (double) largestMagnitude (audio.getReadPointer (c), numSamples));
+    {
+        auto& maxima = chunkMaxima[(size_t) c];
+
+        if (! findChunkMaxima (audio.getReadPointer (c), numSamples, maxima, shouldStop))
+            return unmeasurable;
+
+        for (const auto m : maxima)
+            peak = std::max (peak, (double) m);
+    }
 
     const auto& filter = OversamplingFilter::forFactor (OversamplingFilter::factorFor (sampleRate));
 
     for (int c = 0; c < numChannels; ++c)
     {
-        peak = channelPeak (audio.getReadPointer (c), numSamples, filter, peak, shouldStop);
+        peak = channelPeak (audio.getReadPointer (c), numSamples, chunkMaxima[(size_t) c], filter, peak, shouldStop);
 
         if (peak < 0.0)
             return unmeasurable;
@@ -391,4 +432,19 @@ double measureTruePeak (const juce::AudioBuffer<float>& audio, double sampleRate
 
     const auto level = 20.0 * std::log10 (peak);
     return std::isfinite (level) ? level : unmeasurable;
+}
+} // namespace
+
+double measureTruePeak (const juce::AudioBuffer<float>& audio, double sampleRate, const StopRequest& shouldStop)
+{
+    // Out of memory for the chunks' maxima counts as no peak rather than an exception thrown
+    // at the caller.
+    try
+    {
+        return measure (audio, sampleRate, shouldStop);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return unmeasurable;
+    }
 }
