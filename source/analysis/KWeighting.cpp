@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-// Processors with AVX2 and FMA filter four outputs per instruction; the choice is made once,
+// Processors with AVX2 and FMA filter four outputs per instruction, those with AVX-512 eight; the choice is made once,
 // at run time, so the program still runs on any x86-64.
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #include <immintrin.h>
@@ -56,6 +56,16 @@ constexpr int stateSize = KWeightedSquares::stateSize;
 // cache while they are used.
 constexpr int stretchLength = 1024;
 static_assert (stretchLength % blockLength == 0);
+constexpr int blocksPerPiece = 16;
+
+void prefetch (const float* address) noexcept
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch (address);
+#else
+    (void) address;
+#endif
+}
 
 /** One sample through both sections in transposed direct form II; state holds s1, s2 of the
     shelf, then of the high pass. */
@@ -207,10 +217,82 @@ __attribute__ ((target ("avx2,fma"))) void filterBlocksAvx2 (const Block& block,
         _mm256_store_pd (channels[c].state, state[c]);
 }
 
-bool hasAvx2AndFma()
+/** filterBlocksAvx2 with a block's eight outputs in one register. */
+template <size_t Count>
+__attribute__ ((target ("avx512f,fma"))) void filterBlocksAvx512 (const Block& block, Channel* channels, const double* inputs,
+                                                              size_t stride, int numBlocks, double* squares) noexcept
 {
-    static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    return has;
+    constexpr __mmask8 stateLanes = (1 << stateSize) - 1;
+    __m512d state[Count], weight[Count];
+    __m512i lane[stateSize];
+
+    for (size_t i = 0; i < (size_t) stateSize; ++i)
+        lane[i] = _mm512_set1_epi64 ((long long) i);
+
+    for (size_t c = 0; c < Count; ++c)
+    {
+        state[c] = _mm512_maskz_loadu_pd (stateLanes, channels[c].state);
+        weight[c] = _mm512_set1_pd (channels[c].weight);
+    }
+
+    for (int n = 0; n < numBlocks; ++n)
+    {
+        auto sum = _mm512_loadu_pd (squares + blockLength * n);
+
+        for (size_t c = 0; c < Count; ++c)
+        {
+            const auto* x = inputs + c * stride + (size_t) (blockLength * n);
+            __m512d s[stateSize];
+
+            for (size_t i = 0; i < (size_t) stateSize; ++i)
+                s[i] = _mm512_permutexvar_pd (lane[i], state[c]);
+
+            auto z = _mm512_mul_pd (_mm512_load_pd (block.fromState[0]), s[0]);
+
+            for (size_t i = 1; i < (size_t) stateSize; ++i)
+                z = _mm512_fmadd_pd (_mm512_load_pd (block.fromState[i]), s[i], z);
+
+            // The state's upper four lanes stay zero: their coefficients are.
+            __m512d fromInputs[2];
+
+            for (int m = 0; m < blockLength; ++m)
+            {
+                const auto xm = _mm512_set1_pd (x[m]);
+                const auto toState = _mm512_load_pd (block.toState[m]);
+                auto& partial = fromInputs[m / 4];
+                partial = m % 4 == 0 ? _mm512_mul_pd (toState, xm) : _mm512_fmadd_pd (toState, xm, partial);
+                z = _mm512_fmadd_pd (_mm512_load_pd (block.toOutput[m]), xm, z);
+            }
+
+            const auto first = _mm512_fmadd_pd (_mm512_load_pd (block.stateToState[1]), s[1],
+                                                _mm512_fmadd_pd (_mm512_load_pd (block.stateToState[0]), s[0],
+                                                                 _mm512_add_pd (fromInputs[0], fromInputs[1])));
+            const auto second = _mm512_fmadd_pd (_mm512_load_pd (block.stateToState[3]), s[3],
+                                                 _mm512_mul_pd (_mm512_load_pd (block.stateToState[2]), s[2]));
+            state[c] = _mm512_add_pd (first, second);
+            sum = _mm512_fmadd_pd (_mm512_mul_pd (weight[c], z), z, sum);
+        }
+
+        _mm512_storeu_pd (squares + blockLength * n, sum);
+    }
+
+    for (size_t c = 0; c < Count; ++c)
+        _mm512_mask_storeu_pd (channels[c].state, stateLanes, state[c]);
+}
+
+enum class Vectors
+{
+    avx512,
+    avx2,
+    none
+};
+
+Vectors widestVectors()
+{
+    static const auto widest = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("fma") ? Vectors::avx512
+                             : __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? Vectors::avx2
+                                                                                                   : Vectors::none;
+    return widest;
 }
 #endif
 
@@ -219,7 +301,19 @@ void filterBlocks (const Block& block, Channel* channels, size_t count, const do
                    int numBlocks, double* squares) noexcept
 {
 #if KWEIGHTING_AVX2
-    if (hasAvx2AndFma())
+    const auto widest = widestVectors();
+
+    if (widest == Vectors::avx512)
+    {
+        if (count == 2)
+            filterBlocksAvx512<2> (block, channels, inputs, stride, numBlocks, squares);
+        else
+            filterBlocksAvx512<1> (block, channels, inputs, stride, numBlocks, squares);
+
+        return;
+    }
+
+    if (widest == Vectors::avx2)
     {
         if (count == 2)
             filterBlocksAvx2<2> (block, channels, inputs, stride, numBlocks, squares);
@@ -285,7 +379,22 @@ void KWeightedSquares::filterNextStretch() noexcept
             std::copy (samples, samples + length, inputs.begin() + (std::ptrdiff_t) q * stretchLength);
         }
 
-        filterBlocks (block, channels.data() + c, count, inputs.data(), stretchLength, wholeBlocks, squares.data());
+        // While a piece is filtered, the same piece of the next stretch is asked of memory,
+        // so that it has arrived when it is copied: the copy is too short for a hardware
+        // prefetcher to get ahead, and asking for a whole stretch at once stalls.
+        const auto nextLength = (int) std::min<int64_t> (stretchLength, numSamples - stretchStart - length);
+
+        for (int first = 0; first < wholeBlocks; first += blocksPerPiece)
+        {
+            const auto offset = first * blockLength;
+
+            for (size_t q = 0; q < count; ++q)
+                for (auto i = offset; i < std::min (nextLength, offset + blocksPerPiece * blockLength); i += 16)
+                    prefetch (channels[c + q].samples + stretchStart + length + i);
+
+            filterBlocks (block, channels.data() + c, count, inputs.data() + offset, stretchLength,
+                          std::min (blocksPerPiece, wholeBlocks - first), squares.data() + offset);
+        }
 
         // Only the last stretch of the signal can end part of the way through a block.
         for (size_t q = 0; q < count; ++q)
