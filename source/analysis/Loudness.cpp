@@ -55,20 +55,40 @@ struct Segmentation
 };
 
 /** Per segment: the weighted sum of squares of the whole segment and of its first samples as
-    far as each window shape reaches into it. */
+    far as each window shape reaches into it; and per group of groupLength segments, the sum
+    of their whole sums, so that a long window adds a few groups instead of every segment. */
 struct SegmentSums
 {
-    std::vector<double> whole, momentaryHead, shortTermHead;
+    static constexpr int64_t groupLength = 8;
+
+    std::vector<double> whole, momentaryHead, shortTermHead, groups;
+
+    void sumGroups()
+    {
+        groups.assign (whole.size() / groupLength, 0.0);
+
+        for (size_t g = 0; g < groups.size(); ++g)
+            for (size_t m = g * groupLength; m < (g + 1) * groupLength; ++m)
+                groups[g] += whole[m];
+    }
 
     /** Sum over the window starting at segment j (nothing before the first segment). */
     double window (int64_t j, const WindowShape& shape, const std::vector<double>& head) const
     {
+        const auto end = j + shape.wholeSegments;
+        auto m = std::max<int64_t> (0, j);
         double sum = 0.0;
 
-        for (auto m = std::max<int64_t> (0, j); m < j + shape.wholeSegments; ++m)
+        for (; m < end && m % groupLength != 0; ++m)
             sum += whole[(size_t) m];
 
-        return sum + head[(size_t) (j + shape.wholeSegments)];
+        for (; m + groupLength <= end; m += groupLength)
+            sum += groups[(size_t) (m / groupLength)];
+
+        for (; m < end; ++m)
+            sum += whole[(size_t) m];
+
+        return sum + head[(size_t) end];
     }
 };
 
@@ -198,6 +218,8 @@ LoudnessFigures measure (const juce::AudioBuffer<float>& audio, double sampleRat
     if (! gatherSegmentSums (audio, loudnessChannelWeights (layout, numChannels), sampleRate, g, momentary,
                              shortTerm, sums, shouldStop))
         return figures;
+
+    sums.sumGroups();
 
     const auto fits = [numSamples, g] (int64_t j, const WindowShape& shape)
     { return j * g + shape.length <= numSamples; };
