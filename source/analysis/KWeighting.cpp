@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-// Processors with AVX2 and FMA filter four outputs per instruction, those with AVX-512 eight; the choice is made once,
+// Processors with AVX2 and FMA filter four outputs per instruction; the choice is made once,
 // at run time, so the program still runs on any x86-64.
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #include <immintrin.h>
@@ -217,82 +217,10 @@ __attribute__ ((target ("avx2,fma"))) void filterBlocksAvx2 (const Block& block,
         _mm256_store_pd (channels[c].state, state[c]);
 }
 
-/** filterBlocksAvx2 with a block's eight outputs in one register. */
-template <size_t Count>
-__attribute__ ((target ("avx512f,fma"))) void filterBlocksAvx512 (const Block& block, Channel* channels, const double* inputs,
-                                                              size_t stride, int numBlocks, double* squares) noexcept
+bool hasAvx2AndFma()
 {
-    constexpr __mmask8 stateLanes = (1 << stateSize) - 1;
-    __m512d state[Count], weight[Count];
-    __m512i lane[stateSize];
-
-    for (size_t i = 0; i < (size_t) stateSize; ++i)
-        lane[i] = _mm512_set1_epi64 ((long long) i);
-
-    for (size_t c = 0; c < Count; ++c)
-    {
-        state[c] = _mm512_maskz_loadu_pd (stateLanes, channels[c].state);
-        weight[c] = _mm512_set1_pd (channels[c].weight);
-    }
-
-    for (int n = 0; n < numBlocks; ++n)
-    {
-        auto sum = _mm512_loadu_pd (squares + blockLength * n);
-
-        for (size_t c = 0; c < Count; ++c)
-        {
-            const auto* x = inputs + c * stride + (size_t) (blockLength * n);
-            __m512d s[stateSize];
-
-            for (size_t i = 0; i < (size_t) stateSize; ++i)
-                s[i] = _mm512_permutexvar_pd (lane[i], state[c]);
-
-            auto z = _mm512_mul_pd (_mm512_load_pd (block.fromState[0]), s[0]);
-
-            for (size_t i = 1; i < (size_t) stateSize; ++i)
-                z = _mm512_fmadd_pd (_mm512_load_pd (block.fromState[i]), s[i], z);
-
-            // The state's upper four lanes stay zero: their coefficients are.
-            __m512d fromInputs[2];
-
-            for (int m = 0; m < blockLength; ++m)
-            {
-                const auto xm = _mm512_set1_pd (x[m]);
-                const auto toState = _mm512_load_pd (block.toState[m]);
-                auto& partial = fromInputs[m / 4];
-                partial = m % 4 == 0 ? _mm512_mul_pd (toState, xm) : _mm512_fmadd_pd (toState, xm, partial);
-                z = _mm512_fmadd_pd (_mm512_load_pd (block.toOutput[m]), xm, z);
-            }
-
-            const auto first = _mm512_fmadd_pd (_mm512_load_pd (block.stateToState[1]), s[1],
-                                                _mm512_fmadd_pd (_mm512_load_pd (block.stateToState[0]), s[0],
-                                                                 _mm512_add_pd (fromInputs[0], fromInputs[1])));
-            const auto second = _mm512_fmadd_pd (_mm512_load_pd (block.stateToState[3]), s[3],
-                                                 _mm512_mul_pd (_mm512_load_pd (block.stateToState[2]), s[2]));
-            state[c] = _mm512_add_pd (first, second);
-            sum = _mm512_fmadd_pd (_mm512_mul_pd (weight[c], z), z, sum);
-        }
-
-        _mm512_storeu_pd (squares + blockLength * n, sum);
-    }
-
-    for (size_t c = 0; c < Count; ++c)
-        _mm512_mask_storeu_pd (channels[c].state, stateLanes, state[c]);
-}
-
-enum class Vectors
-{
-    avx512,
-    avx2,
-    none
-};
-
-Vectors widestVectors()
-{
-    static const auto widest = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("fma") ? Vectors::avx512
-                             : __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? Vectors::avx2
-                                                                                                   : Vectors::none;
-    return widest;
+    static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return has;
 }
 #endif
 
@@ -301,19 +229,7 @@ void filterBlocks (const Block& block, Channel* channels, size_t count, const do
                    int numBlocks, double* squares) noexcept
 {
 #if KWEIGHTING_AVX2
-    const auto widest = widestVectors();
-
-    if (widest == Vectors::avx512)
-    {
-        if (count == 2)
-            filterBlocksAvx512<2> (block, channels, inputs, stride, numBlocks, squares);
-        else
-            filterBlocksAvx512<1> (block, channels, inputs, stride, numBlocks, squares);
-
-        return;
-    }
-
-    if (widest == Vectors::avx2)
+    if (hasAvx2AndFma())
     {
         if (count == 2)
             filterBlocksAvx2<2> (block, channels, inputs, stride, numBlocks, squares);

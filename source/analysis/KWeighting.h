@@ -48,13 +48,12 @@ public:
     {
         /** toOutput[m][k]: the output k of input m (0 where k < m); fromState[i][k]: the
             output k of state variable i. */
-        alignas (64) double toOutput[blockLength][blockLength];
-        alignas (64) double fromState[stateSize][blockLength];
+        alignas (32) double toOutput[blockLength][blockLength];
+        alignas (32) double fromState[stateSize][blockLength];
         /** toState[m][i]: the state variable i after the block, of input m; stateToState[j][i]:
-            of state variable j before it. Rows are padded with zeros to eight, so that a
-            state fits a register of eight. */
-        alignas (64) double toState[blockLength][blockLength];
-        alignas (64) double stateToState[stateSize][blockLength];
+            of state variable j before it. */
+        alignas (32) double toState[blockLength][stateSize];
+        alignas (32) double stateToState[stateSize][stateSize];
     };
 
     struct Channel
