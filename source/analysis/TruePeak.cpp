@@ -174,8 +174,8 @@ enum class Vectors
 
 Vectors widestVectors()
 {
-    static const auto widest = __builtin_cpu_supports ("avx512f") ? Vectors::avx512
-                             : __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? Vectors::avx2
+    static const auto widest = __builtin_cpu_supports ("avx512f")                                  ? Vectors::avx512
+                               : __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? Vectors::avx2
                                                                                                    : Vectors::none;
     return widest;
 }
