@@ -95,16 +95,19 @@ float largestMagnitude (const float* samples, int numSamples) noexcept
 
 /** The phases 1 .. factor - 1 of one chunk: out[p][i] = sum over j of phase p's tap j times
     window[i + j], summed in the order of j, for i < chunkOutputs. Every path adds the taps
-    in that order, with a fused multiply-add where the processor has one. */
+    in that order, with a fused multiply-add where the processor has one. The functions
+    return the largest magnitude among all the outputs. */
 using PhaseOutputs = float[maxFactor][chunkOutputs];
 
 #if QUENLAR_TRUE_PEAK_AVX2
 /** The phases of `Phases` at once, `Blocks` registers of outputs at a time: each load of
     the window serves every phase, so the multiply-adds, not the loads, set the pace. */
 template <size_t Phases, size_t Blocks>
-__attribute__ ((target ("avx512f"))) void filterPhasesAvx512 (const OversamplingFilter& filter, const float* window,
-                                                              PhaseOutputs& out) noexcept
+__attribute__ ((target ("avx512f"))) float filterPhasesAvx512 (const OversamplingFilter& filter, const float* window,
+                                                               PhaseOutputs& out) noexcept
 {
+    auto largest = _mm512_setzero_ps();
+
     static_assert (chunkOutputs % (16 * Blocks) == 0);
 
     for (int i = 0; i < chunkOutputs; i += 16 * (int) Blocks)
@@ -128,15 +131,29 @@ __attribute__ ((target ("avx512f"))) void filterPhasesAvx512 (const Oversampling
         }
 
         for (size_t p = 0; p < Phases; ++p)
+        {
             for (size_t b = 0; b < Blocks; ++b)
+            {
                 _mm512_storeu_ps (out[p + 1] + i + 16 * (int) b, sums[p][b]);
+                // The masked form with every lane selected is the plain maximum; the
+                // unmasked one trips a false uninitialised-value warning in GCC 12.
+                largest = _mm512_maskz_max_ps (0xffff, largest, _mm512_abs_ps (sums[p][b]));
+            }
+        }
     }
+
+    alignas (64) float lanes[16];
+    _mm512_store_ps (lanes, largest);
+    return *std::max_element (lanes, lanes + 16);
 }
 
 template <size_t Phases, size_t Blocks>
-__attribute__ ((target ("avx2,fma"))) void filterPhasesAvx2 (const OversamplingFilter& filter, const float* window,
-                                                             PhaseOutputs& out) noexcept
+__attribute__ ((target ("avx2,fma"))) float filterPhasesAvx2 (const OversamplingFilter& filter, const float* window,
+                                                              PhaseOutputs& out) noexcept
 {
+    const auto magnitudeMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    auto largest = _mm256_setzero_ps();
+
     static_assert (chunkOutputs % (8 * Blocks) == 0);
 
     for (int i = 0; i < chunkOutputs; i += 8 * (int) Blocks)
@@ -160,9 +177,18 @@ __attribute__ ((target ("avx2,fma"))) void filterPhasesAvx2 (const OversamplingF
         }
 
         for (size_t p = 0; p < Phases; ++p)
+        {
             for (size_t b = 0; b < Blocks; ++b)
+            {
                 _mm256_storeu_ps (out[p + 1] + i + 8 * (int) b, sums[p][b]);
+                largest = _mm256_max_ps (largest, _mm256_and_ps (magnitudeMask, sums[p][b]));
+            }
+        }
     }
+
+    auto four = _mm_max_ps (_mm256_castps256_ps128 (largest), _mm256_extractf128_ps (largest, 1));
+    four = _mm_max_ps (four, _mm_movehl_ps (four, four));
+    return _mm_cvtss_f32 (_mm_max_ss (four, _mm_shuffle_ps (four, four, 1)));
 }
 
 enum class Vectors
@@ -180,43 +206,43 @@ Vectors widestVectors()
     return widest;
 }
 
-bool filterPhasesWide (const OversamplingFilter& filter, const float* window, PhaseOutputs& out) noexcept
+/** Filters with the widest registers the processor has, if it has AVX2 at least; returns
+    the largest magnitude of all the outputs, or a negative value when it did not filter. */
+float filterPhasesWide (const OversamplingFilter& filter, const float* window, PhaseOutputs& out) noexcept
 {
     const auto widest = widestVectors();
 
     if (widest == Vectors::avx512)
     {
         if (filter.factor == 8)
-            filterPhasesAvx512<7, 2> (filter, window, out);
-        else if (filter.factor == 4)
-            filterPhasesAvx512<3, 4> (filter, window, out);
-        else
-            filterPhasesAvx512<1, 8> (filter, window, out);
+            return filterPhasesAvx512<7, 2> (filter, window, out);
 
-        return true;
+        if (filter.factor == 4)
+            return filterPhasesAvx512<3, 4> (filter, window, out);
+
+        return filterPhasesAvx512<1, 8> (filter, window, out);
     }
 
     if (widest == Vectors::avx2)
     {
         if (filter.factor == 8)
-            filterPhasesAvx2<7, 1> (filter, window, out);
-        else if (filter.factor == 4)
-            filterPhasesAvx2<3, 2> (filter, window, out);
-        else
-            filterPhasesAvx2<1, 4> (filter, window, out);
+            return filterPhasesAvx2<7, 1> (filter, window, out);
 
-        return true;
+        if (filter.factor == 4)
+            return filterPhasesAvx2<3, 2> (filter, window, out);
+
+        return filterPhasesAvx2<1, 4> (filter, window, out);
     }
 
-    return false;
+    return -1.0f;
 }
 #endif
 
-void filterPhases (const OversamplingFilter& filter, const float* window, PhaseOutputs& out) noexcept
+float filterPhases (const OversamplingFilter& filter, const float* window, PhaseOutputs& out) noexcept
 {
 #if QUENLAR_TRUE_PEAK_AVX2
-    if (filterPhasesWide (filter, window, out))
-        return;
+    if (const auto largest = filterPhasesWide (filter, window, out); largest >= 0.0f)
+        return largest;
 #endif
 
     for (int p = 1; p < filter.factor; ++p)
@@ -254,6 +280,13 @@ void filterPhases (const OversamplingFilter& filter, const float* window, PhaseO
         }
 #endif
     }
+
+    float largest = 0.0f;
+
+    for (int p = 1; p < filter.factor; ++p)
+        largest = std::max (largest, largestMagnitude (out[p], chunkOutputs));
+
+    return largest;
 }
 
 /** The reconstruction of one chunk: point (i, p) lies p / factor of a sample period after
@@ -380,9 +413,13 @@ double channelPeak (const float* samples, int numSamples, const std::vector<floa
             // Phase 0 is the samples themselves.
             std::copy (window + half - 1, window + half - 1 + chunkOutputs, points.values[0]);
 
-            filterPhases (filter, window, points.values);
+            // Most chunks that get this far hold no point that could beat the peak: their
+            // largest point (an edge point included, and phase 0 within the chunk's maximum)
+            // settles that before any closer look.
+            const auto largestPoint = std::max (filterPhases (filter, window, points.values), chunkMaxima[(size_t) chunk]);
 
-            peak = std::max (peak, refinedPeak (points, count, peak));
+            if ((double) largestPoint * largestRefinement > peak)
+                peak = std::max (peak, refinedPeak (points, count, peak));
         }
 
         if (chunk % 1024 == 1023 && stopRequested (shouldStop))
