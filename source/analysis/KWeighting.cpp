@@ -148,8 +148,9 @@ void filterBlocksPlainly (const Block& block, Channel& channel, const double* x,
 #if KWEIGHTING_AVX2
 /** filterBlocksPlainly for `Count` channels at once (their inputs `stride` apart), four
     outputs or state variables per register. The channels' chains run side by side, and
-    within a block only the four state products wait on the block before. */
-template <size_t Count>
+    within a block only the four state products wait on the block before. Without
+    `Weighted`, every channel's weight is 1 and is not multiplied in. */
+template <size_t Count, bool Weighted>
 __attribute__ ((target ("avx2,fma"))) void filterBlocksAvx2 (const Block& block, Channel* channels, const double* inputs,
                                                              size_t stride, int numBlocks, double* squares) noexcept
 {
@@ -205,8 +206,8 @@ __attribute__ ((target ("avx2,fma"))) void filterBlocksAvx2 (const Block& block,
                                                  _mm256_mul_pd (_mm256_load_pd (block.stateToState[2]), s2));
             state[c] = _mm256_add_pd (first, second);
 
-            low = _mm256_fmadd_pd (_mm256_mul_pd (weight[c], zLow), zLow, low);
-            high = _mm256_fmadd_pd (_mm256_mul_pd (weight[c], zHigh), zHigh, high);
+            low = _mm256_fmadd_pd (Weighted ? _mm256_mul_pd (weight[c], zLow) : zLow, zLow, low);
+            high = _mm256_fmadd_pd (Weighted ? _mm256_mul_pd (weight[c], zHigh) : zHigh, zHigh, high);
         }
 
         _mm256_storeu_pd (squares + blockLength * n, low);
@@ -231,10 +232,19 @@ void filterBlocks (const Block& block, Channel* channels, size_t count, const do
 #if KWEIGHTING_AVX2
     if (hasAvx2AndFma())
     {
-        if (count == 2)
-            filterBlocksAvx2<2> (block, channels, inputs, stride, numBlocks, squares);
+        // Front channels, the usual case, weigh exactly 1.
+        const auto isOne = [] (double weight)
+        { return ! (weight < 1.0) && ! (weight > 1.0); };
+        const auto weighted = ! isOne (channels[0].weight) || (count == 2 && ! isOne (channels[1].weight));
+
+        if (count == 2 && weighted)
+            filterBlocksAvx2<2, true> (block, channels, inputs, stride, numBlocks, squares);
+        else if (count == 2)
+            filterBlocksAvx2<2, false> (block, channels, inputs, stride, numBlocks, squares);
+        else if (weighted)
+            filterBlocksAvx2<1, true> (block, channels, inputs, stride, numBlocks, squares);
         else
-            filterBlocksAvx2<1> (block, channels, inputs, stride, numBlocks, squares);
+            filterBlocksAvx2<1, false> (block, channels, inputs, stride, numBlocks, squares);
 
         return;
     }
