@@ -101,9 +101,12 @@ const Programme& programmeFor (Kind kind, double sampleRate, double seconds)
     return found->second;
 }
 
-double measureWithReference (const Programme& programme, double sampleRate)
+/** The reference meter's figures on the programme: integrated loudness and true peak, and
+    the loudness range as well when `withRange`. */
+double measureWithReference (const Programme& programme, double sampleRate, bool withRange)
 {
-    auto* state = ebur128_init (2, (unsigned long) sampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_LRA);
+    const auto mode = EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK | (withRange ? EBUR128_MODE_LRA : 0);
+    auto* state = ebur128_init (2, (unsigned long) sampleRate, mode);
 
     if (state == nullptr)
         return 0.0;
@@ -111,7 +114,9 @@ double measureWithReference (const Programme& programme, double sampleRate)
     ebur128_add_frames_float (state, programme.interleaved.data(), (size_t) programme.planar.getNumSamples());
     double loudness = 0.0, peak = 0.0, range = 0.0;
     ebur128_loudness_global (state, &loudness);
-    ebur128_loudness_range (state, &range);
+
+    if (withRange)
+        ebur128_loudness_range (state, &range);
 
     for (unsigned int c = 0; c < 2; ++c)
     {
@@ -172,7 +177,7 @@ void loudnessAndTruePeakAgainstReference (benchmark::State& state, Kind kind, do
     const auto& programme = programmeFor (kind, sampleRate, seconds);
     const auto extraBytes = peakMemoryGrowth ([&]
                                               { benchmark::DoNotOptimize (measureLoudness (programme.planar, sampleRate)); });
-    double loudnessTotal = 0.0, truePeakTotal = 0.0, referenceTotal = 0.0;
+    double loudnessTotal = 0.0, truePeakTotal = 0.0, referenceTotal = 0.0, plainReferenceTotal = 0.0;
 
     for (auto _ : state)
     {
@@ -181,12 +186,15 @@ void loudnessAndTruePeakAgainstReference (benchmark::State& state, Kind kind, do
         const auto loudnessDone = Clock::now();
         benchmark::DoNotOptimize (measureTruePeak (programme.planar, sampleRate));
         const auto oursDone = Clock::now();
-        benchmark::DoNotOptimize (measureWithReference (programme, sampleRate));
+        benchmark::DoNotOptimize (measureWithReference (programme, sampleRate, true));
         const auto referenceDone = Clock::now();
+        benchmark::DoNotOptimize (measureWithReference (programme, sampleRate, false));
+        const auto plainReferenceDone = Clock::now();
 
         loudnessTotal += secondsBetween (start, loudnessDone);
         truePeakTotal += secondsBetween (loudnessDone, oursDone);
         referenceTotal += secondsBetween (oursDone, referenceDone);
+        plainReferenceTotal += secondsBetween (referenceDone, plainReferenceDone);
         state.SetIterationTime (secondsBetween (start, oursDone));
     }
 
@@ -197,13 +205,19 @@ void loudnessAndTruePeakAgainstReference (benchmark::State& state, Kind kind, do
     state.counters["true_peak_ms"] = 1000.0 * truePeakTotal / iterations;
     state.counters["reference_ms"] = 1000.0 * referenceTotal / iterations;
     state.counters["meter_ratio"] = oursTotal / referenceTotal;
+
+    // Our whole measurement against the reference's integrated loudness and true peak alone.
+    state.counters["plain_reference_ms"] = 1000.0 * plainReferenceTotal / iterations;
+    state.counters[kind == Kind::constantNoise ? "measure_ratio_noise" : "measure_ratio_music"] = oursTotal / plainReferenceTotal;
     state.counters["loudness_extra_MB"] = extraBytes < 0.0 ? -1.0 : extraBytes / (1024.0 * 1024.0);
     state.counters["full_signal_MB"] = 2.0 * (double) programme.planar.getNumSamples() * sizeof (double) / (1024.0 * 1024.0);
 }
 } // namespace
 
 // meter_ratio is the figure to watch: all our figures together should take at most a fifth
-// of the reference meter's time on every buffer.
+// of the reference meter's time on every buffer. measure_ratio_music (at most 0.1) and
+// measure_ratio_noise (at most 0.2) set the same measurement against the reference's
+// integrated loudness and true peak alone.
 BENCHMARK_CAPTURE (loudnessAndTruePeakAgainstReference, stereo_60s_48k, Kind::musicLike, 48000.0, 60.0)
     ->UseManualTime()
     ->Iterations (4)

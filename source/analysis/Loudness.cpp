@@ -11,84 +11,10 @@
 #include <new>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define QUENLAR_KWEIGHTING_SSE2 1
-#endif
-
 namespace
 {
 using LoudnessScale::levelOfPower;
 using LoudnessScale::unmeasurable;
-
-/** Two channels through both K-weighting sections at once, one channel per lane of a
-    register where the processor has them. Each lane follows transposed direct form II in
-    exactly this order, so each filtered sample is the one the formula defines. */
-class KWeightedPair
-{
-public:
-    KWeightedPair (const float* first, const float* second, double firstWeight, double secondWeight)
-        : input{first, second}
-        , weight{firstWeight, secondWeight}
-    {
-    }
-
-    /** The weighted sum of squares of the filtered samples [begin, end) of both channels. */
-    double accumulate (const KWeighting& k, int64_t begin, int64_t end) noexcept
-    {
-#if QUENLAR_KWEIGHTING_SSE2
-        const auto b0 = _mm_set1_pd (k.shelf.b0), b1 = _mm_set1_pd (k.shelf.b1), b2 = _mm_set1_pd (k.shelf.b2);
-        const auto a1 = _mm_set1_pd (k.shelf.a1), a2 = _mm_set1_pd (k.shelf.a2);
-        const auto c0 = _mm_set1_pd (k.highPass.b0), c1 = _mm_set1_pd (k.highPass.b1), c2 = _mm_set1_pd (k.highPass.b2);
-        const auto d1 = _mm_set1_pd (k.highPass.a1), d2 = _mm_set1_pd (k.highPass.a2);
-        auto s1 = _mm_loadu_pd (state[0]), s2 = _mm_loadu_pd (state[1]);
-        auto t1 = _mm_loadu_pd (state[2]), t2 = _mm_loadu_pd (state[3]);
-        auto total = _mm_setzero_pd();
-
-        for (auto i = begin; i < end; ++i)
-        {
-            const auto x = _mm_set_pd ((double) input[1][i], (double) input[0][i]);
-            const auto y = _mm_add_pd (_mm_mul_pd (b0, x), s1);
-            s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s2);
-            s2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
-            const auto z = _mm_add_pd (_mm_mul_pd (c0, y), t1);
-            t1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (c1, y), _mm_mul_pd (d1, z)), t2);
-            t2 = _mm_sub_pd (_mm_mul_pd (c2, y), _mm_mul_pd (d2, z));
-            total = _mm_add_pd (total, _mm_mul_pd (z, z));
-        }
-
-        _mm_storeu_pd (state[0], s1);
-        _mm_storeu_pd (state[1], s2);
-        _mm_storeu_pd (state[2], t1);
-        _mm_storeu_pd (state[3], t2);
-        double sums[2];
-        _mm_storeu_pd (sums, total);
-#else
-        double sums[2]{};
-
-        for (auto i = begin; i < end; ++i)
-        {
-            for (int c = 0; c < 2; ++c)
-            {
-                const auto x = (double) input[c][i];
-                const auto y = k.shelf.b0 * x + state[0][c];
-                state[0][c] = k.shelf.b1 * x - k.shelf.a1 * y + state[1][c];
-                state[1][c] = k.shelf.b2 * x - k.shelf.a2 * y;
-                const auto z = k.highPass.b0 * y + state[2][c];
-                state[2][c] = k.highPass.b1 * y - k.highPass.a1 * z + state[3][c];
-                state[3][c] = k.highPass.b2 * y - k.highPass.a2 * z;
-                sums[c] += z * z;
-            }
-        }
-#endif
-        return weight[0] * sums[0] + weight[1] * sums[1];
-    }
-
-private:
-    const float* input[2];
-    double weight[2];
-    double state[4][2]{}; // s1, s2 of the shelf, then of the high pass; one value per lane
-};
 
 /** A window of `length` samples starting at a segment boundary: `wholeSegments` whole
     segments, then the first `remainder` samples of the next one. */
@@ -129,20 +55,40 @@ struct Segmentation
 };
 
 /** Per segment: the weighted sum of squares of the whole segment and of its first samples as
-    far as each window shape reaches into it. */
+    far as each window shape reaches into it; and per group of groupLength segments, the sum
+    of their whole sums, so that a long window adds a few groups instead of every segment. */
 struct SegmentSums
 {
-    std::vector<double> whole, momentaryHead, shortTermHead;
+    static constexpr int64_t groupLength = 8;
+
+    std::vector<double> whole, momentaryHead, shortTermHead, groups;
+
+    void sumGroups()
+    {
+        groups.assign (whole.size() / groupLength, 0.0);
+
+        for (size_t g = 0; g < groups.size(); ++g)
+            for (size_t m = g * groupLength; m < (g + 1) * groupLength; ++m)
+                groups[g] += whole[m];
+    }
 
     /** Sum over the window starting at segment j (nothing before the first segment). */
     double window (int64_t j, const WindowShape& shape, const std::vector<double>& head) const
     {
+        const auto end = j + shape.wholeSegments;
+        auto m = std::max<int64_t> (0, j);
         double sum = 0.0;
 
-        for (auto m = std::max<int64_t> (0, j); m < j + shape.wholeSegments; ++m)
+        for (; m < end && m % groupLength != 0; ++m)
             sum += whole[(size_t) m];
 
-        return sum + head[(size_t) (j + shape.wholeSegments)];
+        for (; m + groupLength <= end; m += groupLength)
+            sum += groups[(size_t) (m / groupLength)];
+
+        for (; m < end; ++m)
+            sum += whole[(size_t) m];
+
+        return sum + head[(size_t) end];
     }
 };
 
@@ -150,7 +96,6 @@ bool gatherSegmentSums (const juce::AudioBuffer<float>& audio, const std::vector
                         int64_t segmentLength, const WindowShape& momentary, const WindowShape& shortTerm,
                         SegmentSums& sums, const StopRequest& shouldStop)
 {
-    std::vector<KWeightedPair> pairs;
     std::vector<const float*> channels;
     std::vector<double> channelWeights;
 
@@ -163,15 +108,7 @@ bool gatherSegmentSums (const juce::AudioBuffer<float>& audio, const std::vector
         }
     }
 
-    // An odd channel out shares a pair with itself, its second lane weighed at nothing.
-    for (size_t c = 0; c < channels.size(); c += 2)
-    {
-        const auto hasSecond = c + 1 < channels.size();
-        pairs.emplace_back (channels[c], hasSecond ? channels[c + 1] : channels[c], channelWeights[c],
-                            hasSecond ? channelWeights[c + 1] : 0.0);
-    }
-
-    const auto k = kWeightingFor (sampleRate);
+    KWeightedSquares squares (kWeightingFor (sampleRate), channels, channelWeights, (int64_t) audio.getNumSamples());
     const auto numSamples = (int64_t) audio.getNumSamples();
     const auto numSegments = (int64_t) sums.whole.size() - 1;
     const auto firstIsMomentary = momentary.remainder <= shortTerm.remainder;
@@ -188,10 +125,7 @@ bool gatherSegmentSums (const juce::AudioBuffer<float>& audio, const std::vector
 
         for (int part = 0; part < 3; ++part)
         {
-            if (bounds[part + 1] > bounds[part])
-                for (auto& pair : pairs)
-                    sum += pair.accumulate (k, bounds[part], bounds[part + 1]);
-
+            sum += squares.sum (bounds[part], bounds[part + 1]);
             cumulative[part] = sum;
         }
 
@@ -284,6 +218,8 @@ LoudnessFigures measure (const juce::AudioBuffer<float>& audio, double sampleRat
     if (! gatherSegmentSums (audio, loudnessChannelWeights (layout, numChannels), sampleRate, g, momentary,
                              shortTerm, sums, shouldStop))
         return figures;
+
+    sums.sumGroups();
 
     const auto fits = [numSamples, g] (int64_t j, const WindowShape& shape)
     { return j * g + shape.length <= numSamples; };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -34,88 +36,257 @@ constexpr int maxFactor = 8;
 // a band-limited peak between points of an 2x grid or finer never lies further above.
 constexpr double largestRefinement = 1.02;
 
-float largestMagnitude (const float* samples, int numSamples)
+#if QUENLAR_TRUE_PEAK_AVX2
+__attribute__ ((target ("avx2"))) inline __m256 magnitudesAt (const float* samples, int i) noexcept
 {
-    if (numSamples <= 0)
-        return 0.0f;
-
-    const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
-    return std::max (-range.getStart(), range.getEnd());
+    return _mm256_and_ps (_mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)), _mm256_loadu_ps (samples + i));
 }
 
-#if QUENLAR_TRUE_PEAK_AVX2
-__attribute__ ((target ("avx2,fma"))) void filterPhaseAvx2 (const float* phase, const float* window, float* out) noexcept
+__attribute__ ((target ("avx2"))) float largestMagnitudeAvx2 (const float* samples, int numSamples) noexcept
 {
-    for (int i = 0; i < chunkOutputs; i += 32)
+    // Four independent maxima keep the comparisons from waiting on each other; the last
+    // stretch is read as the eight samples that end the buffer, since a maximum may count a
+    // sample twice.
+    auto a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), c = _mm256_setzero_ps(), d = _mm256_setzero_ps();
+    int i = 0;
+
+    for (; i + 32 <= numSamples; i += 32)
     {
-        auto a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), c = _mm256_setzero_ps(), d = _mm256_setzero_ps();
-
-        for (int j = 0; j < taps; ++j)
-        {
-            const auto h = _mm256_set1_ps (phase[j]);
-            const auto* x = window + i + j;
-            a = _mm256_fmadd_ps (h, _mm256_loadu_ps (x), a);
-            b = _mm256_fmadd_ps (h, _mm256_loadu_ps (x + 8), b);
-            c = _mm256_fmadd_ps (h, _mm256_loadu_ps (x + 16), c);
-            d = _mm256_fmadd_ps (h, _mm256_loadu_ps (x + 24), d);
-        }
-
-        _mm256_storeu_ps (out + i, a);
-        _mm256_storeu_ps (out + i + 8, b);
-        _mm256_storeu_ps (out + i + 16, c);
-        _mm256_storeu_ps (out + i + 24, d);
+        a = _mm256_max_ps (a, magnitudesAt (samples, i));
+        b = _mm256_max_ps (b, magnitudesAt (samples, i + 8));
+        c = _mm256_max_ps (c, magnitudesAt (samples, i + 16));
+        d = _mm256_max_ps (d, magnitudesAt (samples, i + 24));
     }
+
+    for (; i + 8 <= numSamples; i += 8)
+        a = _mm256_max_ps (a, magnitudesAt (samples, i));
+
+    if (i < numSamples)
+        b = _mm256_max_ps (b, magnitudesAt (samples, numSamples - 8));
+
+    const auto all = _mm256_max_ps (_mm256_max_ps (a, b), _mm256_max_ps (c, d));
+    auto four = _mm_max_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1));
+    four = _mm_max_ps (four, _mm_movehl_ps (four, four));
+    return _mm_cvtss_f32 (_mm_max_ss (four, _mm_shuffle_ps (four, four, 1)));
 }
 
 bool hasAvx2()
 {
-    static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    static const bool has = __builtin_cpu_supports ("avx2");
     return has;
 }
 #endif
 
-/** out[i] = sum over j of phase[j] * window[i + j], for i < chunkOutputs. */
-void filterPhase (const float* phase, const float* window, float* out) noexcept
+/** The largest |sample|; the samples are finite. */
+float largestMagnitude (const float* samples, int numSamples) noexcept
 {
 #if QUENLAR_TRUE_PEAK_AVX2
-    if (hasAvx2())
-    {
-        filterPhaseAvx2 (phase, window, out);
-        return;
-    }
+    if (numSamples >= 8 && hasAvx2())
+        return largestMagnitudeAvx2 (samples, numSamples);
 #endif
 
-#if QUENLAR_TRUE_PEAK_SSE2
-    for (int i = 0; i < chunkOutputs; i += 16)
+    float largest = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+        largest = std::max (largest, std::abs (samples[i]));
+
+    return largest;
+}
+
+/** The phases 1 .. factor - 1 of one chunk: out[p][i] = sum over j of phase p's tap j times
+    window[i + j], summed in the order of j, for i < chunkOutputs. Every path adds the taps
+    in that order, with a fused multiply-add where the processor has one. The functions
+    return the largest magnitude among all the outputs. */
+using PhaseOutputs = float[maxFactor][chunkOutputs];
+
+#if QUENLAR_TRUE_PEAK_AVX2
+/** The phases of `Phases` at once, `Blocks` registers of outputs at a time: each load of
+    the window serves every phase, so the multiply-adds, not the loads, set the pace. */
+template <size_t Phases, size_t Blocks>
+__attribute__ ((target ("avx512f"))) float filterPhasesAvx512 (const OversamplingFilter& filter, const float* window,
+                                                               PhaseOutputs& out) noexcept
+{
+    auto largest = _mm512_setzero_ps();
+
+    static_assert (chunkOutputs % (16 * Blocks) == 0);
+
+    for (int i = 0; i < chunkOutputs; i += 16 * (int) Blocks)
     {
-        auto a = _mm_setzero_ps(), b = _mm_setzero_ps(), c = _mm_setzero_ps(), d = _mm_setzero_ps();
+        __m512 sums[Phases][Blocks] = {};
 
         for (int j = 0; j < taps; ++j)
         {
-            const auto h = _mm_set1_ps (phase[j]);
-            const auto* x = window + i + j;
-            a = _mm_add_ps (a, _mm_mul_ps (h, _mm_loadu_ps (x)));
-            b = _mm_add_ps (b, _mm_mul_ps (h, _mm_loadu_ps (x + 4)));
-            c = _mm_add_ps (c, _mm_mul_ps (h, _mm_loadu_ps (x + 8)));
-            d = _mm_add_ps (d, _mm_mul_ps (h, _mm_loadu_ps (x + 12)));
+            __m512 x[Blocks];
+
+            for (size_t b = 0; b < Blocks; ++b)
+                x[b] = _mm512_loadu_ps (window + i + 16 * (int) b + j);
+
+            for (size_t p = 0; p < Phases; ++p)
+            {
+                const auto h = _mm512_set1_ps (filter.phase ((int) p + 1)[j]);
+
+                for (size_t b = 0; b < Blocks; ++b)
+                    sums[p][b] = _mm512_fmadd_ps (h, x[b], sums[p][b]);
+            }
         }
 
-        _mm_storeu_ps (out + i, a);
-        _mm_storeu_ps (out + i + 4, b);
-        _mm_storeu_ps (out + i + 8, c);
-        _mm_storeu_ps (out + i + 12, d);
+        for (size_t p = 0; p < Phases; ++p)
+        {
+            for (size_t b = 0; b < Blocks; ++b)
+            {
+                _mm512_storeu_ps (out[p + 1] + i + 16 * (int) b, sums[p][b]);
+                // The masked form with every lane selected is the plain maximum; the
+                // unmasked one trips a false uninitialised-value warning in GCC 12.
+                largest = _mm512_maskz_max_ps (0xffff, largest, _mm512_abs_ps (sums[p][b]));
+            }
+        }
     }
-#else
-    for (int i = 0; i < chunkOutputs; ++i)
+
+    alignas (64) float lanes[16];
+    _mm512_store_ps (lanes, largest);
+    return *std::max_element (lanes, lanes + 16);
+}
+
+template <size_t Phases, size_t Blocks>
+__attribute__ ((target ("avx2,fma"))) float filterPhasesAvx2 (const OversamplingFilter& filter, const float* window,
+                                                              PhaseOutputs& out) noexcept
+{
+    const auto magnitudeMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    auto largest = _mm256_setzero_ps();
+
+    static_assert (chunkOutputs % (8 * Blocks) == 0);
+
+    for (int i = 0; i < chunkOutputs; i += 8 * (int) Blocks)
     {
-        float sum = 0.0f;
+        __m256 sums[Phases][Blocks] = {};
 
         for (int j = 0; j < taps; ++j)
-            sum += phase[j] * window[i + j];
+        {
+            __m256 x[Blocks];
 
-        out[i] = sum;
+            for (size_t b = 0; b < Blocks; ++b)
+                x[b] = _mm256_loadu_ps (window + i + 8 * (int) b + j);
+
+            for (size_t p = 0; p < Phases; ++p)
+            {
+                const auto h = _mm256_set1_ps (filter.phase ((int) p + 1)[j]);
+
+                for (size_t b = 0; b < Blocks; ++b)
+                    sums[p][b] = _mm256_fmadd_ps (h, x[b], sums[p][b]);
+            }
+        }
+
+        for (size_t p = 0; p < Phases; ++p)
+        {
+            for (size_t b = 0; b < Blocks; ++b)
+            {
+                _mm256_storeu_ps (out[p + 1] + i + 8 * (int) b, sums[p][b]);
+                largest = _mm256_max_ps (largest, _mm256_and_ps (magnitudeMask, sums[p][b]));
+            }
+        }
     }
+
+    auto four = _mm_max_ps (_mm256_castps256_ps128 (largest), _mm256_extractf128_ps (largest, 1));
+    four = _mm_max_ps (four, _mm_movehl_ps (four, four));
+    return _mm_cvtss_f32 (_mm_max_ss (four, _mm_shuffle_ps (four, four, 1)));
+}
+
+enum class Vectors
+{
+    avx512,
+    avx2,
+    none
+};
+
+Vectors widestVectors()
+{
+    static const auto widest = __builtin_cpu_supports ("avx512f")                                  ? Vectors::avx512
+                               : __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? Vectors::avx2
+                                                                                                   : Vectors::none;
+    return widest;
+}
+
+/** Filters with the widest registers the processor has, if it has AVX2 at least; returns
+    the largest magnitude of all the outputs, or a negative value when it did not filter. */
+float filterPhasesWide (const OversamplingFilter& filter, const float* window, PhaseOutputs& out) noexcept
+{
+    const auto widest = widestVectors();
+
+    if (widest == Vectors::avx512)
+    {
+        if (filter.factor == 8)
+            return filterPhasesAvx512<7, 2> (filter, window, out);
+
+        if (filter.factor == 4)
+            return filterPhasesAvx512<3, 4> (filter, window, out);
+
+        return filterPhasesAvx512<1, 8> (filter, window, out);
+    }
+
+    if (widest == Vectors::avx2)
+    {
+        if (filter.factor == 8)
+            return filterPhasesAvx2<7, 1> (filter, window, out);
+
+        if (filter.factor == 4)
+            return filterPhasesAvx2<3, 2> (filter, window, out);
+
+        return filterPhasesAvx2<1, 4> (filter, window, out);
+    }
+
+    return -1.0f;
+}
 #endif
+
+float filterPhases (const OversamplingFilter& filter, const float* window, PhaseOutputs& out) noexcept
+{
+#if QUENLAR_TRUE_PEAK_AVX2
+    if (const auto largest = filterPhasesWide (filter, window, out); largest >= 0.0f)
+        return largest;
+#endif
+
+    for (int p = 1; p < filter.factor; ++p)
+    {
+        const auto* phase = filter.phase (p);
+#if QUENLAR_TRUE_PEAK_SSE2
+        for (int i = 0; i < chunkOutputs; i += 16)
+        {
+            auto a = _mm_setzero_ps(), b = _mm_setzero_ps(), c = _mm_setzero_ps(), d = _mm_setzero_ps();
+
+            for (int j = 0; j < taps; ++j)
+            {
+                const auto h = _mm_set1_ps (phase[j]);
+                const auto* x = window + i + j;
+                a = _mm_add_ps (a, _mm_mul_ps (h, _mm_loadu_ps (x)));
+                b = _mm_add_ps (b, _mm_mul_ps (h, _mm_loadu_ps (x + 4)));
+                c = _mm_add_ps (c, _mm_mul_ps (h, _mm_loadu_ps (x + 8)));
+                d = _mm_add_ps (d, _mm_mul_ps (h, _mm_loadu_ps (x + 12)));
+            }
+
+            _mm_storeu_ps (out[p] + i, a);
+            _mm_storeu_ps (out[p] + i + 4, b);
+            _mm_storeu_ps (out[p] + i + 8, c);
+            _mm_storeu_ps (out[p] + i + 12, d);
+        }
+#else
+        for (int i = 0; i < chunkOutputs; ++i)
+        {
+            float sum = 0.0f;
+
+            for (int j = 0; j < taps; ++j)
+                sum += phase[j] * window[i + j];
+
+            out[p][i] = sum;
+        }
+#endif
+    }
+
+    float largest = 0.0f;
+
+    for (int p = 1; p < filter.factor; ++p)
+        largest = std::max (largest, largestMagnitude (out[p], chunkOutputs));
+
+    return largest;
 }
 
 /** The reconstruction of one chunk: point (i, p) lies p / factor of a sample period after
@@ -179,9 +350,46 @@ double refinedPeak (const ChunkPoints& points, int count, double threshold)
     return largest;
 }
 
+/** The samples a chunk's points reach: window[k] holds sample start - half + k, and outputs
+    i = 0 .. chunkOutputs - 1 are the points after samples start - 1 .. start + chunkOutputs - 2. */
+struct ChunkReach
+{
+    int first, from, to;
+
+    ChunkReach (int start, int numSamples)
+        : first (start - half)
+        , from (std::max (0, first))
+        , to (std::min (numSamples, first + windowLength))
+    {
+    }
+};
+
+int numChunksOf (int numSamples)
+{
+    return (numSamples + chunkLength - 1) / chunkLength;
+}
+
+/** The largest magnitude each chunk's points reach, in one pass over the channel; false when
+    stopped. */
+bool findChunkMaxima (const float* samples, int numSamples, std::vector<float>& maxima, const StopRequest& shouldStop)
+{
+    maxima.resize ((size_t) numChunksOf (numSamples));
+
+    for (size_t chunk = 0; chunk < maxima.size(); ++chunk)
+    {
+        const ChunkReach reach ((int) chunk * chunkLength, numSamples);
+        maxima[chunk] = largestMagnitude (samples + reach.from, reach.to - reach.from);
+
+        if (chunk % 8192 == 8191 && stopRequested (shouldStop))
+            return false;
+    }
+
+    return true;
+}
+
 /** The true peak (linear) of one channel, never below `peak`; negative when stopped. */
-double channelPeak (const float* samples, int numSamples, const OversamplingFilter& filter, double peak,
-                    const StopRequest& shouldStop)
+double channelPeak (const float* samples, int numSamples, const std::vector<float>& chunkMaxima,
+                    const OversamplingFilter& filter, double peak, const StopRequest& shouldStop)
 {
     // A chunk whose samples (and those its points reach) are too small for any phase,
     // refined, to beat the peak found so far is skipped; the margin covers the rounding of
@@ -191,42 +399,37 @@ double channelPeak (const float* samples, int numSamples, const OversamplingFilt
     points.factor = filter.factor;
     float window[windowLength];
 
-    for (int start = 0, chunk = 0; start < numSamples; ++chunk)
+    for (int chunk = 0; chunk < (int) chunkMaxima.size(); ++chunk)
     {
+        const auto start = chunk * chunkLength;
         const auto count = std::min (chunkLength, numSamples - start);
 
-        // window[k] holds sample start - half + k; outputs i = 0 .. chunkOutputs - 1 are the
-        // points after samples start - 1 .. start + chunkOutputs - 2.
-        const auto first = start - half;
-        const auto from = std::max (0, first);
-        const auto to = std::min (numSamples, first + windowLength);
-        const auto bound = (double) largestMagnitude (samples + from, to - from) * reach;
-
-        if (bound > peak)
+        if ((double) chunkMaxima[(size_t) chunk] * reach > peak)
         {
+            const ChunkReach span (start, numSamples);
             std::fill (window, window + windowLength, 0.0f);
-            std::copy (samples + from, samples + to, window + (from - first));
+            std::copy (samples + span.from, samples + span.to, window + (span.from - span.first));
 
             // Phase 0 is the samples themselves.
             std::copy (window + half - 1, window + half - 1 + chunkOutputs, points.values[0]);
 
-            for (int p = 1; p < filter.factor; ++p)
-                filterPhase (filter.phase (p), window, points.values[p]);
+            // Most chunks that get this far hold no point that could beat the peak: their
+            // largest point (an edge point included, and phase 0 within the chunk's maximum)
+            // settles that before any closer look.
+            const auto largestPoint = std::max (filterPhases (filter, window, points.values), chunkMaxima[(size_t) chunk]);
 
-            peak = std::max (peak, refinedPeak (points, count, peak));
+            if ((double) largestPoint * largestRefinement > peak)
+                peak = std::max (peak, refinedPeak (points, count, peak));
         }
 
         if (chunk % 1024 == 1023 && stopRequested (shouldStop))
             return -1.0;
-
-        start += count;
     }
 
     return peak;
 }
-} // namespace
 
-double measureTruePeak (const juce::AudioBuffer<float>& audio, double sampleRate, const StopRequest& shouldStop)
+double measure (const juce::AudioBuffer<float>& audio, double sampleRate, const StopRequest& shouldStop)
 {
     const auto numChannels = audio.getNumChannels();
     const auto numSamples = audio.getNumSamples();
@@ -235,17 +438,27 @@ double measureTruePeak (const juce::AudioBuffer<float>& audio, double sampleRate
         return unmeasurable;
 
     // The sample peak always takes part, so it is where the peak starts; the reconstruction
-    // can then only raise it.
+    // can then only raise it. Every sample lies in some chunk's reach, so the largest of
+    // the chunks' maxima is the sample peak.
+    std::vector<std::vector<float>> chunkMaxima ((size_t) numChannels);
     double peak = 0.0;
 
     for (int c = 0; c < numChannels; ++c)
-        peak = std::max (peak, (double) largestMagnitude (audio.getReadPointer (c), numSamples));
+    {
+        auto& maxima = chunkMaxima[(size_t) c];
+
+        if (! findChunkMaxima (audio.getReadPointer (c), numSamples, maxima, shouldStop))
+            return unmeasurable;
+
+        for (const auto m : maxima)
+            peak = std::max (peak, (double) m);
+    }
 
     const auto& filter = OversamplingFilter::forFactor (OversamplingFilter::factorFor (sampleRate));
 
     for (int c = 0; c < numChannels; ++c)
     {
-        peak = channelPeak (audio.getReadPointer (c), numSamples, filter, peak, shouldStop);
+        peak = channelPeak (audio.getReadPointer (c), numSamples, chunkMaxima[(size_t) c], filter, peak, shouldStop);
 
         if (peak < 0.0)
             return unmeasurable;
@@ -256,4 +469,19 @@ double measureTruePeak (const juce::AudioBuffer<float>& audio, double sampleRate
 
     const auto level = 20.0 * std::log10 (peak);
     return std::isfinite (level) ? level : unmeasurable;
+}
+} // namespace
+
+double measureTruePeak (const juce::AudioBuffer<float>& audio, double sampleRate, const StopRequest& shouldStop)
+{
+    // Out of memory for the chunks' maxima counts as no peak rather than an exception thrown
+    // at the caller.
+    try
+    {
+        return measure (audio, sampleRate, shouldStop);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return unmeasurable;
+    }
 }
