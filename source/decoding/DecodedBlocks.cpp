@@ -1,4 +1,4 @@
-#include "engine/DecodedBlocks.h"
+#include "decoding/DecodedBlocks.h"
 
 #include <algorithm>
 

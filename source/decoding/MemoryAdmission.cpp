@@ -1,4 +1,4 @@
-#include "engine/MemoryAdmission.h"
+#include "decoding/MemoryAdmission.h"
 
 #include <juce_core/juce_core.h>
 

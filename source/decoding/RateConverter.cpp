@@ -1,4 +1,4 @@
-#include "engine/RateConverter.h"
+#include "decoding/RateConverter.h"
 
 #include <soxr.h>
 

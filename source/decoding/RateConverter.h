@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FrameSink.h"
+#include "decoding/FrameSink.h"
 
 #include <memory>
 #include <vector>
