@@ -57,7 +57,7 @@ struct FadeVoice
 
 struct FadeVoices
 {
-    std::array<FadeVoice, QuenlarAudioProcessor::numSlots> voices;
+    std::array<FadeVoice, numSlots> voices;
     int count = 0;
 
     /** The unscaled mix for one output channel at fade fraction g, each track at its gain. */
@@ -78,12 +78,12 @@ struct FadeVoices
     }
 };
 
-FadeVoices fadeVoicesFor (const QuenlarAudioProcessor& processor, const std::array<float, QuenlarAudioProcessor::numSlots>& from,
+FadeVoices fadeVoicesFor (const QuenlarAudioProcessor& processor, const std::array<float, numSlots>& from,
                           int target) noexcept
 {
     FadeVoices result;
 
-    for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
+    for (int slot = 0; slot < numSlots; ++slot)
         if (! juce::exactlyEqual (from[(size_t) slot], 0.0f) || slot == target)
             result.voices[(size_t) result.count++] = {sourceFor (processor, slot), from[(size_t) slot], slot == target};
 
