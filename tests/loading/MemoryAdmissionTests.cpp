@@ -71,7 +71,7 @@ TEST (MemoryAdmission, ALoadThatWouldNotFitIsRefusedBeforeItDecodes)
             const auto state = processor->getLoadState (1);
             EXPECT_EQ (state.kind, LoadState::Kind::failed);
             EXPECT_EQ (describeLoadFailure (state.failure), "Not enough memory");
-            EXPECT_EQ (processor->slots[1].name, "kept.wav");
+            EXPECT_EQ (processor->getTrack (1).name, "kept.wav");
         }
 
         const MemoryAdmission::ScopedLimit plenty ((int64_t) 1 << 30);
