@@ -75,14 +75,16 @@ TEST (LoaderPool, InstancesShareOneSetOfThreadsAndLeaveEachOthersLoadsAlone)
 
     for (int slot = 0; slot < 3; ++slot)
     {
-        EXPECT_TRUE (kept->slots[(size_t) slot].loaded) << slot;
-        EXPECT_EQ (kept->slots[(size_t) slot].name, files[slot].getFileName());
-        EXPECT_EQ (kept->slots[(size_t) slot].playAudio.getNumSamples(), 48000 * 40);
+        EXPECT_TRUE (kept->getTrack (slot).loaded) << slot;
+        EXPECT_EQ (kept->getTrack (slot).name, files[slot].getFileName());
+        EXPECT_EQ (kept->getTrack (slot).playAudio.getNumSamples(), 48000 * 40);
     }
 
     // The threads go with the last instance.
     kept.reset();
 
     if (threads >= 0)
+    {
         EXPECT_EQ (countLoaderThreads(), 0);
+    }
 }
