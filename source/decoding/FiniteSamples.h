@@ -9,14 +9,15 @@
     they hold whatever floating-point shortcuts the compiler is allowed to take. */
 namespace FiniteSamples
 {
-/** True for NaN and the infinities: all exponent bits set. Inline and branch-free, so that
-    a loop that writes samples can watch them in the same vectorised pass. */
-inline bool hasFullExponent (float value) noexcept
+/** 1 for NaN and the infinities (all exponent bits set), else 0. Inline, branch-free and an
+    integer, so that a loop ORing it over samples runs as one vectorised pass (the compiler
+    does not vectorise an OR of bools). */
+inline uint32_t fullExponentFlag (float value) noexcept
 {
     constexpr uint32_t exponentBits = 0x7f800000u;
     uint32_t bits;
     std::memcpy (&bits, &value, sizeof (bits));
-    return (bits & exponentBits) == exponentBits;
+    return (uint32_t) ((bits & exponentBits) == exponentBits);
 }
 
 /** True when the value is neither NaN nor an infinity. */

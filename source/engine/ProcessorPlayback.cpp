@@ -135,7 +135,7 @@ forcedinline bool renderSteadyTrack (juce::AudioBuffer<float>& output, const Sou
     }
 
     float gains[gainChunkLength];
-    bool anyNonFinite = false;
+    uint32_t anyNonFinite = 0;
 
     for (int chunkStart = from; chunkStart < to; chunkStart += gainChunkLength)
     {
@@ -153,12 +153,12 @@ forcedinline bool renderSteadyTrack (juce::AudioBuffer<float>& output, const Sou
             {
                 const auto value = 0.0f + gains[k] * in[k] * outputGain;
                 out[k] = value;
-                anyNonFinite |= FiniteSamples::hasFullExponent (value);
+                anyNonFinite |= FiniteSamples::fullExponentFlag (value);
             }
         }
     }
 
-    return anyNonFinite;
+    return anyNonFinite != 0;
 }
 } // namespace
 
@@ -319,7 +319,7 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             {
                 const auto value = 0.0f + voices.mixAt (channel, g, read) * outputGainNow;
                 buffer.getWritePointer (channel)[i] = value;
-                mayHoldNonFinite |= FiniteSamples::hasFullExponent (value);
+                mayHoldNonFinite |= FiniteSamples::fullExponentFlag (value) != 0;
             }
 
             if (++fadePosition == crossfadeLength)
