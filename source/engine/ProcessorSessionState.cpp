@@ -88,6 +88,11 @@ bool QuenlarAudioProcessor::isRestoringSession() const
     return sessionRecall->isRestoring();
 }
 
+int QuenlarAudioProcessor::getSessionRestoreCount() const
+{
+    return sessionRecall->getRestoreCount();
+}
+
 SessionRecall::Problem QuenlarAudioProcessor::getSavedFileProblem (int slot) const
 {
     return sessionRecall->getProblem (slot);

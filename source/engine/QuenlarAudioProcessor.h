@@ -213,6 +213,9 @@ public:
     void restoreSessionState (const SessionState& state);
     bool isRestoringSession() const;
 
+    /** Counts the restores begun, so that an open window knows to show the restored rows. */
+    int getSessionRestoreCount() const;
+
     /** Why a slot's saved file did not come back, and which file that was. */
     SessionRecall::Problem getSavedFileProblem (int slot) const;
     juce::File getSavedFile (int slot) const;

@@ -37,6 +37,7 @@ SessionRecall::~SessionRecall()
 void SessionRecall::restore (const SessionState& state)
 {
     clear();
+    ++restoreCount;
 
     const auto rate = processor.hostSampleRate.load();
     processor.setFollowHostTransport (state.followHostTransport);

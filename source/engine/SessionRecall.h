@@ -32,6 +32,9 @@ public:
     /** Files still loading, or the match after them still to be measured and applied. */
     bool isRestoring() const;
 
+    /** How many restores have begun, so that a window can tell its rows were replaced. */
+    int getRestoreCount() const { return restoreCount; }
+
     /** Drops everything saved and pending, as the main menu's Reset does. */
     void clear();
 
@@ -93,6 +96,7 @@ private:
     /** The session being restored until its files are in and its match is applied. */
     std::optional<SessionState> restoring;
     bool waitingForMatch = false;
+    int restoreCount = 0;
 
     juce::CriticalSection laterLock;
     std::optional<SessionState> later;
