@@ -39,11 +39,11 @@ void SessionRecall::restore (const SessionState& state)
     clear();
     ++restoreCount;
 
-    const auto rate = processor.hostSampleRate.load();
+    const auto rate = processor.getHostSampleRate();
     processor.setFollowHostTransport (state.followHostTransport);
     processor.setHostStartPosition (rescale (state.hostStartPosition, state.sampleRate, rate));
     processor.getBlindState().rememberRowCount (state.rowCount);
-    processor.blindMode = state.blindMode;
+    processor.setBlindMode (state.blindMode);
 
     // The order comes from a checked block, so only a running test could refuse it, and
     // restoring has just ended any.
@@ -197,13 +197,13 @@ void SessionRecall::timerCallback()
 
     if (waitingForMatch)
     {
-        const auto status = processor.analysisStatus.load();
+        const auto status = processor.getAnalysisStatus();
 
-        if (status == 1 || status == 4)
+        if (status == AnalysisStatus::running || status == AnalysisStatus::waitingForLoads)
             return;
 
         // The gain goes back only onto the match it was set against.
-        if (status == 2 && restoring.has_value())
+        if (status == AnalysisStatus::finished && restoring.has_value())
             processor.setOutputGain (restoring->outputGain);
 
         waitingForMatch = false;
@@ -222,7 +222,7 @@ void SessionRecall::timerCallback()
 
 void SessionRecall::settleLoads()
 {
-    const auto rate = processor.hostSampleRate.load();
+    const auto rate = processor.getHostSampleRate();
 
     for (int slot = 0; slot < SessionState::numSlots; ++slot)
     {
@@ -253,7 +253,7 @@ void SessionRecall::settleLoads()
 void SessionRecall::finishRestore()
 {
     const auto& state = *restoring;
-    const auto rate = processor.hostSampleRate.load();
+    const auto rate = processor.getHostSampleRate();
 
     if (state.loopEnd > state.loopStart)
         (void) processor.setLoopRegion (rescale (state.loopStart, state.sampleRate, rate),
@@ -264,8 +264,7 @@ void SessionRecall::finishRestore()
 
     if (processor.getTrackSummary (state.selectedSlot).loaded)
     {
-        processor.targetSlot.store (state.selectedSlot);
-        processor.currentSlot.store (state.selectedSlot);
+        processor.selectWithoutCrossfade (state.selectedSlot);
     }
 
     if (state.matchApplied && processor.getNumLoadedTracks() >= 2)
@@ -289,7 +288,7 @@ void SessionRecall::addPendingTo (SessionState& state) const
         const auto hostStart = state.hostStartPosition;
         state = *restoring;
         state.followHostTransport = follow;
-        state.hostStartPosition = rescale (hostStart, processor.hostSampleRate.load(), state.sampleRate);
+        state.hostStartPosition = rescale (hostStart, processor.getHostSampleRate(), state.sampleRate);
         return;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "track/SlotCount.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -12,7 +14,7 @@
     turns it into bytes and back, the engine takes it and gives it. */
 struct SessionState
 {
-    static constexpr int numSlots = 10;
+    static constexpr int numSlots = ::numSlots;
 
     /** One slot's file as it was when saved; also kept for a file that was missing, so that a
         project saved again does not forget it. */

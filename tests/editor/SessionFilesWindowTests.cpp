@@ -1,6 +1,6 @@
 #include "EditorWindow.h"
 
-#include "editor/Palette.h"
+#include "look/Palette.h"
 #include "sessionstate/SessionStateFormat.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"

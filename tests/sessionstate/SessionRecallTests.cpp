@@ -44,12 +44,12 @@ bool waitForRestore (QuenlarAudioProcessor& processor)
     return false;
 }
 
-int waitForAnalysis (QuenlarAudioProcessor& processor)
+AnalysisStatus waitForAnalysis (QuenlarAudioProcessor& processor)
 {
-    for (int i = 0; i < 3000 && (processor.analysisStatus.load() == 1 || processor.analysisStatus.load() == 4); ++i)
+    for (int i = 0; i < 3000 && (processor.getAnalysisStatus() == AnalysisStatus::running || processor.getAnalysisStatus() == AnalysisStatus::waitingForLoads); ++i)
         pumpMessages (5);
 
-    return processor.analysisStatus.load();
+    return processor.getAnalysisStatus();
 }
 
 juce::MemoryBlock saved (QuenlarAudioProcessor& processor)
@@ -97,13 +97,12 @@ std::unique_ptr<QuenlarAudioProcessor> makeSession (const Fixture& fixture)
     processor->setCuePosition (12000);
     processor->getBlindState().rememberRowCount (5);
     EXPECT_TRUE (processor->getBlindState().setRowOrder ({4, 1, 0, 3, 2, 5, 6, 7, 8, 9}));
-    processor->blindMode = true;
-    processor->targetSlot.store (2);
-    processor->currentSlot.store (2);
+    processor->setBlindMode (true);
+    processor->selectWithoutCrossfade (2);
 
     processor->startAnalysis (loudnessMatchJob);
-    EXPECT_EQ (waitForAnalysis (*processor), 2);
-    processor->setOutputLevel (processor->matchedLoudness.load() - 3.0);
+    EXPECT_EQ (waitForAnalysis (*processor), AnalysisStatus::finished);
+    processor->setOutputLevel (processor->getMatchedLoudness() - 3.0);
     return processor;
 }
 
@@ -111,8 +110,7 @@ std::unique_ptr<QuenlarAudioProcessor> makeSession (const Fixture& fixture)
 juce::AudioBuffer<float> playRow (QuenlarAudioProcessor& processor, int row)
 {
     const auto slot = processor.getBlindState().slotForRow (row);
-    processor.targetSlot.store (slot);
-    processor.currentSlot.store (slot);
+    processor.selectWithoutCrossfade (slot);
     processor.startPlayback();
 
     juce::AudioBuffer<float> played (2, 4 * 512);
@@ -155,26 +153,26 @@ TEST (SessionRecall, ARestoredSessionPlaysTheSameRowsAtTheSameGains)
     EXPECT_TRUE (restored->isRestoringSession());
     ASSERT_TRUE (waitForRestore (*restored));
 
-    for (int slot = 0; slot < QuenlarAudioProcessor::numSlots; ++slot)
+    for (int slot = 0; slot < numSlots; ++slot)
     {
         const auto before = original->getTrackSummary (slot);
         const auto after = restored->getTrackSummary (slot);
         EXPECT_EQ (after.loaded, before.loaded) << slot;
         EXPECT_EQ (after.file, before.file) << slot;
         EXPECT_EQ (restored->getTrackOffset (slot), original->getTrackOffset (slot)) << slot;
-        EXPECT_EQ (restored->trackGain[(size_t) slot].load(), original->trackGain[(size_t) slot].load()) << slot;
+        EXPECT_EQ (restored->getTrackGain (slot), original->getTrackGain (slot)) << slot;
     }
 
-    EXPECT_TRUE (restored->matchApplied.load());
-    EXPECT_EQ (restored->outputGain.load(), original->outputGain.load());
-    EXPECT_LT (restored->outputGain.load(), restored->outputGainCeiling.load());
+    EXPECT_TRUE (restored->isMatchApplied());
+    EXPECT_EQ (restored->getOutputGain(), original->getOutputGain());
+    EXPECT_LT (restored->getOutputGain(), restored->getOutputGainCeiling());
     EXPECT_EQ (restored->getLoopRegion().start, 4800);
     EXPECT_EQ (restored->getLoopRegion().end, 40000);
     EXPECT_EQ (restored->getBlindState().getRowOrder(), original->getBlindState().getRowOrder());
     EXPECT_EQ (restored->getBlindState().getRowCount(), 5);
-    EXPECT_TRUE (restored->blindMode);
-    EXPECT_EQ (restored->targetSlot.load(), 2);
-    EXPECT_EQ (restored->cuePosition.load(), 12000);
+    EXPECT_TRUE (restored->isBlindMode());
+    EXPECT_EQ (restored->getTargetSlot(), 2);
+    EXPECT_EQ (restored->getCuePosition(), 12000);
 
     for (int row = 0; row < 5; ++row)
     {
@@ -220,7 +218,7 @@ TEST (SessionRecall, OffsetsLoopAndCueKeepTheirTimeAtAnotherRate)
     EXPECT_EQ (restored->getTrackOffset (4), 18000);
     EXPECT_EQ (restored->getLoopRegion().start, 9600);
     EXPECT_EQ (restored->getLoopRegion().end, 80000);
-    EXPECT_EQ (restored->cuePosition.load(), 24000);
+    EXPECT_EQ (restored->getCuePosition(), 24000);
 }
 
 TEST (SessionRecall, MissingAndChangedFilesAreShownKeptAndRelinked)
