@@ -12,7 +12,7 @@ root=${1:-$here/source}
 declare -A layer=(
     # 1. pure pieces, no processor
     [basics]=1 [track]=1 [decoding]=1 [analysis]=1 [blindtest]=1 [exportfile]=1
-    [alignsearch]=1 [version]=1
+    [alignsearch]=1 [version]=1 [sessionstate]=1
     # 2. loading, handing tracks to an owner it declares
     [loading]=2
     # 3. the engine: the processor, its slots, playback, transport, the analysis worker, and

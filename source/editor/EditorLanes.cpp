@@ -19,10 +19,12 @@ void withinCallback (Action&& action) noexcept
     }
 }
 
-/** A row whose slot holds a track or is loading one is no empty row for new files. */
+/** A row whose slot holds a track, is loading one or keeps a missing file's place is no
+    empty row for new files. */
 bool isOccupiedSlot (const QuenlarAudioProcessor& processor, int slot)
 {
-    return processor.isSlotLoaded (slot) || processor.isTrackLoading (slot);
+    return processor.isSlotLoaded (slot) || processor.isTrackLoading (slot)
+           || processor.getSavedFileProblem (slot) != SessionRecall::Problem::none;
 }
 } // namespace
 
@@ -37,6 +39,10 @@ void QuenlarAudioProcessorEditor::addLane (int row)
     { removeTrackOfRow (laneRow); };
     lane->onLaneClicked = [this] (int laneRow)
     { selectRow (laneRow); };
+    lane->onMissingFileLocated = [this] (int laneRow, const juce::File& file)
+    { withinCallback ([&] { locateMissingFile (laneRow, file); }); };
+    lane->onRelinkOfferTaken = [this] (int)
+    { withinCallback ([&] { relinkFromOfferedFolder(); }); };
     lane->offsetNudge.onNudge = [this, row] (int direction, bool fine)
     { nudgeOffsetOfRow (row, direction, fine); };
     lane->offsetNudge.onReset = [this, row]

@@ -45,6 +45,7 @@ void QuenlarAudioProcessorEditor::refreshOnTick()
             processor.selectWithoutCrossfade (first);
     }
 
+    followRestoredRows();
     refreshLanes();
     refreshButtons();
     refreshAlignment();
@@ -67,6 +68,9 @@ void QuenlarAudioProcessorEditor::refreshLanes()
     // During a blind test nothing on a row may tell the tracks apart: no name, no loudness,
     // no waveform (its shape and length give a track away).
     const auto testRunning = blindTestPanel.isTestRunning();
+
+    // Rows whose missing files a file located elsewhere has a namesake of.
+    const auto relinkable = relinkFolder == juce::File() ? std::vector<int>() : processor.findRelinkableTracks (relinkFolder);
 
     for (size_t row = 0; row < lanes.size(); ++row)
     {
@@ -104,6 +108,17 @@ void QuenlarAudioProcessorEditor::refreshLanes()
         lane.loadingPhase = describeLoadPhase (load.phase);
         lane.loadProgress = load.progress;
         lane.refusal = load.kind == LoadState::Kind::failed ? describeLoadFailure (load.failure) : juce::String();
+
+        const auto problem = processor.getSavedFileProblem (slotIndex);
+        const auto savedFile = processor.getSavedFile (slotIndex);
+        const auto missingWord = problem == SessionRecall::Problem::missing ? "Missing" : "Cannot load";
+        lane.missingNote = problem == SessionRecall::Problem::none ? juce::String()
+                                                                  : missingWord + (lane.hidden ? juce::String() : ": " + savedFile.getFileName());
+        lane.locateFolder = savedFile.getParentDirectory();
+        lane.relinkFolderName = std::find (relinkable.begin(), relinkable.end(), slotIndex) != relinkable.end() && ! lane.hidden
+                                    ? relinkFolder.getFileName()
+                                    : juce::String();
+        lane.changedSinceSaved = processor.isChangedSinceSaved (slotIndex);
         lane.repaint();
     }
 }

@@ -103,6 +103,25 @@ void LaneComponent::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
+    // A missing file's row: its "x" forgets the file, its track area locates it.
+    if (missingNote.isNotEmpty() && ! loading)
+    {
+        if (! hidden && removeArea().contains (point))
+        {
+            if (onRemoveClicked)
+                onRemoveClicked (row);
+        }
+        else if (point.x >= trackAreaX && (! mayLoadFiles || mayLoadFiles()))
+        {
+            if (relinkFolderName.isNotEmpty() && onRelinkOfferTaken)
+                onRelinkOfferTaken (row);
+            else
+                openLocateChooser();
+        }
+
+        return;
+    }
+
     // An empty lane: its box answers with a flash, its track area with the file chooser.
     if (point.x < trackAreaX)
     {
@@ -141,6 +160,33 @@ void LaneComponent::openFileChooser()
         {
             safeThis->onFilesChosen (results);
         } });
+}
+
+void LaneComponent::openLocateChooser()
+{
+    chooser = std::make_unique<juce::FileChooser> ("Locate " + locateFolder.getChildFile ({}).getFileName(), locateFolder,
+                                                   "*.wav;*.aif;*.aiff;*.flac;*.mp3", true);
+
+    const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+    chooser->launchAsync (chooserFlags, [safeThis = juce::Component::SafePointer<LaneComponent> (this)] (const juce::FileChooser& fc)
+                          {
+        if (safeThis == nullptr)
+            return;
+
+        if (safeThis->onChooserClosed)
+            safeThis->onChooserClosed();
+
+        const auto result = fc.getResult();
+
+        if (result.existsAsFile() && safeThis->onMissingFileLocated)
+            safeThis->onMissingFileLocated (safeThis->row, result); });
+}
+
+juce::String LaneComponent::missingText() const
+{
+    return relinkFolderName.isEmpty() ? missingNote
+                                      : missingNote + " - click to relink from " + relinkFolderName;
 }
 
 //==============================================================================
@@ -266,7 +312,9 @@ void LaneComponent::paint (juce::Graphics& g)
     {
         const auto rightMargin = juce::roundToInt ((loudness > unmeasured ? 320.0f : 80.0f) * s);
         const auto inset = juce::roundToInt (20.0f * s);
-        const auto name = ! hasTrack ? juce::String ("+") : (hidden ? juce::String() : trackName);
+        // A changed file is named as such only where names are shown.
+        const auto name = ! hasTrack ? (missingNote.isNotEmpty() ? missingText() : juce::String ("+"))
+                                     : (hidden ? juce::String() : (changedSinceSaved ? "Changed since saved: " + trackName : trackName));
         g.setColour (palette[Palette::text]);
         g.setFont (interfaceFont (nameHeight * s));
         auto nameWidth = std::max (0, std::max (0, areaW - 2 * inset) - rightMargin);
@@ -281,7 +329,7 @@ void LaneComponent::paint (juce::Graphics& g)
     if (hasTrack && ! showsLoad && (! hidden || ! hideWaveform))
         paintLoudnessCurve (g, area, s);
 
-    if ((hasTrack || loading) && ! hidden)
+    if ((hasTrack || loading || missingNote.isNotEmpty()) && ! hidden)
     {
         g.setColour (palette[Palette::text]);
         g.setFont (interfaceFont (removeMarkHeight * s));

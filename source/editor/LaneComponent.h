@@ -28,6 +28,9 @@ public:
     /** Opens the native chooser for audio files (an empty lane's track area does this). */
     void openFileChooser();
 
+    /** Opens the chooser for one file in the missing file's saved folder, to locate it. */
+    void openLocateChooser();
+
     /** Where a press removes the track: the drawn "x" itself with a small margin, so that
         a press on the loudness beside it never removes anything. */
     juce::Rectangle<int> removeArea() const;
@@ -40,6 +43,10 @@ public:
     std::function<void (const juce::Array<juce::File>&)> onFilesChosen;
     std::function<void (int)> onRemoveClicked;
     std::function<void (int)> onLaneClicked;
+    /** A file was chosen in place of the row's missing one. */
+    std::function<void (int, const juce::File&)> onMissingFileLocated;
+    /** The row's offer to relink the missing files found in a located file's folder was taken. */
+    std::function<void (int)> onRelinkOfferTaken;
     /** The file chooser has closed, whatever it returned. */
     std::function<void()> onChooserClosed;
     /** Asked before the file chooser opens; false keeps it closed (unbound: it opens). */
@@ -74,6 +81,19 @@ public:
     juce::String loadingPhase;
     float loadProgress = 0.0f;
     juce::String refusal;
+
+    /** A restored session's file that did not come back: "Missing: name" (without the name
+        while names are hidden), where its folder was, and whether a file located in another
+        folder offers to relink this one from there (relinkFolderName names that folder). */
+    juce::String missingNote;
+    juce::File locateFolder;
+    juce::String relinkFolderName;
+
+    /** The file has changed since the session was saved. */
+    bool changedSinceSaved = false;
+
+    /** What the track area says of a missing file, with the offer when there is one. */
+    juce::String missingText() const;
 
     int trackAreaX = 0;
     int boxWidth = 0;

@@ -42,6 +42,10 @@ juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const Mai
     menu.addItem (MainMenuItem::alignTracks, "Align Tracks", processor.getNumLoadedTracks() >= 2 && ! processor.isBlindMode());
     menu.addItem ("Play from Start", true, processor.getPlayFromStart(), [actions]
                   { runIfBound (actions.togglePlayFromStart); });
+    menu.addItem ("Follow Host Transport", true, processor.isFollowingHostTransport(), [actions]
+                  { runIfBound (actions.toggleFollowHostTransport); });
+    menu.addItem ("Start at Host Position Here", processor.isFollowingHostTransport(), false, [actions]
+                  { runIfBound (actions.startAtHostPosition); });
     menu.addItem (MainMenuItem::clearLoop, "Clear Loop", processor.hasLoopRegion());
     // The item names the mode it switches to.
     menu.addItem (MainMenuItem::colourMode, processor.isLightMode() ? "Dark Mode" : "Light Mode");
@@ -81,6 +85,19 @@ juce::PopupMenu buildMainMenuFor (QuenlarAudioProcessorEditor& editor)
         // Lasts as long as the processor; deliberately not a saved preference.
         if (window != nullptr)
             window->processor.setPlayFromStart (! window->processor.getPlayFromStart());
+    };
+
+    // Both are saved with the project, not as preferences: they belong to a session's timeline.
+    actions.toggleFollowHostTransport = [window]
+    {
+        if (window != nullptr)
+            window->processor.setFollowHostTransport (! window->processor.isFollowingHostTransport());
+    };
+
+    actions.startAtHostPosition = [window]
+    {
+        if (window != nullptr)
+            window->processor.startAtHostPosition();
     };
 
     actions.toggleHideInfo = [window]

@@ -32,6 +32,8 @@ inline constexpr std::array<float, 5> mainMenuWindowSizes{0.75f, 1.0f, 1.25f, 1.
 struct MainMenuActions
 {
     std::function<void()> togglePlayFromStart;
+    std::function<void()> toggleFollowHostTransport;
+    std::function<void()> startAtHostPosition;
     std::function<void()> toggleHideInfo;
     std::function<void()> toggleHideWaveforms;
     std::function<void (float)> setWindowSize;

@@ -188,6 +188,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     shuffleButton.getProperties().set (infoKey, "Shuffle: Randomizes the order of the hidden tracks.");
     timelineStrip.getProperties().set (infoKey, "Timeline: Click to set where Play starts. Shift-drag to mark a loop; double-click the loop to clear it.");
 
+    seenSessionRestores = processor.getSessionRestoreCount();
     rebuildLanes (rowsToShow (processor));
 
     setSize (roundHalfEven (defaultWidth * (double) processor.getWindowZoom()), preferredHeight());

@@ -66,6 +66,17 @@ public:
     void removeTrackOfRow (int row);
     void selectRow (int row);
 
+    /** A restored session's missing files (EditorSessionFiles.cpp): a file located for a
+        row's missing one loads in its place, and the other rows whose missing files are in
+        the located file's folder offer to be relinked from there, all at once. */
+    void locateMissingFile (int row, const juce::File& file);
+    void relinkFromOfferedFolder();
+
+    /** Rebuilds the rows when the processor restored a session since the last tick, so that
+        every row of the restored session shows, and keeps the processor's row count current
+        for a project saved while the window is open. */
+    void followRestoredRows();
+
     /** The slot of the loaded row nearest to a row, looking down first; -1 when none. */
     int nearestLoadedSlot (int row) const;
 
@@ -174,6 +185,10 @@ public:
 
     //==============================================================================
     QuenlarAudioProcessor& processor;
+
+    /** The folder a missing file was last located in; its namesakes are offered for relinking. */
+    juce::File relinkFolder;
+    int seenSessionRestores = 0;
     QnlLook look;
     QnlTextButton titleButton{"QUENLAR"};
     SimpleButton addTrackButton{"+"};

@@ -24,6 +24,7 @@ bool QuenlarAudioProcessor::loadTrack (int slot, const juce::File& file)
         return false;
 
     trackLoader->cancel (slot);
+    sessionRecall->forgetSlot (slot);
 
     // A rate change while the track was built makes it worthless; building again at the new
     // rate settles it unless the host keeps changing rates.
@@ -90,6 +91,7 @@ bool QuenlarAudioProcessor::swapInTrack (int slot, TrackSlot& incoming, double b
 
 void QuenlarAudioProcessor::requestLoad (int slot, const juce::File& file)
 {
+    sessionRecall->forgetSlot (slot);
     trackLoader->requestLoad (slot, file);
 }
 

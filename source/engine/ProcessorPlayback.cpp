@@ -1,6 +1,7 @@
 #include "engine/QuenlarAudioProcessor.h"
 
 #include "decoding/FiniteSamples.h"
+#include "engine/AudioBlockLock.h"
 
 #include <algorithm>
 
@@ -236,11 +237,12 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    // A slot being replaced costs a silent block that does not advance the timeline; the
-    // audio thread never waits.
-    const juce::ScopedTryLock lock (audioLock);
+    // In real time a slot being replaced costs a silent block that does not advance the
+    // timeline, and the audio thread never waits; rendering offline, it waits.
+    const AudioBlockLock lock (audioLock, isNonRealtime());
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
+    const auto followingHost = lock.isLocked() && followHostForBlock();
 
     // A rendered block writes every sample itself, so only a silent one is cleared.
     if (! lock.isLocked() || numChannels <= 0 || numSamples <= 0 || ! playing.load())
@@ -289,7 +291,8 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     const auto blockStart = position.load();
-    const auto loop = readLoopRegionForBlock (crossfadeLength);
+    // The host's timeline, followed, already holds its own loops and jumps.
+    const auto loop = followingHost ? LoopRegion{} : readLoopRegionForBlock (crossfadeLength);
     auto timeline = blockStart + numSamples;
     int i = 0;
 
@@ -346,7 +349,7 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const auto deciding = fadePosition < 0 ? currentSlot.load() : target;
     const auto decidingSource = sourceFor (*this, deciding);
 
-    if (! loop.catches (blockStart) && ! decidingSource.isSilent() && blockStart + numSamples >= decidingSource.end())
+    if (! followingHost && ! loop.catches (blockStart) && ! decidingSource.isSilent() && blockStart + numSamples >= decidingSource.end())
     {
         playing.store (false);
         position.store (cueSet.load() ? cuePosition.load() : 0);

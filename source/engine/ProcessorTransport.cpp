@@ -168,6 +168,7 @@ void QuenlarAudioProcessor::removeTrack (int slot)
         return;
 
     trackLoader->cancel (slot);
+    sessionRecall->forgetSlot (slot);
     playing.store (false);
     stopAnalysis();
 
@@ -210,6 +211,7 @@ void QuenlarAudioProcessor::rescalePositions (double oldRate, double newRate, in
 void QuenlarAudioProcessor::resetSession()
 {
     trackLoader->cancelAll();
+    sessionRecall->clear();
     stopPlayback();
 
     for (int i = 0; i < numSlots; ++i)

@@ -10,6 +10,7 @@ QuenlarAudioProcessor::QuenlarAudioProcessor()
     // A file is offered to the formats in the order they are registered when it is loaded.
     TrackFormats::registerAll (formatManager);
     trackLoader = std::make_unique<TrackLoader> (static_cast<TrackOwner&> (*this));
+    sessionRecall = std::make_unique<SessionRecall> (*this);
 
     for (int i = 0; i < numSlots; ++i)
     {
@@ -22,6 +23,9 @@ QuenlarAudioProcessor::QuenlarAudioProcessor()
 
 QuenlarAudioProcessor::~QuenlarAudioProcessor()
 {
+    // The recall drives loads and the match from the message thread; it goes before them.
+    sessionRecall.reset();
+
     // The loads read the format manager and hand tracks back to this processor: they are
     // called off and waited for first. The worker reads the slots, so it goes next.
     trackLoader.reset();
@@ -56,10 +60,6 @@ int QuenlarAudioProcessor::getCurrentProgram() { return 0; }
 void QuenlarAudioProcessor::setCurrentProgram (int) {}
 const juce::String QuenlarAudioProcessor::getProgramName (int) { return "Default"; }
 void QuenlarAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-// Nothing of a session is stored in the host's project; only the preferences file persists.
-void QuenlarAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void QuenlarAudioProcessor::setStateInformation (const void*, int) {}
 
 bool QuenlarAudioProcessor::hasEditor() const { return true; }
 

@@ -5,12 +5,14 @@
 #include "blindstate/BlindState.h"
 #include "decoding/LoadFailure.h"
 #include "engine/LoopRegion.h"
+#include "engine/SessionRecall.h"
 #include "track/TrackSlot.h"
 #include "engine/OwnedJob.h"
 #include "exportfile/ExportAudio.h"
 #include "track/TrackSummary.h"
 #include "loading/LoadState.h"
 #include "loading/TrackOwner.h"
+#include "sessionstate/SessionState.h"
 #include "track/SlotCount.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -199,6 +201,53 @@ public:
         destination and returns how many frames it wrote (0 for an empty slot). Takes
         trackStorageLock for the copy, so it is safe on any thread but the audio thread. */
     int readMonoStart (int slot, float* destination, int maxFrames) const;
+
+    //==============================================================================
+    // The saved session (ProcessorSessionState.cpp, with SessionRecall)
+    /** What a project saves now: the tracks by file, offsets, marks, match and blind state;
+        while a restore is under way, the session being restored. Message thread. */
+    SessionState getSessionState() const;
+
+    /** Resets the session and restores a saved one (see SessionRecall): the files load in the
+        background, and a saved match is measured and applied again once they are in. */
+    void restoreSessionState (const SessionState& state);
+    bool isRestoringSession() const;
+
+    /** Counts the restores begun, so that an open window knows to show the restored rows. */
+    int getSessionRestoreCount() const;
+
+    /** Why a slot's saved file did not come back, and which file that was. */
+    SessionRecall::Problem getSavedFileProblem (int slot) const;
+    juce::File getSavedFile (int slot) const;
+
+    /** The slot's file has changed in size or time since the session was saved. */
+    bool isChangedSinceSaved (int slot) const;
+
+    /** Loads a located file in place of a slot's missing one, at its saved offset. */
+    void relinkTrack (int slot, const juce::File& file);
+
+    /** The slots whose missing file has a namesake in a folder. */
+    std::vector<int> findRelinkableTracks (const juce::File& folder) const;
+
+    /** Sets the output gain as a restored session had it, kept within [0, ceiling]. */
+    void setOutputGain (float gain);
+
+    //==============================================================================
+    // Following the host's transport (ProcessorHostTransport.cpp)
+    /** While on, the host's playing drives playback: from the host's position less the host
+        start position, stopping when the host stops. Off, playback is Quenlar's own. */
+    void setFollowHostTransport (bool shouldFollow);
+    bool isFollowingHostTransport() const;
+
+    /** The host position where Quenlar's timeline starts (0 by default). */
+    void setHostStartPosition (int64_t hostSamples);
+    int64_t getHostStartPosition() const;
+
+    /** The host's position as the last block saw it (0 before any host gave one). */
+    int64_t getLastHostPosition() const;
+
+    /** "Start at host position here": the host's current position becomes Quenlar's start. */
+    void startAtHostPosition();
 
     //==============================================================================
     // Loudness analysis
@@ -442,6 +491,17 @@ private:
     juce::CriticalSection loopWriteLock;
     LoopRegion blockLoop; // audio thread only: the loop of the last consistent read
 
+    /** Reads the host's play head for a block: notes its position and, while following it,
+        starts, places and stops playback by it. True when the block follows the host, which
+        then owns the timeline (no loop wrap, no stop at a track's end). Audio thread, with
+        audioLock held. */
+    bool followHostForBlock() noexcept;
+
+    std::atomic<bool> followHostTransport { false };
+    std::atomic<int64_t> hostStartPosition { 0 };
+    std::atomic<int64_t> lastHostPosition { 0 };
+    bool hostWasPlaying = false; // audio thread only
+
     /** Counts the conversions to a new host rate. The worker reads it with audioLock held
         and publishes nothing if it changed during its job, so a match never mixes rates. */
     std::atomic<uint32_t> rateConversions { 0 };
@@ -453,6 +513,7 @@ private:
     LoadFailure lastLoadFailure = LoadFailure::none;
 
     std::unique_ptr<TrackLoader> trackLoader;
+    std::unique_ptr<SessionRecall> sessionRecall;
 
     BlindState blindState{*this};
 

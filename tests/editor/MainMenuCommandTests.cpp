@@ -99,6 +99,47 @@ TEST (MainMenuCommands, PlayFromStartTogglesWithoutBeingSaved)
     EXPECT_FALSE (window.preferences.file().exists()) << "not a saved preference";
 }
 
+TEST (MainMenuCommands, FollowHostTransportTogglesAndIsSavedWithTheSessionNotThePreferences)
+{
+    MenuWindow window;
+    auto& processor = window.processor();
+    ASSERT_FALSE (processor.isFollowingHostTransport());
+
+    window.choose ("Follow Host Transport");
+    EXPECT_TRUE (processor.isFollowingHostTransport());
+    EXPECT_TRUE (processor.getSessionState().followHostTransport);
+    EXPECT_FALSE (window.preferences.file().exists()) << "not a saved preference";
+
+    window.choose ("Follow Host Transport");
+    EXPECT_FALSE (processor.isFollowingHostTransport());
+}
+
+TEST (MainMenuCommands, StartAtHostPositionHereTakesTheHostsLastPosition)
+{
+    struct StandingHost : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setTimeInSamples (123456);
+            return info;
+        }
+    } host;
+
+    MenuWindow window;
+    auto& processor = window.processor();
+    processor.setPlayHead (&host);
+    juce::AudioBuffer<float> block (2, 64);
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+
+    window.choose ("Follow Host Transport");
+    window.choose ("Start at Host Position Here");
+    EXPECT_EQ (processor.getHostStartPosition(), 123456);
+    EXPECT_EQ (processor.getSessionState().hostStartPosition, 123456);
+    processor.setPlayHead (nullptr);
+}
+
 TEST (MainMenuCommands, HideInfoViewEmptiesTheShownHelpText)
 {
     MenuWindow window;

@@ -57,7 +57,7 @@ TEST (MainMenu, ListsItsItemsInOrderWithTheirIds)
     const auto entries = entriesOf (buildMainMenu (*processor, {}));
 
     const std::vector<std::pair<juce::String, int>> expected{
-        {"Reset", 6}, {"Export", 1}, {"Reveal Exported Files", 3}, {"Blind Test", 7}, {"Align Tracks", 8}, {"Play from Start", -1}, {"Clear Loop", 9}, {"Dark Mode", 5}, {"Hide Info View", -1}, {"Hide Waveforms", -1}, {"Window Size", 0}, {productSiteHost(), 4}};
+        {"Reset", 6}, {"Export", 1}, {"Reveal Exported Files", 3}, {"Blind Test", 7}, {"Align Tracks", 8}, {"Play from Start", -1}, {"Follow Host Transport", -1}, {"Start at Host Position Here", -1}, {"Clear Loop", 9}, {"Dark Mode", 5}, {"Hide Info View", -1}, {"Hide Waveforms", -1}, {"Window Size", 0}, {productSiteHost(), 4}};
 
     ASSERT_EQ (entries.size(), expected.size());
 
@@ -93,12 +93,14 @@ TEST (MainMenu, EnablesAndTicksFromTheProcessorState)
     auto entries = entriesOf (buildMainMenu (*processor, {}));
     EXPECT_FALSE (entries[1].enabled) << "Export greyed out while names are shown";
     EXPECT_FALSE (entries[5].ticked);
-    EXPECT_EQ (entries[7].text, "Light Mode");
-    EXPECT_TRUE (entries[8].ticked);
-    EXPECT_FALSE (entries[9].ticked);
+    EXPECT_FALSE (entries[6].ticked);
+    EXPECT_FALSE (entries[7].enabled) << "Start at Host Position Here only while following";
+    EXPECT_EQ (entries[9].text, "Light Mode");
+    EXPECT_TRUE (entries[10].ticked);
+    EXPECT_FALSE (entries[11].ticked);
 
     for (const auto& entry : entries)
-        EXPECT_TRUE (entry.enabled || entry.text == "Export" || entry.text == "Blind Test" || entry.text == "Align Tracks" || entry.text == "Clear Loop") << entry.text;
+        EXPECT_TRUE (entry.enabled || entry.text == "Export" || entry.text == "Blind Test" || entry.text == "Align Tracks" || entry.text == "Clear Loop" || entry.text == "Start at Host Position Here") << entry.text;
 
     processor->blindMode = true;
     processor->playFromStart = true;
@@ -106,15 +108,18 @@ TEST (MainMenu, EnablesAndTicksFromTheProcessorState)
     processor->hideInfo = false;
     processor->hideWaveforms = true;
     processor->latestVersion = "1.0.7";
+    processor->setFollowHostTransport (true);
 
     entries = entriesOf (buildMainMenu (*processor, {}));
     EXPECT_TRUE (entries[1].enabled);
     EXPECT_TRUE (entries[5].ticked);
-    EXPECT_EQ (entries[7].text, "Dark Mode");
-    EXPECT_FALSE (entries[8].ticked);
-    EXPECT_TRUE (entries[9].ticked);
-    EXPECT_EQ (entries[11].text, "Update Available");
-    EXPECT_EQ (entries[11].id, 4);
+    EXPECT_TRUE (entries[6].ticked);
+    EXPECT_TRUE (entries[7].enabled);
+    EXPECT_EQ (entries[9].text, "Dark Mode");
+    EXPECT_FALSE (entries[10].ticked);
+    EXPECT_TRUE (entries[11].ticked);
+    EXPECT_EQ (entries[13].text, "Update Available");
+    EXPECT_EQ (entries[13].id, 4);
 }
 
 TEST (MainMenu, AlignTracksNeedsTwoTracksWithNamesShown)
@@ -173,6 +178,10 @@ TEST (MainMenu, ItemActionsCallTheirBoundActions)
     MainMenuActions actions;
     actions.togglePlayFromStart = [&]
     { calls.add ("play from start"); };
+    actions.toggleFollowHostTransport = [&]
+    { calls.add ("follow host"); };
+    actions.startAtHostPosition = [&]
+    { calls.add ("start at host"); };
     actions.toggleHideInfo = [&]
     { calls.add ("hide info"); };
     actions.toggleHideWaveforms = [&]
@@ -186,7 +195,7 @@ TEST (MainMenu, ItemActionsCallTheirBoundActions)
         if (it.getItem().action != nullptr)
             it.getItem().action();
 
-    EXPECT_EQ (calls, juce::StringArray ({"play from start", "hide info", "hide waveforms", "size 0.75", "size 1",
+    EXPECT_EQ (calls, juce::StringArray ({"play from start", "follow host", "start at host", "hide info", "hide waveforms", "size 0.75", "size 1",
                                           "size 1.25", "size 1.5", "size 2"}));
 
     // Unbound actions are skipped, not called.

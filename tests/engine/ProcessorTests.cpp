@@ -1,4 +1,5 @@
 #include "decoding/Mp3Format.h"
+#include "sessionstate/SessionStateFormat.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +74,13 @@ TEST (Processor, ReportsTheFixedHostFacingProperties)
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
 
+    // A fresh processor saves an empty session, in a block of a few dozen bytes.
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    EXPECT_EQ (state.getSize(), 0u);
+    const auto session = SessionStateFormat::decode (state.getData(), state.getSize());
+    ASSERT_TRUE (session.has_value());
+    EXPECT_TRUE (session->tracks.empty());
+    EXPECT_LT (state.getSize(), 128u);
 }
 
 TEST (Transport, StartWithoutTracksDoesNothing)

@@ -128,12 +128,12 @@ TEST_F (HostTest, PublishesNoProgramListForItsSingleProgram)
     EXPECT_EQ (instance->getCurrentProgram(), 0);
 }
 
-TEST_F (HostTest, StoresNothingAndIgnoresAnyRestoredState)
+TEST_F (HostTest, SavesAnEmptySessionAlikeAndIgnoresAStateThatIsNotOne)
 {
     const auto before = stateOf (*instance);
 
-    // The host's own wrapper state around the plug-in's (empty) block is all there is: a
-    // second instance saves exactly the same bytes.
+    // An empty session is saved the same by every instance: a second one saves exactly the
+    // same bytes, wrapper and all.
     auto other = createInstance();
     ASSERT_NE (other, nullptr);
     EXPECT_EQ (stateOf (*other), before);

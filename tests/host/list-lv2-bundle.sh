@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Lists the built LV2 bundle with lilv's lv2info as an LV2 host reads it (the bundle's folder
 # and the system's LV2 core description files, where plug-in classes are defined, and nothing else)
-# and checks what the listing says: the plug-in's name, an instrument, a stereo output and no
-# audio input.
+# and checks what the listing says: the plug-in's name, an instrument, no author e-mail, a
+# stereo output and no audio input.
 #   list-lv2-bundle.sh BUNDLE URI
 set -euo pipefail
 
@@ -19,6 +19,10 @@ fail() {
 
 grep -Eq '^[[:space:]]*Name:[[:space:]]+Quenlar$' <<< "$listing" || fail "no plug-in named Quenlar"
 grep -Eq '^[[:space:]]*Class:[[:space:]]+Instrument Plugin$' <<< "$listing" || fail "not an instrument"
+# An empty author mailbox reads as the description file's own address.
+if grep -Eq '^[[:space:]]*Author Email:' <<< "$listing"; then
+    fail "an author e-mail is listed: $(grep -E '^[[:space:]]*Author Email:' <<< "$listing")"
+fi
 
 # Counts the ports whose types (listed one per line under "Type:") include both given ones.
 count_ports() {
@@ -36,4 +40,4 @@ audio_inputs=$(count_ports 'lv2core#AudioPort' 'lv2core#InputPort')
 [[ $audio_outputs -eq 2 ]] || fail "$audio_outputs audio outputs instead of 2"
 [[ $audio_inputs -eq 0 ]] || fail "$audio_inputs audio inputs instead of none"
 
-echo "lv2info listing: Quenlar, an instrument with a stereo output and no audio input"
+echo "lv2info listing: Quenlar, an instrument with no author e-mail, a stereo output and no audio input"
