@@ -118,8 +118,10 @@ public:
         tracks as they will be. Message thread. */
     [[nodiscard]] bool installConvertedTrack (int slot, TrackSlot& incoming, double builtAtRate, int64_t offset) override;
 
-    /** A copy of what a slot holds, taken under audioLock; an empty summary for a slot out
-        of range or not loaded. For readers outside the engine that must not touch `slots`. */
+    /** A copy of what a slot holds, taken under trackStorageLock, so playback goes on while
+        it is made; an empty summary for a slot out of range or not loaded. For readers
+        outside the engine that must not touch `slots`. Not for the audio thread, nor for a
+        caller holding audioLock (the storage lock comes first). */
     TrackSummary getTrackSummary (int slot) const;
 
     //==============================================================================
