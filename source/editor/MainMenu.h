@@ -34,6 +34,7 @@ struct MainMenuActions
     std::function<void()> togglePlayFromStart;
     std::function<void()> toggleHideInfo;
     std::function<void()> toggleHideWaveforms;
+    std::function<void()> toggleUpdateChecks;
     std::function<void (float)> setWindowSize;
 };
 
