@@ -51,8 +51,14 @@ void QuenlarAudioProcessorEditor::refreshOnTick()
     refreshStatusBox();
     refreshInfoView();
 
-    playheadOverlay.repaint();
-    repaint();
+    // Only what changed repaints: an idle window costs next to nothing, a playing one
+    // repaints the moving line.
+    playheadOverlay.refresh();
+    timelineStrip.refresh();
+
+    if (shownFace.changeTo (processor.isMatchApplied(), levelField.isVisible(), displayedLevel(),
+                            addTrackButton.isVisible(), trackCountField.isVisible(), currentPalette))
+        repaint();
 }
 
 void QuenlarAudioProcessorEditor::refreshLanes()
@@ -104,7 +110,7 @@ void QuenlarAudioProcessorEditor::refreshLanes()
         lane.loadingPhase = describeLoadPhase (load.phase);
         lane.loadProgress = load.progress;
         lane.refusal = load.kind == LoadState::Kind::failed ? describeLoadFailure (load.failure) : juce::String();
-        lane.repaint();
+        lane.refresh();
     }
 }
 
