@@ -58,6 +58,12 @@ double cpuPercentOverLoop (double seconds)
     return 100.0 * (processCpuSeconds() - cpuStart) / wall;
 }
 
+bool isAnalysing (const QuenlarAudioProcessor& processor)
+{
+    const auto status = processor.getAnalysisStatus();
+    return status == AnalysisStatus::running || status == AnalysisStatus::waitingForLoads;
+}
+
 /** Repaints the whole window on the refresh's period, as every tick once did. */
 struct FullRepaint final : public juce::Timer
 {
@@ -104,8 +110,13 @@ void IdleWindowCpu (benchmark::State& state)
             editor->addToDesktop (0);
             editor->setVisible (true);
 
-            // The first ticks lay out and draw everything once; the idle span starts after.
-            runMessageLoopFor (0.5);
+            // The loudness analysis the loads started ends first, and the status it shows
+            // has gone; the first ticks lay out and draw everything once. The idle span
+            // starts after.
+            for (int wait = 0; wait < 300 && isAnalysing (*processor); ++wait)
+                runMessageLoopFor (0.1);
+
+            runMessageLoopFor (2.0);
             idle = cpuPercentOverLoop (measuredSeconds);
 
             const FullRepaint everyTick (*editor);
