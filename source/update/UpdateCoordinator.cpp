@@ -46,7 +46,9 @@ void UpdateCoordinator::check (QuenlarAudioProcessor& processor, const juce::URL
         return;
     }
 
-    versionAddress = addressToRead;
+    // Copied into a new address and moved: the framework's copy assignment of an address
+    // without post data copies from a null buffer.
+    versionAddress = juce::URL (addressToRead);
 
     if (! startThread())
         return;
