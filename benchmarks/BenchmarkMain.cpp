@@ -1,3 +1,5 @@
+#include "support/DisplayPreparation.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <benchmark/benchmark.h>
 
@@ -5,6 +7,8 @@
 // manager, and the formats it registers need the framework's statics.
 int main (int argc, char** argv)
 {
+    // The idle-window benchmark opens a real window, under a bare X server as the tests do.
+    prepareDisplayForWindows();
     juce::ScopedJuceInitialiser_GUI juceRunning;
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -52,8 +52,14 @@ void QuenlarAudioProcessorEditor::refreshOnTick()
     refreshStatusBox();
     refreshInfoView();
 
-    playheadOverlay.repaint();
-    repaint();
+    // Only what changed repaints: an idle window costs next to nothing, a playing one
+    // repaints the moving line.
+    playheadOverlay.refresh();
+    timelineStrip.refresh();
+
+    if (shownFace.changeTo (processor.isMatchApplied(), levelField.isVisible(), displayedLevel(),
+                            addTrackButton.isVisible(), trackCountField.isVisible(), currentPalette))
+        repaint();
 }
 
 void QuenlarAudioProcessorEditor::refreshLanes()
@@ -119,7 +125,7 @@ void QuenlarAudioProcessorEditor::refreshLanes()
                                     ? relinkFolder.getFileName()
                                     : juce::String();
         lane.changedSinceSaved = processor.isChangedSinceSaved (slotIndex);
-        lane.repaint();
+        lane.refresh();
     }
 }
 

@@ -425,3 +425,16 @@ void LaneComponent::paintLoad (juce::Graphics& g, juce::Rectangle<int> area, flo
     g.setColour (palette[Palette::outline]);
     g.drawRect (bar, 1);
 }
+
+void LaneComponent::refresh()
+{
+    const auto sizeOf = [] (const std::vector<float>* values)
+    { return values != nullptr ? values->size() : size_t { 0 }; };
+
+    // A flash counts down one step per paint, so it differs at every refresh until it ends.
+    if (shown.changeTo (hasTrack, hidden, selected, loudness, letter, trackName, waveform, sizeOf (waveform), waveformGain,
+                        hideWaveform, loudnessCurve, sizeOf (loudnessCurve), curveStep, notMatched, figuresText,
+                        flashCountdown, loading, loadingName, loadingPhase, loadProgress, refusal, viewLength,
+                        trackLength, trackOffset, missingNote, relinkFolderName, changedSinceSaved))
+        repaint();
+}

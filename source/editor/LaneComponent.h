@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ShownState.h"
 #include "panels/OffsetNudge.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -104,9 +105,19 @@ public:
         only while names are shown, since an offset tells tracks apart. */
     OffsetNudge offsetNudge;
 
+    /** Repaints the row when anything it draws changed since the last refresh; the refresh
+        sets the fields above first. */
+    void refresh();
+
 private:
     void paintLoad (juce::Graphics& g, juce::Rectangle<int> area, float scale);
     void paintLoudnessCurve (juce::Graphics& g, juce::Rectangle<int> area, float scale);
+
+    // Everything paint reads that the refresh sets, the drawn buffers by address and size.
+    ShownState<bool, bool, bool, double, juce::String, juce::String, const std::vector<float>*, size_t, float, bool,
+               const std::vector<float>*, size_t, double, bool, juce::String, int, bool, juce::String, juce::String,
+               float, juce::String, int64_t, int64_t, int64_t, juce::String, juce::String, bool>
+        shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LaneComponent)
 };

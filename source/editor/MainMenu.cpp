@@ -67,6 +67,8 @@ juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const Mai
     }
 
     menu.addSubMenu ("Window Size", sizes, true);
+    menu.addItem ("Check for Updates", true, processor.areUpdateChecksOn(), [actions]
+                  { runIfBound (actions.toggleUpdateChecks); });
     menu.addItem (MainMenuItem::updateOrSite,
                   processor.getLatestVersion().isNotEmpty() ? juce::String ("Update Available") : productSiteHost());
 
@@ -125,6 +127,16 @@ juce::PopupMenu buildMainMenuFor (QuenlarAudioProcessorEditor& editor)
         window->processor.setWaveformsHidden (! window->processor.areWaveformsHidden());
         window->processor.savePreferences();
         window->repaint();
+    };
+
+    actions.toggleUpdateChecks = [window]
+    {
+        // Turned off, no check starts from now on; one already asked is left to answer.
+        if (window == nullptr)
+            return;
+
+        window->processor.setUpdateChecksOn (! window->processor.areUpdateChecksOn());
+        window->processor.savePreferences();
     };
 
     actions.setWindowSize = [window] (float factor)

@@ -36,6 +36,7 @@ struct MainMenuActions
     std::function<void()> startAtHostPosition;
     std::function<void()> toggleHideInfo;
     std::function<void()> toggleHideWaveforms;
+    std::function<void()> toggleUpdateChecks;
     std::function<void (float)> setWindowSize;
 };
 

@@ -120,3 +120,32 @@ void PlayheadOverlay::paint (juce::Graphics& g)
     g.setColour (accent);
     g.fillRect (x - 1, top, 3, std::max (0, bottom - top));
 }
+
+void PlayheadOverlay::refresh()
+{
+    const auto hadShown = shown.hasShown();
+    const auto before = hadShown ? shown.get() : std::tuple<int, int, int, juce::Range<int>>();
+    const auto x = playheadX();
+    const auto top = getTopY ? getTopY() : 0;
+    const auto bottom = getBottomY ? getBottomY() : getHeight();
+    const auto loop = getLoopRange ? getLoopRange() : juce::Range<int>();
+
+    if (! shown.changeTo (x, top, bottom, loop))
+        return;
+
+    if (! hadShown || std::get<1> (before) != top || std::get<2> (before) != bottom || std::get<3> (before) != loop)
+    {
+        repaint();
+        return;
+    }
+
+    // The line is three pixels wide around x; a pixel more on each side covers rounding.
+    const auto repaintLineAt = [this, top, bottom] (int lineX)
+    {
+        if (lineX >= 0)
+            repaint (lineX - 2, top, 5, std::max (0, bottom - top));
+    };
+
+    repaintLineAt (std::get<0> (before));
+    repaintLineAt (x);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ShownState.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -39,6 +41,12 @@ public:
     /** A press near the line that was released without moving. */
     std::function<void (const juce::MouseEvent&)> onClickThrough;
 
+    /** Repaints what moved since the last refresh: the old and the new line's strips when
+        only the line moved, everything when the loop or the rows' extent changed, nothing
+        when nothing did. The overlay covers the window, so a full repaint each tick would
+        repaint the window. */
+    void refresh();
+
 private:
     /** The line's x, or -1 when there is none. */
     int playheadX() const;
@@ -49,4 +57,5 @@ private:
     bool hoveringLine = false;
     bool draggingLine = false;
     juce::Point<int> pressPosition;
+    ShownState<int, int, int, juce::Range<int>> shown; // line x, top, bottom, loop
 };

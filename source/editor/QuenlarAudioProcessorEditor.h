@@ -11,6 +11,8 @@
 #include "editor/ResetConfirmation.h"
 #include "look/SimpleButton.h"
 #include "editor/StatusOverlay.h"
+#include "editor/ShownState.h"
+#include "look/Palette.h"
 #include "editor/TimelineStrip.h"
 #include "engine/QuenlarAudioProcessor.h"
 #include "panels/DecodePanel.h"
@@ -217,6 +219,10 @@ public:
     int waveformX = 0;
     int waveformWidth = 0;
     juce::Rectangle<int> levelArea;
+
+    /** What the window paints itself (labels, the level, the add-track text) as last shown;
+        the refresh repaints the window only when it changes. */
+    ShownState<bool, bool, double, bool, bool, const Palette*> shownFace;
     bool levelDragging = false;
     int levelDragStartY = 0;
     double levelDragStartValue = 0.0;

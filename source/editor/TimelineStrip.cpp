@@ -83,3 +83,9 @@ void TimelineStrip::mouseDoubleClick (const juce::MouseEvent& event)
     if (! marksLoop (event.mods) && loop.contains (event.x) && onClearLoop)
         onClearLoop();
 }
+
+void TimelineStrip::refresh()
+{
+    if (shown.changeTo (getStartMarkerX ? getStartMarkerX() : -1, getLoopRange ? getLoopRange() : juce::Range<int>()))
+        repaint();
+}

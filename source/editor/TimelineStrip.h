@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ShownState.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -29,12 +31,16 @@ public:
     std::function<void (int, int)> onMarkLoop; // the press's x and the pointer's x
     std::function<void()> onClearLoop;
 
+    /** Repaints the strip when its marker or its loop moved since the last refresh. */
+    void refresh();
+
     /** How far the strip reaches beyond the timeline on each side, so that the start marker
         at either end is drawn whole. */
     int padding = 0;
 
 private:
     bool markingLoop = false;
+    ShownState<int, juce::Range<int>> shown; // start marker x, loop
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimelineStrip)
 };

@@ -32,13 +32,14 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     const StopRequest shouldStop = [this]
     { return threadShouldExit(); };
 
-    // The rate and the audio measured at it belong together: both are read with audioLock
-    // held, and a conversion to another rate during the job makes its results worthless.
+    // The rate and the audio measured at it belong together: a rate change stores both under
+    // the storage lock, which is held here so playback goes on, and a conversion to another
+    // rate during the job makes its results worthless.
     uint32_t conversionsAtStart = 0;
     double sampleRate = 0.0;
 
     {
-        const LockUnlessStopped lock (processor.audioLock, shouldStop);
+        const LockUnlessStopped lock (processor.trackStorageLock, shouldStop);
 
         if (!lock.isHeld())
             return;

@@ -11,6 +11,16 @@ const juce::Identifier showWaveformsAttribute ("uiShowWaveforms");
 const juce::Identifier zoomAttribute ("uiZoom");
 const juce::Identifier nullModeAttribute ("uiNullMode");
 const juce::Identifier updateSeenAttribute ("updateSeen");
+const juce::Identifier updateChecksAttribute ("updateChecks");
+const juce::Identifier updateCheckedAttribute ("updateChecked");
+const juce::Identifier updatePublishedAttribute ("updatePublished");
+
+/** A check time as the file keeps it (milliseconds since 1970), zero when absent or not a
+    number. */
+juce::Time readCheckTime (const juce::XmlElement& root)
+{
+    return juce::Time (root.getStringAttribute (updateCheckedAttribute).getLargeIntValue());
+}
 
 // The file holds one short element; anything near this size was not written by us.
 constexpr int64_t maxPreferencesBytes = 64 * 1024;
@@ -69,11 +79,19 @@ void QuenlarAudioProcessor::loadPreferences()
         zoom = (float) root->getDoubleAttribute (zoomAttribute);
 
     updateSeen = root->getStringAttribute (updateSeenAttribute);
+    updateChecksOn = root->getBoolAttribute (updateChecksAttribute, updateChecksOn);
+    lastUpdateCheck = readCheckTime (*root);
+    lastPublishedVersion = root->getStringAttribute (updatePublishedAttribute);
 }
 
 void QuenlarAudioProcessor::savePreferences()
 {
     const auto file = getPreferencesFile();
+
+    // Several instances share the file; one that loaded it before another checked for
+    // updates must not set the check's time back.
+    reloadUpdateCheck();
+
     [[maybe_unused]] const auto folderMade = file.getParentDirectory().createDirectory();
 
     juce::XmlElement root (rootTag);
@@ -84,5 +102,30 @@ void QuenlarAudioProcessor::savePreferences()
     root.setAttribute (nullModeAttribute, "0");
     root.setAttribute (updateSeenAttribute, updateSeen);
 
+    // Written only when they differ from a fresh installation's, so that the file of one
+    // that never checked keeps the form earlier versions wrote and read.
+    if (! updateChecksOn)
+        root.setAttribute (updateChecksAttribute, "0");
+
+    if (lastUpdateCheck != juce::Time())
+        root.setAttribute (updateCheckedAttribute, juce::String (lastUpdateCheck.toMilliseconds()));
+
+    if (lastPublishedVersion.isNotEmpty())
+        root.setAttribute (updatePublishedAttribute, lastPublishedVersion);
+
     [[maybe_unused]] const auto written = root.writeTo (file);
+}
+
+void QuenlarAudioProcessor::reloadUpdateCheck()
+{
+    const auto root = readPreferencesElement (getPreferencesFile());
+
+    if (root == nullptr || ! root->hasTagName (rootTag))
+        return;
+
+    if (const auto checked = readCheckTime (*root); checked > lastUpdateCheck)
+    {
+        lastUpdateCheck = checked;
+        lastPublishedVersion = root->getStringAttribute (updatePublishedAttribute);
+    }
 }

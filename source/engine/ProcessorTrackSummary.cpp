@@ -7,7 +7,9 @@ TrackSummary QuenlarAudioProcessor::getTrackSummary (int slot) const
     if (slot < 0 || slot >= numSlots)
         return summary;
 
-    const juce::ScopedLock lock (audioLock);
+    // Every writer of a slot holds the storage lock, so it is enough for a consistent copy;
+    // the audio thread never takes it and plays on while the copy is made.
+    const juce::ScopedLock lock (trackStorageLock);
     const auto& track = slots[(size_t) slot];
 
     if (! track.loaded)

@@ -120,8 +120,10 @@ public:
         tracks as they will be. Message thread. */
     [[nodiscard]] bool installConvertedTrack (int slot, TrackSlot& incoming, double builtAtRate, int64_t offset) override;
 
-    /** A copy of what a slot holds, taken under audioLock; an empty summary for a slot out
-        of range or not loaded. For readers outside the engine that must not touch `slots`. */
+    /** A copy of what a slot holds, taken under trackStorageLock, so playback goes on while
+        it is made; an empty summary for a slot out of range or not loaded. For readers
+        outside the engine that must not touch `slots`. Not for the audio thread, nor for a
+        caller holding audioLock (the storage lock comes first). */
     TrackSummary getTrackSummary (int slot) const;
 
     //==============================================================================
@@ -370,6 +372,23 @@ public:
         updateAvailable.store (false);
     }
 
+    /** Whether this installation checks for updates at all (a preference, on by default).
+        Message thread. */
+    bool areUpdateChecksOn() const noexcept { return updateChecksOn; }
+    void setUpdateChecksOn (bool on) noexcept { updateChecksOn = on; }
+
+    /** When any instance of this installation last asked for the published version (a
+        preference, so that a new process within a day does not ask again), and the version
+        it found. Message thread. */
+    juce::Time getLastUpdateCheck() const noexcept { return lastUpdateCheck; }
+    const juce::String& getLastPublishedVersion() const noexcept { return lastPublishedVersion; }
+    void noteUpdateCheck (juce::Time when) noexcept { lastUpdateCheck = when; }
+    void notePublishedVersion (const juce::String& version) { lastPublishedVersion = version; }
+
+    /** Takes the last check's time and version from the preferences file when another
+        instance or process has checked since this one read it. Message thread. */
+    void reloadUpdateCheck();
+
     bool isUpdateAvailable() const noexcept { return updateAvailable.load(); }
     const juce::String& getLatestVersion() const noexcept { return latestVersion; }
     const juce::String& getUpdateSeen() const noexcept { return updateSeen; }
@@ -430,6 +449,9 @@ public:
     // Update check
     juce::String latestVersion;
     juce::String updateSeen;
+    bool updateChecksOn = true;
+    juce::Time lastUpdateCheck;
+    juce::String lastPublishedVersion;
     std::atomic<bool> updateAvailable { false };
     std::atomic<bool> updateCheckStarted { false };
     std::unique_ptr<OwnedJob> updateCheck; // message thread

@@ -1,7 +1,9 @@
 #include "update/UpdateCheck.h"
 
 #include "basics/NoThrow.h"
+#include "engine/OwnedJob.h"
 #include "engine/QuenlarAudioProcessor.h"
+#include "update/UpdateCoordinator.h"
 #include "version/SiteAddress.h"
 #include "version/VersionCode.h"
 
@@ -71,44 +73,14 @@ std::optional<juce::URL> redirectTarget (const juce::URL& from, const juce::Stri
     return next;
 }
 
+/** What a processor keeps of the process's check: its share in the coordinator, which goes
+    with the last share. */
+struct UpdateCheckShare : public OwnedJob
+{
+    juce::SharedResourcePointer<UpdateCoordinator> coordinator;
+};
+
 } // namespace
-
-UpdateCheck::UpdateCheck (QuenlarAudioProcessor& processorToCheck, const juce::URL& versionAddressToRead)
-    : juce::Thread ("QNL Update Check")
-    , processor (&processorToCheck)
-    , versionAddress (versionAddressToRead)
-{
-}
-
-UpdateCheck::~UpdateCheck()
-{
-    // The request notices the cancel within one wait of the HTTP client (under a second),
-    // so this join is bounded; the framework's stopThread would kill a thread it gave up on.
-    canceller.cancel();
-    signalThreadShouldExit();
-    [[maybe_unused]] const auto ended = waitForThreadToExit (-1);
-}
-
-bool UpdateCheck::start()
-{
-    return startThread();
-}
-
-void UpdateCheck::run()
-{
-    // A check that cannot finish (out of memory included) simply finds nothing.
-    [[maybe_unused]] const auto finished = runWithoutThrowing ([this]
-                                                               {
-        const auto text = fetchVersionText (versionAddress, &canceller);
-
-        if (text.isEmpty() || threadShouldExit())
-            return;
-
-        // Only a weak reference travels: a processor closed before the message is delivered
-        // is simply not told the result.
-        juce::MessageManager::callAsync ([weakProcessor = processor, text]
-                                         { handleFetchedVersion (weakProcessor.get(), text); }); });
-}
 
 void startUpdateCheck (QuenlarAudioProcessor& processor)
 {
@@ -117,13 +89,12 @@ void startUpdateCheck (QuenlarAudioProcessor& processor)
 
 void startUpdateCheckAgainst (QuenlarAudioProcessor& processor, const juce::URL& siteAddress)
 {
-    if (! processor.claimUpdateCheck())
+    if (! processor.areUpdateChecksOn() || ! processor.claimUpdateCheck())
         return;
 
-    auto check = std::make_unique<UpdateCheck> (processor, siteAddress.getChildURL ("version.txt"));
-
-    if (check->start())
-        processor.keepUpdateCheck (std::move (check));
+    auto share = std::make_unique<UpdateCheckShare>();
+    share->coordinator->check (processor, siteAddress.getChildURL ("version.txt"));
+    processor.keepUpdateCheck (std::move (share));
 }
 
 juce::String fetchVersionText (const juce::URL& versionAddress, RequestCanceller* canceller)

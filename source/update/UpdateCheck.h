@@ -1,38 +1,15 @@
 #pragma once
 
-#include "engine/OwnedJob.h"
 #include "update/RequestCanceller.h"
 
 #include <juce_core/juce_core.h>
 
 class QuenlarAudioProcessor;
 
-/** One processor's version check on a thread of its own, which the processor owns:
-    destroying it cancels the request in flight and waits for the thread to end (about a
-    second at most), so no request outlives the processor, or the module it came from. */
-class UpdateCheck : public OwnedJob,
-                    private juce::Thread
-{
-public:
-    UpdateCheck (QuenlarAudioProcessor& processor, const juce::URL& versionAddress);
-    ~UpdateCheck() override;
-
-    /** Whether the thread could be started. */
-    [[nodiscard]] bool start();
-
-private:
-    void run() override;
-
-    juce::WeakReference<QuenlarAudioProcessor> processor;
-    const juce::URL versionAddress;
-    RequestCanceller canceller;
-
-    JUCE_DECLARE_NON_COPYABLE (UpdateCheck)
-};
-
-/** Starts the once-per-processor check for a newer published version: the first call for a
-    processor reads "/version.txt" from the product web site on the processor's own update
-    thread, later calls do nothing. The result reaches the processor on the message thread,
+/** Starts the once-per-processor check for a newer published version, unless the listener
+    turned update checks off: the first call for a processor joins the process's one check
+    (UpdateCoordinator), which reads "/version.txt" from the product web site at most once a
+    day, later calls do nothing. The result reaches the processor on the message thread,
     and only if the processor still exists. Message thread. */
 void startUpdateCheck (QuenlarAudioProcessor& processor);
 

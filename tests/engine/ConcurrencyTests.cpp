@@ -201,3 +201,60 @@ TEST (Concurrency, TheLoopChangesWhileRenderingGoesOn)
     EXPECT_EQ (audio.positionsOutOfRange.load(), 0);
     EXPECT_GE (audio.blocks.load(), 400);
 }
+
+TEST (Concurrency, SummariesReadDuringPlaybackSilenceNoBlock)
+{
+    // The rows of a test round, the aligner and an install read summaries while the audio
+    // thread renders; a reader that held the audio lock would cost the blocks it overlapped.
+    constexpr int blockSize = 64;
+    constexpr int trackLength = 48000;
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, constantTrack (2, trackLength, 0.25f, -0.25f));
+    fillSlot (*processor, 1, constantTrack (1, 1000, 0.5f, 0.5f));
+    processor->selectWithoutCrossfade (0);
+    processor->startPlayback();
+
+    std::atomic<bool> keepReading{true};
+    std::atomic<int> reads{0};
+    std::vector<std::thread> readers;
+
+    for (int r = 0; r < 2; ++r)
+        readers.emplace_back ([&]
+                              {
+                                  while (keepReading.load())
+                                  {
+                                      const auto summary = processor->getTrackSummary (reads.load() % 2);
+                                      reads.fetch_add (summary.loaded ? 1 : 0);
+                                  } });
+
+    while (reads.load() < 10)
+        std::this_thread::yield();
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int blocks = 0, silentBlocks = 0;
+    const auto end = juce::Time::getMillisecondCounter() + 300;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        // Back to the start before the track ends, so that every block has music to play.
+        if (processor->position.load() > trackLength - 2 * blockSize)
+            processor->position.store (0);
+
+        processor->processBlock (block, midi);
+        ++blocks;
+
+        if (juce::exactlyEqual (block.getMagnitude (0, 0, blockSize), 0.0f))
+            ++silentBlocks;
+    }
+
+    const auto readsDuringPlayback = reads.load();
+    keepReading.store (false);
+
+    for (auto& reader : readers)
+        reader.join();
+
+    EXPECT_GT (readsDuringPlayback, 10);
+    EXPECT_GT (blocks, 100);
+    EXPECT_EQ (silentBlocks, 0) << "of " << blocks << " blocks";
+}

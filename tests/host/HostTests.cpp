@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <iostream>
+#include <set>
+#include <unistd.h>
+
 namespace
 {
 juce::File bundle()
@@ -197,5 +201,125 @@ TEST_F (HostTest, OpensAndClosesItsEditorInAWindow)
 
     window.clearContentComponent();
     editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+namespace
+{
+/** The threads of this process now. */
+int countThreads()
+{
+    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}
+
+/** The process's resident memory in bytes. */
+int64_t residentBytes()
+{
+    const auto fields = juce::StringArray::fromTokens (juce::File ("/proc/self/statm").loadFileAsString(), " ", {});
+    return fields.size() > 1 ? fields[1].getLargeIntValue() * (int64_t) getpagesize() : 0;
+}
+
+/** The ids of the threads the plug-in names as its update check, whenever they are seen. */
+struct UpdateThreadWatch
+{
+    std::set<juce::String> seen;
+
+    void look()
+    {
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            if (task.getChildFile ("comm").loadFileAsString().trim().startsWith ("QNL Update"))
+                seen.insert (task.getFileName());
+    }
+};
+
+/** Opens an instance's editor in a window, lets the message loop run its first ticks, closes it. */
+bool openAndCloseEditor (juce::AudioPluginInstance& instance, UpdateThreadWatch& watch)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+
+    if (editor == nullptr)
+        return false;
+
+    {
+        juce::DocumentWindow window ("Quenlar host test", juce::Colours::black, 0);
+        window.setUsingNativeTitleBar (false);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+
+        for (int i = 0; i < 5; ++i)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+            watch.look();
+        }
+
+        window.clearContentComponent();
+    }
+
+    editor.reset();
+    return true;
+}
+} // namespace
+
+TEST (Host, TwentyInstancesShareTheirThreadsAndOneUpdateCheck)
+{
+    ASSERT_TRUE (bundle().isDirectory()) << "no bundle at " << bundle().getFullPathName();
+    constexpr int instances = 20;
+    UpdateThreadWatch watch;
+
+    // The module is loaded once before counting, so that what it starts for itself on loading
+    // (its message thread among them) is not charged to the instances.
+    ASSERT_NE (createInstance(), nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    const auto threadsBefore = countThreads();
+
+    int oneInstanceThreads = 0;
+    {
+        auto one = createInstance();
+        ASSERT_NE (one, nullptr);
+        ASSERT_TRUE (openAndCloseEditor (*one, watch));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        oneInstanceThreads = countThreads() - threadsBefore;
+    }
+
+    // The one instance's check is kept in the preferences for a day; the twenty start afresh.
+    for (const auto& preferences : juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                       .findChildFiles (juce::File::findFiles, true, "Preferences.xml"))
+        [[maybe_unused]] const auto deleted = preferences.deleteFile();
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    const auto memoryBefore = residentBytes();
+    const auto threadsAtStart = countThreads();
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> all;
+
+    for (int i = 0; i < instances; ++i)
+    {
+        all.push_back (createInstance());
+        ASSERT_NE (all.back(), nullptr) << "instance " << i;
+    }
+
+    const auto memoryPerInstance = (double) (residentBytes() - memoryBefore) / instances;
+
+    for (int i = 0; i < instances; ++i)
+        EXPECT_TRUE (openAndCloseEditor (*all[(size_t) i], watch)) << "instance " << i;
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    const auto instancesThreads = countThreads() - threadsAtStart;
+
+    std::cout << "instances_threads " << instancesThreads << " (one instance: " << oneInstanceThreads << ")\n"
+              << "memory_per_empty_instance_bytes " << juce::roundToInt (memoryPerInstance) << "\n"
+              << "update_check_threads_seen " << watch.seen.size() << std::endl;
+    testing::Test::RecordProperty ("instances_threads", instancesThreads);
+
+    EXPECT_LE (instancesThreads, std::max (0, oneInstanceThreads) + 1) << "twenty instances add no more threads than one";
+    EXPECT_LE (watch.seen.size(), 1u) << "the instances share one update check";
+
+    // The check ran for them (its time is in the preferences); that it made one request for
+    // all is shown against a local server in the update tests.
+    const auto preferences = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                 .findChildFiles (juce::File::findFiles, true, "Preferences.xml");
+    ASSERT_EQ (preferences.size(), 1);
+    EXPECT_TRUE (preferences[0].loadFileAsString().contains ("updateChecked=")) << "the instances checked for updates";
+
+    all.clear();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }

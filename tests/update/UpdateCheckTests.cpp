@@ -133,6 +133,7 @@ TEST (UpdateCheck, NoServerGivesNothing)
 
 TEST (UpdateCheck, RunsOncePerProcessorAndReportsOnTheMessageThread)
 {
+    const TemporaryHome home; // fresh preferences: no check made earlier today
     const LocalHttpServer server (LocalHttpServer::Reply::text (200, "1.0.7\n"));
     auto processor = makePreparedProcessor();
 
@@ -151,6 +152,7 @@ TEST (UpdateCheck, RunsOncePerProcessorAndReportsOnTheMessageThread)
 
 TEST (UpdateCheck, ResultForAClosedProcessorIsDropped)
 {
+    const TemporaryHome home; // fresh preferences: no check made earlier today
     const LocalHttpServer server (LocalHttpServer::Reply::text (200, "1.0.7"));
 
     auto processor = makePreparedProcessor();
@@ -175,6 +177,7 @@ TEST (UpdateCheck, ResultForAClosedProcessorIsDropped)
 
 TEST (UpdateCheck, ClosingTheProcessorCancelsAStalledRequestAndEndsItsThread)
 {
+    const TemporaryHome home; // fresh preferences: no check made earlier today
     // The server would keep the request open for a minute, sending header lines fast enough
     // that the client's own low-speed timeout never fires.
     const LocalHttpServer server (LocalHttpServer::Reply::stalling (60));
@@ -198,6 +201,7 @@ TEST (UpdateCheck, ClosingTheProcessorCancelsAStalledRequestAndEndsItsThread)
 
 TEST (UpdateCheck, UnreachableSiteChangesNothing)
 {
+    const TemporaryHome home; // fresh preferences: no check made earlier today
     auto processor = makePreparedProcessor();
     startUpdateCheckAgainst (*processor, juce::URL ("http://127.0.0.1:" + juce::String (LocalHttpServer::unusedPort())));
 
@@ -261,6 +265,7 @@ TEST (UpdateCheck, HttpsAnswersCountOnlyFromATrustedCertificate)
 
     {
         const TrustedCertificateAuthority trust (server.certificateFile());
+        const TemporaryHome home; // fresh preferences: no check made earlier today
         EXPECT_EQ (fetchVersionText (address), "1.0.7");
 
         auto processor = makePreparedProcessor();
@@ -272,4 +277,67 @@ TEST (UpdateCheck, HttpsAnswersCountOnlyFromATrustedCertificate)
     }
 
     EXPECT_EQ (fetchVersionText (address), juce::String()) << "trust ends with the test's hook";
+}
+
+TEST (UpdateCheck, OneRequestPerProcessAndDayForAllInstances)
+{
+    const LocalHttpServer server (LocalHttpServer::Reply::text (200, "1.0.7"));
+    const TemporaryHome home;
+
+    const auto requestsFor = [&] (int instances, bool checksOn, juce::Time lastCheck)
+    {
+        const auto before = server.numRequests();
+        std::vector<std::unique_ptr<QuenlarAudioProcessor>> processors;
+
+        for (int i = 0; i < instances; ++i)
+        {
+            processors.push_back (makePreparedProcessor());
+            processors.back()->setUpdateChecksOn (checksOn);
+
+            if (lastCheck != juce::Time())
+                processors.back()->noteUpdateCheck (lastCheck);
+
+            startUpdateCheckAgainst (*processors.back(), server.baseAddress());
+        }
+
+        if (checksOn)
+        {
+            EXPECT_TRUE (pumpUntil ([&]
+                                    {
+                                        for (const auto& p : processors)
+                                            if (p->latestVersion.isEmpty())
+                                                return false;
+                                        return true; }))
+                << "every instance hears the one answer";
+        }
+
+        pumpMessages (200);
+
+        for (const auto& p : processors)
+            EXPECT_EQ (p->latestVersion, checksOn ? "1.0.7" : "") << instances << " instances";
+
+        return server.numRequests() - before;
+    };
+
+    const auto now = juce::Time::getCurrentTime();
+    const auto yesterday = now - juce::RelativeTime::hours (25);
+
+    EXPECT_EQ (requestsFor (4, false, yesterday), 0) << "checks turned off ask nothing";
+    EXPECT_EQ (requestsFor (5, true, yesterday), 1) << "one request for all the process's instances";
+
+    // A new set of instances (as a new process would) finds today's check in the preferences
+    // and reports the version it found without asking again.
+    EXPECT_EQ (requestsFor (3, true, {}), 0) << "not again within the day";
+    EXPECT_EQ (requestsFor (2, true, now - juce::RelativeTime::hours (23)), 0);
+    EXPECT_EQ (requestsFor (2, true, yesterday - juce::RelativeTime::hours (1)), 0)
+        << "the preferences keep the latest check, not an instance's older copy";
+
+    // The turned-off option is kept in the preferences.
+    {
+        auto processor = makePreparedProcessor();
+        processor->setUpdateChecksOn (false);
+        processor->savePreferences();
+    }
+
+    EXPECT_FALSE (makePreparedProcessor()->areUpdateChecksOn());
 }
