@@ -57,7 +57,7 @@ TEST (MainMenu, ListsItsItemsInOrderWithTheirIds)
     const auto entries = entriesOf (buildMainMenu (*processor, {}));
 
     const std::vector<std::pair<juce::String, int>> expected{
-        {"Reset", 6}, {"Export", 1}, {"Reveal Exported Files", 3}, {"Blind Test", 7}, {"Align Tracks", 8}, {"Play from Start", -1}, {"Follow Host Transport", -1}, {"Start at Host Position Here", -1}, {"Clear Loop", 9}, {"Dark Mode", 5}, {"Hide Info View", -1}, {"Hide Waveforms", -1}, {"Window Size", 0}, {productSiteHost(), 4}};
+        {"Reset", 6}, {"Export", 1}, {"Reveal Exported Files", 3}, {"Blind Test", 7}, {"Align Tracks", 8}, {"Play from Start", -1}, {"Follow Host Transport", -1}, {"Start at Host Position Here", -1}, {"Clear Loop", 9}, {"Dark Mode", 5}, {"Hide Info View", -1}, {"Hide Waveforms", -1}, {"Window Size", 0}, {"Check for Updates", -1}, {productSiteHost(), 4}};
 
     ASSERT_EQ (entries.size(), expected.size());
 
@@ -98,6 +98,7 @@ TEST (MainMenu, EnablesAndTicksFromTheProcessorState)
     EXPECT_EQ (entries[9].text, "Light Mode");
     EXPECT_TRUE (entries[10].ticked);
     EXPECT_FALSE (entries[11].ticked);
+    EXPECT_TRUE (entries[13].ticked) << "update checks are on by default";
 
     for (const auto& entry : entries)
         EXPECT_TRUE (entry.enabled || entry.text == "Export" || entry.text == "Blind Test" || entry.text == "Align Tracks" || entry.text == "Clear Loop" || entry.text == "Start at Host Position Here") << entry.text;
@@ -109,6 +110,7 @@ TEST (MainMenu, EnablesAndTicksFromTheProcessorState)
     processor->hideWaveforms = true;
     processor->latestVersion = "1.0.7";
     processor->setFollowHostTransport (true);
+    processor->setUpdateChecksOn (false);
 
     entries = entriesOf (buildMainMenu (*processor, {}));
     EXPECT_TRUE (entries[1].enabled);
@@ -118,8 +120,9 @@ TEST (MainMenu, EnablesAndTicksFromTheProcessorState)
     EXPECT_EQ (entries[9].text, "Dark Mode");
     EXPECT_FALSE (entries[10].ticked);
     EXPECT_TRUE (entries[11].ticked);
-    EXPECT_EQ (entries[13].text, "Update Available");
-    EXPECT_EQ (entries[13].id, 4);
+    EXPECT_FALSE (entries[13].ticked);
+    EXPECT_EQ (entries[14].text, "Update Available");
+    EXPECT_EQ (entries[14].id, 4);
 }
 
 TEST (MainMenu, AlignTracksNeedsTwoTracksWithNamesShown)
