@@ -222,6 +222,8 @@ void LoadTrackAgainstDecodeAndLibebur128 (benchmark::State& state)
     const auto trackBytes = 2.0 * fileRate * fileSeconds * sizeof (float);
     state.counters["load_ms"] = loadSeconds * 1000.0 / loads;
     state.counters["reference_ms"] = referenceSeconds * 1000.0 / loads;
+    // Printed under the name it had before as well, so earlier runs' figures still compare.
+    state.counters["load_ratio"] = loadSeconds / referenceSeconds;
     state.counters["ratio_to_reference"] = loadSeconds / referenceSeconds;
     state.counters["goal_ratio"] = 1.0;
     state.counters["peak_load_MB"] = (double) peakLoadBytes / (1024.0 * 1024.0);
