@@ -108,12 +108,14 @@ BlindTestPanel::Rows QuenlarAudioProcessorEditor::shuffleRowsForBlindTest (juce:
 
     for (int row = 0; row < (int) lanes.size(); ++row)
     {
-        const auto track = processor.getTrackSummary (slotForRow (row));
+        const auto slot = slotForRow (row);
 
-        if (track.loaded)
+        // A track away being converted to the host's new rate is still the round's: it
+        // plays again as soon as it is back.
+        if (processor.getTrackSummary (slot).loaded || processor.isTrackConverting (slot))
         {
             rows.letters.add (juce::String::charToString ((juce::juce_wchar) ('A' + row)));
-            rows.slots.push_back (slotForRow (row));
+            rows.slots.push_back (slot);
         }
     }
 

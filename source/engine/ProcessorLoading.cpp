@@ -105,6 +105,11 @@ bool QuenlarAudioProcessor::isTrackLoading (int slot) const
     return trackLoader->isLoading (slot);
 }
 
+bool QuenlarAudioProcessor::isTrackConverting (int slot) const
+{
+    return trackLoader->isConverting (slot);
+}
+
 bool QuenlarAudioProcessor::areTracksLoading() const
 {
     return trackLoader->isBusy();

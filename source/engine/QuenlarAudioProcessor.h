@@ -103,6 +103,8 @@ public:
     /** A slot's background load as the window shows it. Message thread. */
     LoadState getLoadState (int slot) const;
     bool isTrackLoading (int slot) const;
+    /** The slot's track is away being converted to the host's new rate, and comes back. */
+    bool isTrackConverting (int slot) const;
     bool areTracksLoading() const;
 
     /** Load bodies still running on the loader's threads, cancelled ones included. */

@@ -233,6 +233,16 @@ bool TrackLoader::isLoading (int slot) const
     return entries[(size_t) slot].load != nullptr;
 }
 
+bool TrackLoader::isConverting (int slot) const
+{
+    if (slot < 0 || slot >= numSlots)
+        return false;
+
+    const juce::ScopedLock scope (lock);
+    const auto& load = entries[(size_t) slot].load;
+    return load != nullptr && load->conversion;
+}
+
 bool TrackLoader::isBusyLocked() const
 {
     for (const auto& entry : entries)

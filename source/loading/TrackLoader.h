@@ -69,6 +69,10 @@ public:
 
     bool isLoading (int slot) const;
 
+    /** True while the slot's track is away being converted to a new host rate: it belongs to
+        the slot still, and comes back by itself. */
+    bool isConverting (int slot) const;
+
     /** True while any load requested and not cancelled is still under way. */
     bool isBusy() const;
 

@@ -421,3 +421,48 @@ TEST (BlindStateWindow, ATestBegunMatchedPlaysEveryRoundMatchedAndItsLogHasEvery
     EXPECT_TRUE (roundThree.endsWith (", loudness matching applied")) << roundThree;
     window.snapshot ("blind-test-matching-log-saved");
 }
+
+TEST (BlindStateWindow, ARoundBegunWhileTheTracksAreConvertedToANewRateKeepsEveryLetter)
+{
+    EditorWindow window;
+    const TemporaryFolder folder;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+    auto& panel = editor.blindTestPanel;
+
+    // Long enough that converting them takes a while after the host's rate changes.
+    juce::Array<juce::File> files;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        files.add (folder.file ("long" + juce::String (i) + ".wav"));
+        ASSERT_TRUE (writeWavFile (files.getLast(), makeSine (2, 48000 * 10, 48000.0, 300.0 + 100.0 * i, 0.5f / (float) (i + 1)), 48000.0, 24));
+    }
+
+    editor.loadFilesIntoEmptyRows (files);
+    ASSERT_TRUE (waitForLoads (processor));
+    window.click (window.centreOf (editor.matchButton));
+    ASSERT_TRUE (pumpUntil ([&] { return processor.analysisStatus.load() == AnalysisStatus::finished; }));
+
+    editor.handleMainMenuResult (MainMenuItem::blindTest);
+    clickButton (panel.preferenceButton);
+    ASSERT_TRUE (panel.isTestRunning());
+    const auto* test = processor.getBlindState().getTest();
+    answerAllLetters (panel, 3);
+
+    // The next round is asked for while every track is away being converted.
+    processor.prepareToPlay (44100.0, 512);
+    ASSERT_TRUE (processor.isTrackConverting (0)) << "the conversion ended before the click; the case was not tried";
+    clickButton (panel.nextRoundButton);
+
+    EXPECT_TRUE (panel.isTestRunning()) << "the test went on";
+    EXPECT_EQ (test->getRounds().size(), 1u);
+    ASSERT_NE (test->getCurrentRound(), nullptr);
+    EXPECT_EQ (test->getCurrentRound()->order.size(), 3u);
+
+    // Once the tracks are back the match is measured again and the round notes it.
+    ASSERT_TRUE (pumpUntil ([&] { return processor.analysisStatus.load() == AnalysisStatus::finished && processor.matchApplied.load(); }));
+    EXPECT_EQ (processor.getNumLoadedTracks(), 3);
+    ASSERT_TRUE (pumpUntil ([&] { return ! test->getCurrentRound()->matchingChanges.empty(); }));
+    EXPECT_TRUE (test->getCurrentRound()->matchingChanges.back().matched);
+}
