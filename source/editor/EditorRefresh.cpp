@@ -60,6 +60,27 @@ void QuenlarAudioProcessorEditor::refreshOnTick()
     if (shownFace.changeTo (processor.isMatchApplied(), levelField.isVisible(), displayedLevel(),
                             addTrackButton.isVisible(), trackCountField.isVisible(), currentPalette))
         repaint();
+
+    paceRefresh (refreshPace.afterTick (isRefreshLive()));
+}
+
+bool QuenlarAudioProcessorEditor::isRefreshLive() const
+{
+    const auto status = processor.getAnalysisStatus();
+
+    return pointerInWindow || processor.isPlaying() || processor.areTracksLoading()
+        || status == AnalysisStatus::running || status == AnalysisStatus::waitingForLoads
+        || aligner.isRunning() || statusOverlay.isVisible()
+        || statusHoldTicks > 0 || alignmentHoldTicks > 0 || refusalHoldTicks > 0
+        || exportPanel.isVisible() || decodePanel.isVisible();
+}
+
+void QuenlarAudioProcessorEditor::paceRefresh (int intervalMs)
+{
+    // Starting the timer again restarts its wait, so it is only done when the rate changes;
+    // a stopped refresh (a window being closed) stays stopped.
+    if (isTimerRunning() && getTimerInterval() != intervalMs)
+        startTimer (intervalMs);
 }
 
 void QuenlarAudioProcessorEditor::refreshLanes()
@@ -255,14 +276,6 @@ void QuenlarAudioProcessorEditor::refreshInfoView()
         }
     };
 
-    if (processor.isInfoHidden())
-    {
-        clearShownText();
-        pendingInfoText.clear();
-        infoHoverTicks = 0;
-        return;
-    }
-
     auto& desktop = juce::Desktop::getInstance();
     const auto mouse = desktop.getMainMouseSource();
     auto position = mouse.getScreenPosition();
@@ -273,7 +286,16 @@ void QuenlarAudioProcessorEditor::refreshInfoView()
 
     // The framework learns what lies under the pointer from events, which stop when the
     // pointer leaves for another window (a file dialog); where it really is decides.
-    const auto pointerInWindow = getScreenBounds().contains (position.roundToInt());
+    pointerInWindow = getScreenBounds().contains (position.roundToInt());
+
+    if (processor.isInfoHidden())
+    {
+        clearShownText();
+        pendingInfoText.clear();
+        infoHoverTicks = 0;
+        return;
+    }
+
     const auto text = pointerInWindow ? helpTextAt (mouse.getComponentUnderMouse(), position.roundToInt()) : juce::String();
 
     if (text != pendingInfoText)
@@ -307,6 +329,7 @@ void QuenlarAudioProcessorEditor::clearHelpText()
 //==============================================================================
 bool QuenlarAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    paceRefresh (refreshPace.wake());
     const auto mods = key.getModifiers();
 
     if (key.getKeyCode() != juce::KeyPress::spaceKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())

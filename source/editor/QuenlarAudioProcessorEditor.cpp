@@ -10,7 +10,6 @@ namespace
 {
 constexpr float canvasWidth = 1478.0f;
 constexpr int defaultWidth = 739;
-constexpr int refreshIntervalMs = 33;
 
 const char* const infoKey = "info";
 
@@ -202,7 +201,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     }
 
     applyColours();
-    startTimer (refreshIntervalMs);
+    startTimer (refreshPace.intervalMs());
 }
 
 QuenlarAudioProcessorEditor::~QuenlarAudioProcessorEditor()

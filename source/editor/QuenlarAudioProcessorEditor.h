@@ -6,6 +6,7 @@
 #include "editor/InfoOverlay.h"
 #include "editor/LaneComponent.h"
 #include "editor/PlayheadOverlay.h"
+#include "editor/RefreshPace.h"
 #include "look/QnlLook.h"
 #include "look/QnlTextButton.h"
 #include "editor/ResetConfirmation.h"
@@ -120,6 +121,12 @@ public:
     void refreshButtons();
     void refreshStatusBox();
     void refreshInfoView();
+
+    /** Whether anything the window shows is moving, counting down or pointed at, so that
+        the refresh keeps its full rate. */
+    bool isRefreshLive() const;
+    /** Sets the refresh's rate after a tick, or at once when input woke it. */
+    void paceRefresh (int intervalMs);
 
     /** The help text for a point on the screen over a component: a row's own text, or the
         "info" property of the component or its nearest ancestor that has one. */
@@ -244,6 +251,8 @@ public:
     int heightBeforeExport = 0;
     juce::String pendingInfoText;
     int infoHoverTicks = 0;
+    bool pointerInWindow = false;
+    RefreshPace refreshPace;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlarAudioProcessorEditor)

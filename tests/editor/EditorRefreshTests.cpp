@@ -163,6 +163,82 @@ TEST (Refresh, PlayButtonFollowsPlaying)
     EXPECT_FALSE (play.getToggleState());
 }
 
+TEST (Refresh, AStillWindowSlowsItsRefreshAndAnythingLiveBringsTheFullRateBack)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+    fillTrack (processor, 0, 48000);
+    fillTrack (processor, 1, 48000);
+
+    // The refresh's own timer runs, as in a host, so that its rate can be read; the ticks
+    // are still the test's.
+    editor.startTimer (RefreshPace::activeIntervalMs);
+    const auto pointerAway = juce::Point<int> (editor.getWidth() + 40, 10);
+    window.moveMouseTo (pointerAway);
+
+    window.tick (RefreshPace::stillTicksBeforeRest - 1);
+    EXPECT_EQ (editor.getTimerInterval(), RefreshPace::activeIntervalMs) << "a short pause is not rest";
+    window.tick();
+    EXPECT_EQ (editor.getTimerInterval(), RefreshPace::restingIntervalMs);
+
+    // Rest comes back once whatever was live has ended (a job's status box stays up a few
+    // ticks first) and the window has then been still long enough.
+    const auto settle = [&]
+    {
+        int ticks = 0;
+
+        while (editor.getTimerInterval() != RefreshPace::restingIntervalMs && ticks < 200)
+        {
+            window.tick();
+            ++ticks;
+        }
+
+        EXPECT_LE (ticks, RefreshPace::stillTicksBeforeRest + QuenlarAudioProcessorEditor::statusHoldAfterJob + 1);
+        EXPECT_GE (ticks, RefreshPace::stillTicksBeforeRest);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> wake;
+        std::function<void()> calm;
+    };
+
+    const Case cases[] = {
+        {"playing", [&] { processor.startPlayback(); }, [&] { processor.stopPlayback(); }},
+        {"pointer in the window", [&] { window.moveMouseTo (window.centreOf (editor.playButton)); }, [&] { window.moveMouseTo (pointerAway); }},
+        {"match measuring", [&] { processor.startAnalysis (0); }, [&]
+         {
+             // Waited for without running the message loop, whose timer would tick meanwhile.
+             for (int wait = 0; wait < 2000 && processor.getAnalysisStatus() != AnalysisStatus::finished; ++wait)
+                 juce::Thread::sleep (10);
+
+             ASSERT_EQ (processor.getAnalysisStatus(), AnalysisStatus::finished);
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.wake();
+        window.tick();
+        EXPECT_EQ (editor.getTimerInterval(), RefreshPace::activeIntervalMs);
+
+        c.calm();
+        settle();
+    }
+
+    // A key wakes it at once, before the next tick.
+    EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey), &editor));
+    EXPECT_EQ (editor.getTimerInterval(), RefreshPace::activeIntervalMs);
+
+    // A stopped refresh (a closing window) is not started again by a tick.
+    editor.stopTimer();
+    window.tick();
+    EXPECT_FALSE (editor.isTimerRunning());
+}
+
 //==============================================================================
 TEST (Keyboard, SpaceTogglesPlayback)
 {
