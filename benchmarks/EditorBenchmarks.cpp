@@ -1,5 +1,5 @@
 // The open window's idle cost: the real editor of a processor with ten tracks loaded, not
-// playing, in a real window, its refresh timer running, while the message loop runs for a few
+// playing and not pointed at, in a real window, its refresh timer running, while the message loop runs for a few
 // seconds. The process's CPU time over that span against wall time is
 // idle_window_cpu_percent (goal at most 0.5). Beside it, in the same run: the same window
 // repainted whole on every tick as the refresh once did (full_repaint_cpu_percent), and the
@@ -115,6 +115,10 @@ void IdleWindowCpu (benchmark::State& state)
             // starts after.
             for (int wait = 0; wait < 300 && isAnalysing (*processor); ++wait)
                 runMessageLoopFor (0.1);
+
+            // Idle means nobody points at it either: the pointer goes beside the window,
+            // wherever an earlier program on the same display left it.
+            juce::Desktop::setMousePosition (editor->getScreenBounds().getBottomRight() + juce::Point<int> (40, 40));
 
             runMessageLoopFor (2.0);
             idle = cpuPercentOverLoop (measuredSeconds);
