@@ -89,10 +89,10 @@ TEST (Timeline, TheStartMarkerShowsWherePlayWillStart)
     EXPECT_GT (countPixels (image, {left + 298, strip.getY(), 5, 3}, lightPalette[Palette::text], 40), 6);
     EXPECT_EQ (countPixels (image, {left + 150, strip.getY() + 2, 5, 3}, lightPalette[Palette::text], 40), 0);
 
-    // A start at or past the selected track's end plays that track from its beginning.
+    // Selecting a track that ends before the start changes what sounds, not where Play starts.
     fillTrack (processor, 1, 4000);
     processor.targetSlot.store (1);
-    EXPECT_EQ (editor.startMarkerX(), left);
+    EXPECT_EQ (editor.startMarkerX(), left + 300);
 
     // After Reset the line and the marker stand at the start again.
     editor.handleMainMenuResult (MainMenuItem::reset);
