@@ -113,6 +113,8 @@ public:
     /** The x of the start marker, or -1 while no track is loaded. */
     int startMarkerX() const;
     void markLoop (int fromX, int toX);
+    /** Where Play started before the latest press on the timeline strip; -1 before any. */
+    int64_t startBeforePress = -1;
     /** A press on the playhead line that did not move: it goes to the row under it. */
     void clickThroughPlayhead (const juce::MouseEvent& event);
 

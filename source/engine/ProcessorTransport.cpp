@@ -69,6 +69,12 @@ void QuenlarAudioProcessor::setCuePosition (int64_t samples)
         position.store (cuePosition.load());
 }
 
+void QuenlarAudioProcessor::setStartPosition (int64_t samples)
+{
+    cuePosition.store (std::clamp<int64_t> (samples, 0, getPlayLength()));
+    cueSet.store (true);
+}
+
 int64_t QuenlarAudioProcessor::getPlayLength() const noexcept
 {
     int64_t longest = 0;
@@ -222,7 +228,7 @@ void QuenlarAudioProcessor::resetSession()
     cueSet.store (false);
     position.store (0);
     resumePosition.store (0);
-    clearLoopRegion();
+    storeLoopRegion (0, 0);
     targetSlot.store (-1);
     currentSlot.store (-1);
     exportName = {};

@@ -136,6 +136,10 @@ public:
     void stopPlayback();
     void returnToStart();
     void setCuePosition (int64_t samples);
+
+    /** Makes the next Play start at a timeline position (the cue, clamped to the timeline)
+        without moving playback that is under way. */
+    void setStartPosition (int64_t samples);
     /** The latest end of the loaded tracks on the timeline (getTrackEnd), 0 with none.
         Playback stops there: a shorter track is silent past its own end while the timeline
         runs on. Also read by the audio thread, under audioLock. */
@@ -157,6 +161,9 @@ public:
     /** Loops playback over [start, end), clamped to the play length. A region shorter than
         LoopRegion::minimumLength is refused and the previous one stays. */
     [[nodiscard]] bool setLoopRegion (int64_t start, int64_t end);
+
+    /** Removes the loop, leaving the start of the next Play where it was: a start the loop
+        had drawn to its beginning stays there as the cue. */
     void clearLoopRegion();
     bool hasLoopRegion() const;
 
