@@ -53,6 +53,13 @@ public:
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     using juce::Component::keyPressed;
 
+    // Keyboard focus (EditorKeyboardFocus.cpp)
+    /** Clicking a control hands the keys to the window. */
+    void keepKeyboardFocusOffControls();
+    /** Gives the keys back to the window after the menu or a panel closed (or to the Reset
+        question while it is open), unless a field or a panel inside the window holds them. */
+    void takeBackKeyboardFocus();
+
     //==============================================================================
     // Rows
     void addLane (int row);
