@@ -336,9 +336,13 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const auto rampLength = TransportRamp::lengthFor (hostSampleRate.load());
     ramp.level = std::min (ramp.level, rampLength);
 
-    // From silence, a start fades in where it starts.
-    if (ramp.isSilent())
+    // From silence, a start fades in where it starts. A followed host owns the transport:
+    // its starts, jumps and loops are played sample for sample, as the host placed them.
+    if (ramp.isSilent() || followingHost)
         ramp.readPosition = requested;
+
+    if (followingHost)
+        ramp.level = rampLength;
 
     BlockRender block;
     block.outputGain = outputGain.load();

@@ -65,55 +65,25 @@ struct Following
 
     ~Following() { processor->setPlayHead (nullptr); }
 };
-
-/** Plays the host from a position for two blocks, through the fade-in of a start or the fade
-    of a jump, and then a third, which it returns: by then the sound is the host's alone. */
-juce::AudioBuffer<float> settleAt (Following& f, int64_t hostPosition)
-{
-    f.head.place (hostPosition, true);
-    render (*f.processor);
-    f.head.place (hostPosition + blockLength, true);
-    render (*f.processor);
-    f.head.place (hostPosition + 2 * blockLength, true);
-    return render (*f.processor);
-}
 } // namespace
 
 TEST (HostTransport, PlaysWhereTheHostPlaysThroughJumpsAndLoops)
 {
     Following f;
 
-    // Each block plays the frames at the host's position, sample for sample, once the fade of
-    // a start or of a jump is over: running on, jumping forwards, back to a loop's start, and
-    // into negative host time.
-    for (const int64_t hostPosition : {int64_t{0}, int64_t{9000}, int64_t{700}, int64_t{-100}, int64_t{19400}})
+    // Each block plays the frames at the host's position, sample for sample: running on,
+    // jumping forwards, back to a loop's start, and into negative host time.
+    for (const int64_t hostPosition : {int64_t{0}, int64_t{256}, int64_t{512}, int64_t{9000}, int64_t{9256},
+                                       int64_t{700}, int64_t{956}, int64_t{-100}, int64_t{19900}})
     {
-        const auto where = f.processor->getPosition();
-        const auto wasPlaying = f.processor->isPlaying();
         f.head.place (hostPosition, true);
-        const auto jump = render (*f.processor);
-
-        // A jump first fades out where the sound was, from its full level.
-        if (wasPlaying)
-        {
-            EXPECT_EQ (jump.getSample (0, 0), f.ramp.getSample (0, (int) where)) << "host at " << hostPosition;
-        }
-
-        f.head.place (hostPosition + blockLength, true);
-        render (*f.processor);
-
-        for (int64_t block = 2; block < 4; ++block)
-        {
-            const auto at = hostPosition + block * blockLength;
-            f.head.place (at, true);
-            EXPECT_TRUE (playsFrom (render (*f.processor), f.ramp, at)) << "host at " << at;
-            EXPECT_TRUE (f.processor->isPlaying());
-            EXPECT_EQ (f.processor->getPosition(), at + blockLength);
-        }
+        EXPECT_TRUE (playsFrom (render (*f.processor), f.ramp, hostPosition)) << "host at " << hostPosition;
+        EXPECT_TRUE (f.processor->isPlaying());
     }
 
     // Past every track it stays with the host, silent, until the host stops.
-    EXPECT_TRUE (playsFrom (settleAt (f, 30000), f.ramp, 30000 + 2 * blockLength));
+    f.head.place (30000, true);
+    EXPECT_TRUE (playsFrom (render (*f.processor), f.ramp, 30000));
     EXPECT_TRUE (f.processor->isPlaying());
 
     f.head.place (1000, false);
@@ -129,13 +99,10 @@ TEST (HostTransport, StartsAtTheHostPositionChosenForQuenlarsStart)
     f.processor->startAtHostPosition();
     EXPECT_EQ (f.processor->getHostStartPosition(), 48000);
 
-    EXPECT_TRUE (playsFrom (settleAt (f, 48000 + 1234), f.ramp, 1234 + 2 * blockLength));
+    f.head.place (48000 + 1234, true);
+    EXPECT_TRUE (playsFrom (render (*f.processor), f.ramp, 1234));
 
     // Before Quenlar's start the host hears silence, then the track's first frames.
-    f.head.place (48000 - 100 - 2 * blockLength, true);
-    render (*f.processor);
-    f.head.place (48000 - 100 - blockLength, true);
-    render (*f.processor);
     f.head.place (48000 - 100, true);
     EXPECT_TRUE (playsFrom (render (*f.processor), f.ramp, -100));
 }
@@ -163,8 +130,6 @@ TEST (HostTransport, TheHostsTimelineOverridesQuenlarsLoop)
     Following f;
     ASSERT_TRUE (f.processor->setLoopRegion (1000, 2000));
 
-    f.head.place (1644, true);
-    render (*f.processor);
     f.head.place (1900, true);
     EXPECT_TRUE (playsFrom (render (*f.processor), f.ramp, 1900));
     f.head.place (2156, true);
