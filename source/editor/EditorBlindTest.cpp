@@ -77,6 +77,8 @@ void QuenlarAudioProcessorEditor::closeBlindTest()
         setSize (getWidth(), heightBeforeBlindTest);
         heightBeforeBlindTest = 0;
     }
+
+    takeBackKeyboardFocus();
 }
 
 void QuenlarAudioProcessorEditor::fitBlindTestPanel()

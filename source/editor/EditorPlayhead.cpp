@@ -37,12 +37,18 @@ void QuenlarAudioProcessorEditor::bindTimelineStrip()
         const auto loop = loopRangeX();
         return loop.isEmpty() ? loop : loop - timelineStrip.getX();
     };
+    timelineStrip.onPress = [this]
+    { startBeforePress = processor.getStartPosition(); };
     timelineStrip.onSeek = [this] (int x)
     { seekTo (x + timelineStrip.getX()); };
     timelineStrip.onMarkLoop = [this] (int fromX, int toX)
     { markLoop (fromX + timelineStrip.getX(), toX + timelineStrip.getX()); };
     timelineStrip.onClearLoop = [this]
     {
+        // The double click's first press seeked; the start goes back to where it stood before.
+        if (startBeforePress >= 0)
+            processor.setStartPosition (startBeforePress);
+
         processor.clearLoopRegion();
         timelineStrip.repaint();
         playheadOverlay.repaint();

@@ -164,6 +164,11 @@ void QuenlarAudioProcessorEditor::showMainMenu()
 
                                                 [[maybe_unused]] const auto handled = runWithoutThrowing ([&window, itemId]
                                                                                                           { window->handleMainMenuResult (itemId); });
+
+                                                // The menu took the keys while it was open; chosen or
+                                                // dismissed, they come back to the window.
+                                                if (window != nullptr)
+                                                    window->takeBackKeyboardFocus();
                                             });
 }
 

@@ -107,11 +107,16 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
             setSize (getWidth(), heightBeforeExport);
             heightBeforeExport = 0;
         }
+
+        takeBackKeyboardFocus();
     };
 
     addChildComponent (decodePanel);
     decodePanel.onClose = [this]
-    { decodePanel.setVisible (false); };
+    {
+        decodePanel.setVisible (false);
+        takeBackKeyboardFocus();
+    };
 
     addChildComponent (updatePanel);
     updatePanel.onClose = [this]
@@ -119,6 +124,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
         updatePanel.setVisible (false);
         processor.dismissUpdate();
         processor.savePreferences();
+        takeBackKeyboardFocus();
     };
 
     addChildComponent (blindTestPanel);
@@ -138,11 +144,13 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
         // A button's click comes from the framework, where nothing may be thrown.
         [[maybe_unused]] const auto reset = runWithoutThrowing ([this]
                                                                 { resetEverything(); });
+        takeBackKeyboardFocus();
     };
     resetConfirmation.onCancel = [this]
     {
         resetConfirmation.setVisible (false);
         clearHelpText();
+        takeBackKeyboardFocus();
     };
 
     addChildComponent (levelField);
@@ -152,6 +160,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     bindPlayhead();
 
     addAndMakeVisible (infoOverlay);
+    keepKeyboardFocusOffControls();
 
     for (auto* field : {&levelField, &trackCountField})
     {
@@ -420,6 +429,7 @@ void QuenlarAudioProcessorEditor::hideTextField (juce::TextEditor& field)
 {
     field.setVisible (false);
     repaint();
+    takeBackKeyboardFocus();
 }
 
 void QuenlarAudioProcessorEditor::commitLevel()
@@ -448,4 +458,5 @@ void QuenlarAudioProcessorEditor::commitTrackCount()
         setTrackCount (std::atoi (text.toRawUTF8()));
 
     repaint();
+    takeBackKeyboardFocus();
 }

@@ -53,6 +53,13 @@ public:
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     using juce::Component::keyPressed;
 
+    // Keyboard focus (EditorKeyboardFocus.cpp)
+    /** Clicking a control hands the keys to the window. */
+    void keepKeyboardFocusOffControls();
+    /** Gives the keys back to the window after the menu or a panel closed (or to the Reset
+        question while it is open), unless a field or a panel inside the window holds them. */
+    void takeBackKeyboardFocus();
+
     //==============================================================================
     // Rows
     void addLane (int row);
@@ -113,6 +120,8 @@ public:
     /** The x of the start marker, or -1 while no track is loaded. */
     int startMarkerX() const;
     void markLoop (int fromX, int toX);
+    /** Where Play started before the latest press on the timeline strip; -1 before any. */
+    int64_t startBeforePress = -1;
     /** A press on the playhead line that did not move: it goes to the row under it. */
     void clickThroughPlayhead (const juce::MouseEvent& event);
 

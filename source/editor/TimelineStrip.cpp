@@ -51,6 +51,15 @@ void TimelineStrip::mouseDown (const juce::MouseEvent& event)
 
     markingLoop = marksLoop (event.mods);
 
+    // The second press of a double click on the loop is the click that clears it, not a seek.
+    const auto loop = getLoopRange ? getLoopRange() : juce::Range<int>();
+
+    if (event.getNumberOfClicks() > 1 && loop.contains (event.x) && ! markingLoop)
+        return;
+
+    if (onPress)
+        onPress();
+
     if (! markingLoop && onSeek)
         onSeek (event.x);
 }

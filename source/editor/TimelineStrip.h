@@ -28,6 +28,7 @@ public:
     std::function<int()> getStartMarkerX; // -1 for none
     std::function<juce::Range<int>()> getLoopRange; // empty for none
     std::function<void (int)> onSeek;
+    std::function<void()> onPress; // before a press's seek, not on the second press of a double click
     std::function<void (int, int)> onMarkLoop; // the press's x and the pointer's x
     std::function<void()> onClearLoop;
 

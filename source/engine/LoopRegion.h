@@ -56,4 +56,18 @@ struct LoopRegion
     {
         return isActive() && position == end ? start + fadeLength : position;
     }
+
+    /** Where the timeline is a number of samples after a position, wrapping as playback
+        does: each time it reaches the end it goes on from just after the faded-in material. */
+    int64_t advance (int64_t position, int64_t samples, int fadeLength) const noexcept
+    {
+        const auto next = position + samples;
+
+        if (! catches (position) || next < end)
+            return next;
+
+        const auto resume = start + fadeLength;
+        const auto cycle = std::max<int64_t> (end - resume, 1);
+        return resume + (next - end) % cycle;
+    }
 };

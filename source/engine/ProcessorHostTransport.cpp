@@ -73,11 +73,13 @@ bool QuenlarAudioProcessor::followHostForBlock() noexcept
     }
 
     // Only the host's own stop stops playback: Quenlar's Play works while the host stands.
+    // The host's stop is as immediate as its start.
     if (hostWasPlaying)
     {
         hostWasPlaying = false;
         resumePosition.store (position.load());
         playing.store (false);
+        transportRamp.level = 0;
     }
 
     return false;

@@ -15,7 +15,12 @@ bool QuenlarAudioProcessor::setLoopRegion (int64_t start, int64_t end)
 
 void QuenlarAudioProcessor::clearLoopRegion()
 {
+    // A start outside the loop was drawn to the loop's start; it stays there, held as the cue.
+    const auto start = getStartPosition();
     storeLoopRegion (0, 0);
+
+    if (getStartPosition() != start)
+        setStartPosition (start);
 }
 
 bool QuenlarAudioProcessor::hasLoopRegion() const
@@ -40,7 +45,7 @@ void QuenlarAudioProcessor::fitLoopToPlayLength()
     const auto end = std::min (loop.end, getPlayLength());
 
     if (end - loop.start < LoopRegion::minimumLength (fadeLength.load()))
-        clearLoopRegion();
+        storeLoopRegion (0, 0);
     else if (end != loop.end)
         storeLoopRegion (loop.start, end);
 }

@@ -163,25 +163,25 @@ forcedinline bool renderSteadyTrack (juce::AudioBuffer<float>& output, const Sou
 }
 } // namespace
 
-int64_t QuenlarAudioProcessor::renderLoopedBlock (juce::AudioBuffer<float>& buffer, const LoopRegion& loop,
-                                                  int64_t blockStart, int target, int& sounding,
-                                                  int crossfadeLength, float outputGainNow) noexcept
+int64_t QuenlarAudioProcessor::renderLoopedSpan (juce::AudioBuffer<float>& buffer, int first, int end, int64_t from,
+                                                 BlockRender& block) noexcept
 {
     const auto numChannels = buffer.getNumChannels();
-    const auto numSamples = buffer.getNumSamples();
-    const auto incoming = sourceFor (*this, target);
-    const auto voices = fadeVoicesFor (*this, fadeFrom, target);
-    auto soundingSource = sourceFor (*this, sounding);
-    auto timeline = blockStart;
-    int i = 0;
+    const auto& loop = block.loop;
+    const auto crossfadeLength = block.crossfadeLength;
+    const auto incoming = sourceFor (*this, block.target);
+    const auto voices = fadeVoicesFor (*this, fadeFrom, block.target);
+    auto soundingSource = sourceFor (*this, block.sounding);
+    auto timeline = from;
+    int i = first;
 
-    // The block is rendered in runs that each read the timeline one way: plainly, or through
+    // The span is rendered in runs that each read the timeline one way: plainly, or through
     // the seam fade. Runs end at the seam and at the loop's end, where the timeline wraps,
     // so a loop shorter than a block wraps as often as it needs to.
-    while (i < numSamples)
+    while (i < end)
     {
         const auto run = loop.runFrom (timeline, crossfadeLength);
-        const auto runEnd = i + (int) std::min<int64_t> (numSamples - i, run.length);
+        const auto runEnd = i + (int) std::min<int64_t> (end - i, run.length);
         const auto runOrigin = timeline - i; // the timeline position of output sample 0
 
         // While either fade runs, every sample is mixed on its own; the two fades are
@@ -204,7 +204,7 @@ int64_t QuenlarAudioProcessor::renderLoopedBlock (juce::AudioBuffer<float>& buff
                 const auto gain = soundingSource.isSilent() ? 0.0f : soundingSource.gain->load();
 
                 for (int channel = 0; channel < numChannels; ++channel)
-                    buffer.getWritePointer (channel)[i] = 0.0f + gain * read (soundingSource, channel) * outputGainNow;
+                    buffer.getWritePointer (channel)[i] = 0.0f + gain * read (soundingSource, channel) * block.outputGain;
 
                 continue;
             }
@@ -212,25 +212,94 @@ int64_t QuenlarAudioProcessor::renderLoopedBlock (juce::AudioBuffer<float>& buff
             const auto g = (float) fadePosition / (float) crossfadeLength;
 
             for (int channel = 0; channel < numChannels; ++channel)
-                buffer.getWritePointer (channel)[i] = 0.0f + voices.mixAt (channel, g, read) * outputGainNow;
+                buffer.getWritePointer (channel)[i] = 0.0f + voices.mixAt (channel, g, read) * block.outputGain;
 
             if (++fadePosition == crossfadeLength)
             {
-                currentSlot.store (target);
+                currentSlot.store (block.target);
                 fadePosition = -1;
-                sounding = target;
+                block.sounding = block.target;
                 soundingSource = incoming;
             }
         }
 
         if (i < runEnd)
-            (void) renderSteadyTrack (buffer, soundingSource, runOrigin, i, runEnd, outputGainNow);
+            (void) renderSteadyTrack (buffer, soundingSource, runOrigin, i, runEnd, block.outputGain);
 
         i = runEnd;
         timeline = loop.continueFrom (runOrigin + runEnd, crossfadeLength);
     }
 
+    // The looped path does not watch its samples as it writes them; the block checks them.
+    block.mayHoldNonFinite = true;
     return timeline;
+}
+
+int64_t QuenlarAudioProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int first, int end, int64_t from,
+                                           BlockRender& block) noexcept
+{
+    if (first >= end)
+        return from;
+
+    // Playback that will run into a loop's end is rendered on a path of its own, so that
+    // the plain path below stays as lean as it was.
+    if (block.loop.catches (from))
+        return renderLoopedSpan (buffer, first, end, from, block);
+
+    const auto origin = from - first; // the timeline position of output sample 0
+    int i = first;
+
+    if (fadePosition >= 0)
+    {
+        const auto voices = fadeVoicesFor (*this, fadeFrom, block.target);
+
+        for (; i < end && fadePosition >= 0; ++i)
+        {
+            const auto p = origin + i;
+            const auto g = (float) fadePosition / (float) block.crossfadeLength;
+            const auto read = [p] (const Source& source, int channel)
+            { return source.sampleAt (channel, p); };
+
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            {
+                const auto value = 0.0f + voices.mixAt (channel, g, read) * block.outputGain;
+                buffer.getWritePointer (channel)[i] = value;
+                block.mayHoldNonFinite |= FiniteSamples::fullExponentFlag (value) != 0;
+            }
+
+            if (++fadePosition == block.crossfadeLength)
+            {
+                currentSlot.store (block.target);
+                fadePosition = -1;
+                block.sounding = block.target;
+            }
+        }
+    }
+
+    block.mayHoldNonFinite |= renderSteadyTrack (buffer, sourceFor (*this, block.sounding), origin, i, end, block.outputGain);
+    return from + (end - first);
+}
+
+void QuenlarAudioProcessor::storeTimelineAfterBlock (int64_t timeline, const BlockRender& block, bool followingHost) noexcept
+{
+    // Playback ends where the last track ends, whichever track sounds: a shorter one is
+    // silent past its end while the timeline runs on. Inside a loop nothing ends, and the
+    // host's timeline, followed, ends when the host stops. Every track is silent from the
+    // end on, so once the sound is read there too there is nothing left to fade out; a seek to
+    // the end still fades out at the place it left.
+    const auto playLength = getPlayLength();
+
+    if (! followingHost && ! block.loop.catches (timeline) && timeline >= playLength)
+    {
+        if (transportRamp.readPosition >= playLength)
+            transportRamp.level = 0;
+
+        playing.store (false);
+        position.store (cueSet.load() ? cuePosition.load() : 0);
+        return;
+    }
+
+    position.store (timeline);
 }
 
 void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -244,24 +313,51 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const auto numSamples = buffer.getNumSamples();
     const auto followingHost = lock.isLocked() && followHostForBlock();
 
+    // A start stores the position before it sets playing, so this order sees both.
+    const auto wantsToPlay = playing.load();
+    const auto requested = position.load();
+    auto& ramp = transportRamp;
+
+    if (! lock.isLocked())
+    {
+        // The silent block is a gap in the sound: what follows fades in rather than stepping.
+        ramp.level = 0;
+        buffer.clear();
+        return;
+    }
+
     // A rendered block writes every sample itself, so only a silent one is cleared.
-    if (! lock.isLocked() || numChannels <= 0 || numSamples <= 0 || ! playing.load())
+    if (numChannels <= 0 || numSamples <= 0 || (! wantsToPlay && ramp.isSilent()))
     {
         buffer.clear();
         return;
     }
 
-    const auto outputGainNow = outputGain.load();
-    const auto crossfadeLength = fadeLength.load();
-    const auto target = targetSlot.load();
-    auto sounding = currentSlot.load();
+    const auto rampLength = TransportRamp::lengthFor (hostSampleRate.load());
+    ramp.level = std::min (ramp.level, rampLength);
 
-    if (target != sounding && target >= 0 && fadePosition < 0)
+    // From silence, a start fades in where it starts. A followed host owns the transport:
+    // its starts, jumps and loops are played sample for sample, as the host placed them.
+    if (ramp.isSilent() || followingHost)
+        ramp.readPosition = requested;
+
+    if (followingHost)
+        ramp.level = rampLength;
+
+    BlockRender block;
+    block.outputGain = outputGain.load();
+    block.crossfadeLength = fadeLength.load();
+    block.target = targetSlot.load();
+    block.sounding = currentSlot.load();
+    const auto crossfadeLength = block.crossfadeLength;
+    const auto target = block.target;
+
+    if (target != block.sounding && target >= 0 && fadePosition < 0)
     {
         fadeFrom.fill (0.0f);
 
-        if (sounding >= 0 && sounding < numSlots)
-            fadeFrom[(size_t) sounding] = 1.0f;
+        if (block.sounding >= 0 && block.sounding < numSlots)
+            fadeFrom[(size_t) block.sounding] = 1.0f;
 
         fadeTarget = target;
         fadePosition = 0;
@@ -273,7 +369,7 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     {
         currentSlot.store (target);
         fadePosition = -1;
-        sounding = target;
+        block.sounding = target;
     }
 
     // A new selection while a fade runs starts a fade of its own from the mix of this
@@ -290,72 +386,53 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         fadePosition = 0;
     }
 
-    const auto blockStart = position.load();
     // The host's timeline, followed, already holds its own loops and jumps.
-    const auto loop = followingHost ? LoopRegion{} : readLoopRegionForBlock (crossfadeLength);
-    auto timeline = blockStart + numSamples;
+    block.loop = followingHost ? LoopRegion{} : readLoopRegionForBlock (crossfadeLength);
+
+    // A stop, and a seek made while sound plays, first fade out where the sound is.
+    const auto fadingOut = ! wantsToPlay || requested != ramp.readPosition;
+    auto reading = ramp.readPosition;
     int i = 0;
 
-    // Playback that will run into a loop's end is rendered on a path of its own, which
-    // leaves nothing for the plain path below, so that one stays as lean as it was.
-    auto mayHoldNonFinite = false;
-
-    if (loop.catches (blockStart))
+    if (fadingOut)
     {
-        timeline = renderLoopedBlock (buffer, loop, blockStart, target, sounding, crossfadeLength, outputGainNow);
-        i = numSamples;
-        mayHoldNonFinite = true;
+        i = std::min (numSamples, ramp.level);
+        reading = renderSpan (buffer, 0, i, reading, block);
+        ramp.fall (buffer, 0, i, rampLength);
     }
 
-    if (fadePosition >= 0)
+    if (fadingOut && ! (wantsToPlay && ramp.isSilent()))
     {
-        const auto voices = fadeVoicesFor (*this, fadeFrom, target);
+        // Stopped, the rest is silent and the position stays where the stop left it. A seek
+        // still fading out keeps its new place for the next block, while the timeline runs on.
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.clear (channel, i, numSamples - i);
 
-        for (; i < numSamples && fadePosition >= 0; ++i)
-        {
-            const auto p = blockStart + i;
-            const auto g = (float) fadePosition / (float) crossfadeLength;
-            const auto read = [p] (const Source& source, int channel)
-            { return source.sampleAt (channel, p); };
+        ramp.readPosition = reading;
 
-            for (int channel = 0; channel < numChannels; ++channel)
-            {
-                const auto value = 0.0f + voices.mixAt (channel, g, read) * outputGainNow;
-                buffer.getWritePointer (channel)[i] = value;
-                mayHoldNonFinite |= FiniteSamples::fullExponentFlag (value) != 0;
-            }
+        if (block.mayHoldNonFinite)
+            FiniteSamples::silenceNonFinite (buffer);
 
-            if (++fadePosition == crossfadeLength)
-            {
-                currentSlot.store (target);
-                fadePosition = -1;
-                sounding = target;
-            }
-        }
+        if (wantsToPlay)
+            storeTimelineAfterBlock (block.loop.advance (requested, numSamples, crossfadeLength), block, followingHost);
+
+        return;
     }
 
-    mayHoldNonFinite |= renderSteadyTrack (buffer, sourceFor (*this, sounding), blockStart, i, numSamples, outputGainNow);
+    // Once the old place has faded out, a seek fades in where the timeline has come to.
+    if (fadingOut)
+        reading = block.loop.advance (requested, i, crossfadeLength);
+
+    reading = renderSpan (buffer, i, numSamples, reading, block);
+    ramp.rise (buffer, i, numSamples, rampLength);
+    ramp.readPosition = reading;
 
     // A NaN or an infinity in a host's mix can silence everything after it until that is
     // reset; loading keeps them out of the tracks, and this keeps out any that an extreme
     // gain or sample still makes. The plain path watched its samples as it wrote them; the
     // looped path is checked here.
-    if (mayHoldNonFinite)
+    if (block.mayHoldNonFinite)
         FiniteSamples::silenceNonFinite (buffer);
 
-    // While a crossfade still runs, the incoming track decides where the timeline ends.
-    // Inside a loop nothing ends: a track shorter than the loop is silent where it has no
-    // audio, as it would be beside a longer one.
-    const auto deciding = fadePosition < 0 ? currentSlot.load() : target;
-    const auto decidingSource = sourceFor (*this, deciding);
-
-    if (! followingHost && ! loop.catches (blockStart) && ! decidingSource.isSilent() && blockStart + numSamples >= decidingSource.end())
-    {
-        playing.store (false);
-        position.store (cueSet.load() ? cuePosition.load() : 0);
-    }
-    else
-    {
-        position.store (timeline);
-    }
+    storeTimelineAfterBlock (reading, block, followingHost);
 }

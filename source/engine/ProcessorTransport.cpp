@@ -29,12 +29,10 @@ int64_t QuenlarAudioProcessor::getStartPosition() const
     if (const auto loop = getLoopRegion(); loop.isActive())
         return start >= loop.start && start < loop.end ? start : loop.start;
 
-    // Starting where the selected track has already ended would stop at once; a listener
-    // who cannot see that the track is short (blind mode) hears it from its beginning.
-    const auto selected = targetSlot.load() >= 0 ? targetSlot.load() : getFirstLoadedSlot();
-    const auto end = getTrackEnd (selected);
-
-    return end > 0 && start >= end ? std::max<int64_t> (0, getTrackOffset (selected)) : start;
+    // The selection changes only what sounds, never where: a track shorter than the start is
+    // silent there while the timeline runs on. Only a start past every track's end, which
+    // would stop at once, begins at the beginning.
+    return start >= getPlayLength() ? 0 : start;
 }
 
 void QuenlarAudioProcessor::stopPlayback()
@@ -71,7 +69,13 @@ void QuenlarAudioProcessor::setCuePosition (int64_t samples)
         position.store (cuePosition.load());
 }
 
-int64_t QuenlarAudioProcessor::getPlayLength() const
+void QuenlarAudioProcessor::setStartPosition (int64_t samples)
+{
+    cuePosition.store (std::clamp<int64_t> (samples, 0, getPlayLength()));
+    cueSet.store (true);
+}
+
+int64_t QuenlarAudioProcessor::getPlayLength() const noexcept
 {
     int64_t longest = 0;
 
@@ -224,7 +228,7 @@ void QuenlarAudioProcessor::resetSession()
     cueSet.store (false);
     position.store (0);
     resumePosition.store (0);
-    clearLoopRegion();
+    storeLoopRegion (0, 0);
     targetSlot.store (-1);
     currentSlot.store (-1);
     exportName = {};

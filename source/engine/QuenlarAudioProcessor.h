@@ -6,6 +6,7 @@
 #include "decoding/LoadFailure.h"
 #include "engine/LoopRegion.h"
 #include "engine/SessionRecall.h"
+#include "engine/TransportRamp.h"
 #include "track/TrackSlot.h"
 #include "engine/OwnedJob.h"
 #include "exportfile/ExportAudio.h"
@@ -135,8 +136,14 @@ public:
     void stopPlayback();
     void returnToStart();
     void setCuePosition (int64_t samples);
-    /** The latest end of the loaded tracks on the timeline (getTrackEnd), 0 with none. */
-    int64_t getPlayLength() const;
+
+    /** Makes the next Play start at a timeline position (the cue, clamped to the timeline)
+        without moving playback that is under way. */
+    void setStartPosition (int64_t samples);
+    /** The latest end of the loaded tracks on the timeline (getTrackEnd), 0 with none.
+        Playback stops there: a shorter track is silent past its own end while the timeline
+        runs on. Also read by the audio thread, under audioLock. */
+    int64_t getPlayLength() const noexcept;
 
     /** The timeline sample where a slot's audio ends: its offset plus its length at the
         host rate; 0 for an empty slot or one out of range. The audio thread ends playback
@@ -145,7 +152,8 @@ public:
 
     /** Where the next startPlayback starts: the cue, or the start or the last stop as
         "Play from Start" says; inside the loop when there is one; and the beginning when that
-        point lies at or past the end of the selected track. Message thread. */
+        point lies at or past the end of every track. The selection does not move it.
+        Message thread. */
     int64_t getStartPosition() const;
 
     //==============================================================================
@@ -153,6 +161,9 @@ public:
     /** Loops playback over [start, end), clamped to the play length. A region shorter than
         LoopRegion::minimumLength is refused and the previous one stays. */
     [[nodiscard]] bool setLoopRegion (int64_t start, int64_t end);
+
+    /** Removes the loop, leaving the start of the next Play where it was: a start the loop
+        had drawn to its beginning stays there as the cue. */
     void clearLoopRegion();
     bool hasLoopRegion() const;
 
@@ -412,6 +423,7 @@ public:
     int fadeTarget = -1; // audio thread only: the slot the running fade heads for
     std::array<float, numSlots> fadeFrom {}; // audio thread only: each slot's share as the fade began
     std::atomic<int> fadeLength { 0 }; // set by prepareToPlay, read by the audio thread
+    TransportRamp transportRamp; // audio thread only: the fade of starts, stops and seeks
 
     // The loop region; loopEnd <= loopStart means none. Writers bump loopVersion to an odd
     // value before and to an even one after storing the pair, so that the audio thread can
@@ -505,10 +517,29 @@ private:
         fade counts as none. Audio thread only. */
     LoopRegion readLoopRegionForBlock (int crossfadeLength) noexcept;
 
-    /** Renders a block whose playback runs into the loop's end, wrapping through the seam
-        fade as often as the block needs; returns the timeline position after it. Audio thread. */
-    int64_t renderLoopedBlock (juce::AudioBuffer<float>& buffer, const LoopRegion& loop, int64_t blockStart,
-                               int target, int& sounding, int crossfadeLength, float outputGainNow) noexcept;
+    /** What every stretch of one block is rendered with, read once for the block. */
+    struct BlockRender
+    {
+        LoopRegion loop;
+        int target = -1;
+        int sounding = -1; // becomes the target when a crossfade finishes
+        int crossfadeLength = 0;
+        float outputGain = 1.0f;
+        bool mayHoldNonFinite = false;
+    };
+
+    /** Renders output samples [first, end) of a block from timeline position `from` on,
+        through the selection's crossfade and the loop; returns the timeline position after
+        them. Audio thread. */
+    int64_t renderSpan (juce::AudioBuffer<float>& buffer, int first, int end, int64_t from, BlockRender& block) noexcept;
+
+    /** renderSpan for playback that runs into the loop's end, wrapping through the seam fade
+        as often as the span needs. Audio thread. */
+    int64_t renderLoopedSpan (juce::AudioBuffer<float>& buffer, int first, int end, int64_t from, BlockRender& block) noexcept;
+
+    /** Stores where the timeline is after a block, or ends playback when it has passed the
+        end of every track outside a loop. Audio thread. */
+    void storeTimelineAfterBlock (int64_t timeline, const BlockRender& block, bool followingHost) noexcept;
 
     /** Serialises the writers of the loop pair (message thread and a rate change); the
         audio thread never takes it. */

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 /** A window whose processor counts as already checked for updates, so that its ticks
@@ -468,4 +470,142 @@ TEST (MainMenuCommands, ExportThroughThePanelWritesTheFilesAndSaysWhere)
     EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFiles), 3);
     ASSERT_TRUE (desktop.waitUntilOpened (openedBefore + 1));
     EXPECT_EQ (desktop.opened()[openedBefore], target.getFullPathName());
+}
+
+//==============================================================================
+namespace
+{
+/** The popup menu's window while one is open. */
+juce::Component* openMenuWindow (const juce::Component& editor)
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* component = desktop.getComponent (i); component != &editor && component->isShowing())
+            return component;
+
+    return nullptr;
+}
+
+/** Opens the main menu with a click on the title and chooses an item by its text with the
+    keyboard, which the menu holds while it is open: Down steps through the items that can
+    be chosen, Return takes the highlighted one. */
+void chooseFromMainMenu (EditorWindow& window, const juce::String& text)
+{
+    auto& editor = window.editor();
+    window.click (window.centreOf (editor.titleButton));
+    ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
+                                         { return openMenuWindow (editor) != nullptr; }));
+
+    int steps = 0;
+    auto found = false;
+    const auto menu = buildMainMenuFor (editor);
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next() && ! found;)
+    {
+        const auto& item = it.getItem();
+
+        if (item.isSeparator || item.isSectionHeader || ! item.isEnabled)
+            continue;
+
+        ++steps;
+        found = item.text == text;
+    }
+
+    ASSERT_TRUE (found) << text;
+    auto* peer = openMenuWindow (editor)->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    for (int k = 0; k < steps; ++k)
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
+                                         { return openMenuWindow (editor) == nullptr; }));
+}
+
+/** A key as the window's native peer delivers it: to the component with keyboard focus,
+    then up through its parents. */
+bool pressKey (QuenlarAudioProcessorEditor& editor, const juce::KeyPress& key)
+{
+    auto* peer = editor.getPeer();
+    return peer != nullptr && peer->handleKeyPress (key);
+}
+
+const juce::KeyPress space (juce::KeyPress::spaceKey, {}, ' ');
+} // namespace
+
+TEST (MainMenuCommands, TheKeysComeBackToTheWindowWhenTheMenuOrAPanelCloses)
+{
+    struct Case
+    {
+        const char* what;
+        const char* item;
+        /** What happens between the menu closing and the check, with the window's keys. */
+        std::function<void (MenuWindow&)> after;
+    };
+
+    const Case cases[]{
+        {"a command", "Dark Mode", [] (MenuWindow& window)
+         { EXPECT_FALSE (window.processor().isLightMode()); }},
+        {"a panel opened from the menu and closed with its button", "Reveal Exported Files", [] (MenuWindow& window)
+         {
+             auto& editor = window.editor();
+             ASSERT_TRUE (editor.decodePanel.isVisible());
+             window.window.click (window.window.centreOf (editor.decodePanel.closeButton));
+             EXPECT_FALSE (editor.decodePanel.isVisible());
+         }},
+        {"the Reset question, cancelled with Escape", "Reset", [] (MenuWindow& window)
+         {
+             auto& editor = window.editor();
+             ASSERT_TRUE (editor.resetConfirmation.isVisible());
+             ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
+                                                  { return editor.resetConfirmation.hasKeyboardFocus (true); }));
+             EXPECT_TRUE (pressKey (editor, juce::KeyPress (juce::KeyPress::escapeKey)));
+             EXPECT_FALSE (editor.resetConfirmation.isVisible());
+             EXPECT_EQ (window.processor().getNumLoadedTracks(), 1);
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MenuWindow window;
+        auto& editor = window.editor();
+        auto& processor = window.processor();
+        fillTracks (processor, {0});
+        window.window.tick();
+
+        chooseFromMainMenu (window.window, c.item);
+        c.after (window);
+
+        // The window holds the keys again, in the framework and on the desktop, without a click.
+        ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
+                                             { return editor.hasKeyboardFocus (false); }));
+        EXPECT_TRUE (editor.getPeer()->isFocused());
+
+        EXPECT_TRUE (pressKey (editor, space));
+        EXPECT_TRUE (processor.isPlaying());
+        EXPECT_TRUE (pressKey (editor, space));
+        EXPECT_FALSE (processor.isPlaying());
+    }
+}
+
+TEST (MainMenuCommands, ReturnAnswersTheResetQuestionOpenedFromTheMenu)
+{
+    MenuWindow window;
+    auto& editor = window.editor();
+    fillTracks (window.processor(), {0, 1});
+    window.window.tick();
+
+    chooseFromMainMenu (window.window, "Reset");
+    ASSERT_TRUE (editor.resetConfirmation.isVisible());
+    ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
+                                         { return editor.resetConfirmation.hasKeyboardFocus (true); }));
+
+    EXPECT_TRUE (pressKey (editor, juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (window.processor().getNumLoadedTracks(), 0);
+    EXPECT_FALSE (editor.resetConfirmation.isVisible());
+    EXPECT_TRUE (FakeDesktop::pumpUntil ([&]
+                                         { return editor.hasKeyboardFocus (false); }));
 }

@@ -32,15 +32,14 @@ void matchThreeTracks (EditorWindow& window)
     ASSERT_TRUE (editor.matchButton.getToggleState());
 }
 
-/** The gain the audio thread plays a slot with: one real block of the slot alone, divided
-    by the track's own samples. */
+/** The gain the audio thread plays a slot with: one real block of the slot alone, past the
+    start's fade-in, divided by the track's own samples. */
 float audibleGain (QuenlarAudioProcessor& processor, int slot)
 {
     const auto& source = processor.slotForTesting ((size_t) slot).playAudio;
     processor.targetSlot.store (slot);
     processor.currentSlot.store (slot);
-    processor.position.store (0);
-    processor.playing.store (true);
+    playSteadilyFrom (processor, 0);
 
     juce::AudioBuffer<float> block (2, 64);
     juce::MidiBuffer midi;

@@ -89,10 +89,10 @@ TEST (Timeline, TheStartMarkerShowsWherePlayWillStart)
     EXPECT_GT (countPixels (image, {left + 298, strip.getY(), 5, 3}, lightPalette[Palette::text], 40), 6);
     EXPECT_EQ (countPixels (image, {left + 150, strip.getY() + 2, 5, 3}, lightPalette[Palette::text], 40), 0);
 
-    // A start at or past the selected track's end plays that track from its beginning.
+    // Selecting a track that ends before the start changes what sounds, not where Play starts.
     fillTrack (processor, 1, 4000);
     processor.targetSlot.store (1);
-    EXPECT_EQ (editor.startMarkerX(), left);
+    EXPECT_EQ (editor.startMarkerX(), left + 300);
 
     // After Reset the line and the marker stand at the start again.
     editor.handleMainMenuResult (MainMenuItem::reset);
@@ -137,10 +137,62 @@ TEST (Timeline, AShiftDragOnTheStripMarksALoopShownAcrossTheRows)
         EXPECT_TRUE (nearlyEqual (pixelAt (image, {editor.waveformX + 350, y}), background)) << row;
     }
 
-    // A double click on the loop clears it.
+    // A double click on the loop clears it, and the start stays where it was.
     timeline.window.click (timeline.onStrip (200));
     timeline.window.click (timeline.onStrip (200));
     EXPECT_FALSE (processor.hasLoopRegion());
+    EXPECT_EQ (editor.startMarkerX(), editor.waveformX + 90);
+}
+
+TEST (Timeline, ClearingTheLoopLeavesTheStartMarkerWhereItWas)
+{
+    struct Case
+    {
+        const char* what;
+        int64_t cue; // none when negative
+        bool playing;
+        bool fromMenu;
+    };
+
+    // The loop spans 90..270 pixels; the double click lands at 200, away from every start.
+    const Case cases[]{
+        {"no cue: the start was drawn to the loop's start", -1, false, false},
+        {"a cue inside the loop", 3000, false, false},
+        {"a cue before the loop", 600, false, false},
+        {"while playing", 3000, true, false},
+        {"from the main menu, no cue", -1, false, true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TimelineWindow timeline;
+        auto& processor = timeline.processor();
+        auto& editor = timeline.editor();
+        ASSERT_TRUE (processor.setLoopRegion (1800, 5400));
+
+        if (c.cue >= 0)
+            processor.setCuePosition (c.cue);
+
+        if (c.playing)
+            processor.startPlayback();
+
+        const auto marker = editor.startMarkerX();
+
+        if (c.fromMenu)
+        {
+            editor.handleMainMenuResult (MainMenuItem::clearLoop);
+        }
+        else
+        {
+            timeline.window.click (timeline.onStrip (200));
+            timeline.window.click (timeline.onStrip (200));
+        }
+
+        EXPECT_FALSE (processor.hasLoopRegion());
+        EXPECT_EQ (editor.startMarkerX(), marker);
+        EXPECT_EQ (processor.isPlaying(), c.playing);
+    }
 }
 
 TEST (Timeline, ALoopSurvivesATrackSwitchFromTheRows)

@@ -237,8 +237,9 @@ TEST (Concurrency, SummariesReadDuringPlaybackSilenceNoBlock)
 
     while (juce::Time::getMillisecondCounter() < end)
     {
-        // Back to the start before the track ends, so that every block has music to play.
-        if (processor->position.load() > trackLength - 2 * blockSize)
+        // Back to the start before the track ends, so that every block has music to play;
+        // the jump fades out where it leaves, so it leaves room for that fade.
+        if (processor->position.load() > trackLength - 2 * blockSize - TransportRamp::lengthFor (48000.0))
             processor->position.store (0);
 
         processor->processBlock (block, midi);

@@ -112,7 +112,7 @@ TEST (HostTransport, OwnPlayWorksWhileTheHostStandsAndNothingFollowsWhenOff)
     Following f;
     f.head.place (5000, false);
     f.processor->startPlayback();
-    EXPECT_TRUE (playsFrom (render (*f.processor), f.ramp, 0));
+    render (*f.processor);
     EXPECT_TRUE (playsFrom (render (*f.processor), f.ramp, blockLength));
 
     // Off, the host's playing changes nothing: Quenlar goes on from where it was.
@@ -120,6 +120,7 @@ TEST (HostTransport, OwnPlayWorksWhileTheHostStandsAndNothingFollowsWhenOff)
     f.head.place (9000, true);
     EXPECT_TRUE (playsFrom (render (*f.processor), f.ramp, 2 * blockLength));
     f.processor->stopPlayback();
+    render (*f.processor); // the stop's fade-out
     EXPECT_TRUE (playsFrom (render (*f.processor), f.ramp, -1000000));
     EXPECT_EQ (f.processor->getLastHostPosition(), 9000);
 }

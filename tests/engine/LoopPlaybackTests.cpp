@@ -268,7 +268,7 @@ TEST (LoopRegion, ARateChangeKeepsTheSameMusicAndResetClearsIt)
 }
 
 //==============================================================================
-TEST (StartPosition, FollowsTheCuePlayFromStartTheLoopAndTheSelectedTracksEnd)
+TEST (StartPosition, FollowsTheCuePlayFromStartAndTheLoopButNotTheSelection)
 {
     struct Case
     {
@@ -290,10 +290,12 @@ TEST (StartPosition, FollowsTheCuePlayFromStartTheLoopAndTheSelectedTracksEnd)
         {"cue inside the loop", true, 7000, true, 0, 5000, 9000, 0, 7000},
         {"cue before the loop", true, 1000, true, 0, 5000, 9000, 0, 5000},
         {"cue at the loop's end", true, 9000, true, 0, 5000, 9000, 0, 5000},
-        {"past the selected end", true, 20000, true, 0, 0, 0, 1, 0},
-        {"at the selected end", true, 10000, true, 0, 0, 0, 1, 0},
+        {"past the selected end", true, 20000, true, 0, 0, 0, 1, 20000},
+        {"at the selected end", true, 10000, true, 0, 0, 0, 1, 10000},
         {"before the selected end", true, 9999, true, 0, 0, 0, 1, 9999},
         {"past the end, inside a loop", true, 20000, true, 0, 15000, 30000, 1, 20000},
+        {"at the end of every track", true, 48000, true, 0, 0, 0, 0, 0},
+        {"resume at the end of every track", false, 0, false, 48000, 0, 0, 1, 0},
     };
 
     for (const auto& c : cases)
@@ -320,12 +322,12 @@ TEST (StartPosition, FollowsTheCuePlayFromStartTheLoopAndTheSelectedTracksEnd)
     }
 }
 
-TEST (StartPosition, PlayPastTheSelectedTracksEndPlaysItFromItsBeginning)
+TEST (StartPosition, PlayPastTheSelectedTracksEndStartsThereInSilenceAndRunsOn)
 {
     auto processor = makePreparedProcessor (48000.0);
-    fillSlot (*processor, 0, makeRamp (2, 48000));
-    const auto shortTrack = makeRamp (2, 10000);
-    fillSlot (*processor, 1, shortTrack);
+    const auto longTrack = makeRamp (2, 48000);
+    fillSlot (*processor, 0, longTrack);
+    fillSlot (*processor, 1, makeRamp (2, 10000));
     processor->targetSlot.store (1);
     processor->currentSlot.store (1);
     processor->setCuePosition (30000);
@@ -334,10 +336,15 @@ TEST (StartPosition, PlayPastTheSelectedTracksEndPlaysItFromItsBeginning)
     const auto output = play (*processor, 256, 256);
 
     EXPECT_TRUE (processor->playing.load());
-    EXPECT_EQ (processor->position.load(), 256);
-    EXPECT_EQ (output[0], shortTrack.getSample (0, 0));
-    EXPECT_EQ (output[255], shortTrack.getSample (0, 255));
+    EXPECT_EQ (processor->position.load(), 30256);
+    EXPECT_EQ (largestStep (output.data(), output.size()), 0.0f);
+    EXPECT_EQ (output[0], 0.0f);
     EXPECT_EQ (processor->cuePosition.load(), 30000);
+
+    // Selecting the long track there plays it where the timeline is.
+    processor->targetSlot.store (0);
+    const auto switched = play (*processor, 512, 512);
+    EXPECT_EQ (switched[500], longTrack.getSample (0, 30256 + 500));
 }
 
 TEST (StartPosition, ResetReturnsTheLineAndTheStartToZero)

@@ -47,6 +47,7 @@ TEST (OfflineRender, WaitsForTheTrackLockInsteadOfRenderingSilence)
     const auto ramp = makeRamp (2, 48000);
     fillSlot (*processor, 0, ramp);
     processor->startPlayback();
+    playSteadilyFrom (*processor, 0);
 
     // Rendering offline, every block is the track, however long the lock is held.
     processor->setNonRealtime (true);

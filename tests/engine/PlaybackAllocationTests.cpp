@@ -15,8 +15,8 @@ TEST (AllocationCounter, SeesAnAllocationOnItsThread)
 TEST (Playback, RendersWithoutAllocating)
 {
     auto processor = makePreparedProcessor (48000.0);
-    fillSlot (*processor, 0, makeNoise (2, 48000, 0.5f, 1));
-    fillSlot (*processor, 1, makeNoise (1, 30000, 0.5f, 2));
+    fillSlot (*processor, 0, makeNoise (2, 6000, 0.5f, 1));
+    fillSlot (*processor, 1, makeNoise (1, 4000, 0.5f, 2));
     fillSlot (*processor, 4, makeNoise (2, 2000, 0.5f, 3));
 
     std::vector<juce::AudioBuffer<float>> blocks;
@@ -30,7 +30,8 @@ TEST (Playback, RendersWithoutAllocating)
     int blocksRendered = 0, endings = 0;
 
     // Steady playback, crossfades within and across blocks, redirected crossfades, an empty
-    // and an out-of-range selection, and the end of a short track.
+    // and an out-of-range selection, tracks that end before the others, the end of the
+    // longest one, and the fades of starts, stops and seeks.
     const int selections[]{0, 1, 1, 4, 0, 7, 0, 1, 12, 4, 4, 0, 4, 4};
 
     for (const auto selection : selections)
@@ -52,11 +53,18 @@ TEST (Playback, RendersWithoutAllocating)
 
             if (!processor->playing.load())
                 ++endings;
+
+            // Seeks and stops now and then, whose fades run through the blocks that follow.
+            if (blocksRendered % 5 == 2)
+                processor->setCuePosition (5000 + blocksRendered * 37 % 900);
+
+            if (blocksRendered % 7 == 3)
+                processor->stopPlayback();
         }
     }
 
     EXPECT_EQ (allocations, 0u) << "over " << blocksRendered << " blocks";
-    EXPECT_GT (endings, 0) << "the walk should have reached the end of the short track";
+    EXPECT_GT (endings, 0) << "the walk should have reached the end of the tracks";
 }
 
 TEST (Playback, LoopsWithoutAllocating)

@@ -115,7 +115,7 @@ TEST (Playback, StereoTracksKeepTheirSidesAndMonoFeedsBoth)
     fillSlot (*processor, 1, mono);
 
     processor->startPlayback();
-    processor->position.store (200);
+    playSteadilyFrom (*processor, 200);
     auto block = render (*processor, 100);
 
     for (int i = 0; i < 100; ++i)
@@ -143,6 +143,7 @@ TEST (Playback, ExtraOutputChannelsRepeatTheTracksLastChannel)
     const auto stereo = makeRamp (2, 1000);
     fillSlot (*processor, 0, stereo);
     processor->startPlayback();
+    playSteadilyFrom (*processor, 0);
 
     const auto block = render (*processor, 64, 4);
 
@@ -168,6 +169,7 @@ TEST (Playback, GainsScaleEverySample)
         processor->trackGain[0].store (c.trackGain);
         processor->outputGain.store (c.outputGain);
         processor->startPlayback();
+        playSteadilyFrom (*processor, 0);
 
         const auto block = render (*processor, 512);
 
@@ -183,9 +185,10 @@ TEST (Playback, OutputGainOfOneHalfHalvesEverySample)
     auto processor = makePreparedProcessor (48000.0);
     fillSlot (*processor, 0, makeNoise (2, 2048, 0.9f));
     processor->startPlayback();
+    playSteadilyFrom (*processor, 0);
     const auto full = render (*processor, 1024);
 
-    processor->position.store (0);
+    playSteadilyFrom (*processor, 0);
     processor->outputGain.store (0.5f);
     const auto half = render (*processor, 1024);
 
@@ -200,6 +203,7 @@ TEST (Playback, CrossfadeTakesExactly384SamplesAt48k)
     fillSlot (*processor, 0, constant (4000, 1.0f, 0.0f));
     fillSlot (*processor, 1, constant (4000, 0.0f, 1.0f));
     processor->startPlayback();
+    playSteadilyFrom (*processor, 0);
     render (*processor, 100);
 
     processor->targetSlot.store (1);
@@ -230,6 +234,7 @@ TEST (Playback, CrossfadeSpansTwoBlocks)
     fillSlot (*processor, 0, constant (4000, 1.0f, 0.0f));
     fillSlot (*processor, 1, constant (4000, 0.0f, 1.0f));
     processor->startPlayback();
+    playSteadilyFrom (*processor, 0);
 
     processor->targetSlot.store (1);
     const auto first = render (*processor, 256);
@@ -256,6 +261,7 @@ TEST (Playback, ANewSelectionDuringACrossfadeFadesFromTheMixOfThatMoment)
     fillSlot (*processor, 1, constantMono (4000, 2.0f));
     fillSlot (*processor, 2, constantMono (4000, 4.0f));
     processor->startPlayback();
+    playSteadilyFrom (*processor, 0);
 
     processor->targetSlot.store (1);
     const auto first = render (*processor, 100);
@@ -317,6 +323,7 @@ TEST (Playback, SwitchingFasterThanTheCrossfadeNeverSteps)
             fillSlot (*processor, (int) slot, constantMono (48000, values[slot]));
 
         processor->startPlayback();
+        playSteadilyFrom (*processor, 0);
         render (*processor, 64);
 
         auto previous = values[0];
@@ -344,18 +351,27 @@ TEST (Playback, ASelectionWhileStoppedFadesInAtTheNextStart)
     fillSlot (*processor, 0, constant (4000, 1.0f, 0.0f));
     fillSlot (*processor, 3, constant (4000, 0.0f, 1.0f));
     processor->startPlayback();
+    playSteadilyFrom (*processor, 0);
     render (*processor, 256);
     processor->stopPlayback();
+
+    // The stop fades out over the next 240 samples; after that the blocks are silent.
+    const auto fadingOut = render (*processor, 256);
+    EXPECT_EQ (fadingOut.getSample (0, 0), 1.0f);
+    EXPECT_EQ (fadingOut.getSample (0, 239), 1.0f / 240.0f);
+    EXPECT_EQ (fadingOut.getSample (0, 240), 0.0f);
 
     processor->targetSlot.store (3);
     EXPECT_TRUE (isSilent (render (*processor, 256)));
     EXPECT_EQ (processor->currentSlot.load(), 0);
 
+    // The start's fade-in and the crossfade begin together; past the fade-in the crossfade
+    // goes on alone.
     processor->startPlayback();
     const auto block = render (*processor, 512);
-    EXPECT_EQ (block.getSample (0, 0), 1.0f);
+    EXPECT_EQ (block.getSample (0, 0), 1.0f / 240.0f);
     EXPECT_EQ (block.getSample (1, 0), 0.0f);
-    EXPECT_EQ (block.getSample (1, 200), 200.0f / 384.0f);
+    EXPECT_EQ (block.getSample (1, 300), 300.0f / 384.0f);
     EXPECT_EQ (block.getSample (1, 400), 1.0f);
     EXPECT_EQ (processor->currentSlot.load(), 3);
 }
@@ -364,7 +380,7 @@ TEST (Playback, FromSilenceTheSelectedTrackFadesIn)
 {
     auto processor = makePreparedProcessor (48000.0);
     fillSlot (*processor, 2, constantMono (4000, 1.0f));
-    processor->playing.store (true);
+    playSteadilyFrom (*processor, 0);
     processor->targetSlot.store (2);
 
     const auto block = render (*processor, 512);
@@ -416,29 +432,43 @@ TEST (Playback, TheTrackEndsInsideTheLastBlock)
     }
 }
 
-TEST (Playback, TheIncomingTrackDecidesTheEnd)
+TEST (Playback, ATrackSelectedPastItsEndFadesToSilenceAndTheLongestTrackDecidesTheEnd)
 {
     auto processor = makePreparedProcessor (48000.0);
-    fillSlot (*processor, 0, makeRamp (2, 1000));
+    const auto longer = makeRamp (2, 1000);
+    fillSlot (*processor, 0, longer);
     fillSlot (*processor, 1, makeRamp (2, 500));
     processor->startPlayback();
-    processor->position.store (600);
+    playSteadilyFrom (*processor, 600);
 
     processor->targetSlot.store (1);
-    render (*processor, 64);
+    const auto block = render (*processor, 64);
 
+    // The long track fades out under a silent short one, and the timeline runs on.
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (block.getSample (0, i), longer.getSample (0, 600 + i) * (1.0f - (float) i / 384.0f)) << i;
+
+    EXPECT_TRUE (processor->playing.load());
+    EXPECT_EQ (processor->position.load(), 664);
+    EXPECT_EQ (processor->fadePosition, 64);
+
+    for (int k = 0; k < 5; ++k)
+        render (*processor, 64);
+
+    EXPECT_TRUE (processor->playing.load());
+    EXPECT_EQ (processor->position.load(), 984);
+    render (*processor, 64);
     EXPECT_FALSE (processor->playing.load());
     EXPECT_EQ (processor->position.load(), 0);
-    EXPECT_EQ (processor->fadePosition, 64);
 }
 
-TEST (Playback, AnEmptyOrOutOfRangeSelectionIsSilentAndKeepsRunning)
+TEST (Playback, AnEmptyOrOutOfRangeSelectionIsSilentAndRunsToTheEndOfTheTracks)
 {
     for (const auto selection : {5, 10, 42, -7})
     {
         SCOPED_TRACE (selection);
         auto processor = makePreparedProcessor (48000.0);
-        fillSlot (*processor, 0, makeRamp (2, 300));
+        fillSlot (*processor, 0, makeRamp (2, 1300));
         processor->playing.store (true);
         processor->targetSlot.store (selection);
         processor->currentSlot.store (selection);
@@ -447,6 +477,9 @@ TEST (Playback, AnEmptyOrOutOfRangeSelectionIsSilentAndKeepsRunning)
         EXPECT_TRUE (isSilent (render (*processor, 256)));
         EXPECT_TRUE (processor->playing.load());
         EXPECT_EQ (processor->position.load(), 1256);
+
+        render (*processor, 256);
+        EXPECT_FALSE (processor->playing.load());
     }
 }
 
@@ -507,6 +540,7 @@ TEST (Playback, ACrossfadeLongerThanTheNewLengthFinishesAtOnce)
     ASSERT_TRUE (waitForLoads (*processor));
     const auto start = processor->getStartPosition();
     processor->startPlayback();
+    playSteadilyFrom (*processor, start);
     const auto block = render (*processor, 64);
 
     // The tracks were converted to the new rate, so their start rings with the filter's

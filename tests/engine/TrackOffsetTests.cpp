@@ -19,8 +19,7 @@ void playAlone (QuenlarAudioProcessor& processor, int slot, int64_t from)
 {
     processor.targetSlot.store (slot);
     processor.currentSlot.store (slot);
-    processor.position.store (from);
-    processor.playing.store (true);
+    playSteadilyFrom (processor, from);
 }
 
 /** The ramp's sample for a track frame, or silence outside the track. */
@@ -107,12 +106,18 @@ TEST (TrackOffsets, TheEndRuleAndThePlayLengthFollowTheOffsets)
     render (*processor, 256);
     EXPECT_FALSE (processor->playing.load());
 
-    // A track started part-way in ends that much earlier.
+    // A track started part-way in ends that much earlier; playback runs on to the end of
+    // the longest track.
     processor->setTrackOffset (0, -200);
     EXPECT_EQ (processor->getTrackEnd (0), 800);
     EXPECT_EQ (processor->getPlayLength(), 1200);
     playAlone (*processor, 0, 768);
     render (*processor, 32);
+    EXPECT_TRUE (processor->playing.load());
+    EXPECT_EQ (processor->getPosition(), 800);
+    render (*processor, 399);
+    EXPECT_TRUE (processor->playing.load());
+    render (*processor, 1);
     EXPECT_FALSE (processor->playing.load());
 }
 

@@ -94,3 +94,11 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
     return audio;
 }
+
+void playSteadilyFrom (QuenlarAudioProcessor& processor, int64_t position)
+{
+    processor.position.store (position);
+    processor.playing.store (true);
+    processor.transportRamp.level = TransportRamp::lengthFor (processor.getHostSampleRate());
+    processor.transportRamp.readPosition = position;
+}

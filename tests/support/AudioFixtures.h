@@ -29,3 +29,8 @@ std::unique_ptr<QuenlarAudioProcessor> makePreparedProcessor (double sampleRate 
     measuring), and gives the slot gain 1.0. For tests that need tracks without files. */
 void fillSlot (QuenlarAudioProcessor& processor, int slot, const juce::AudioBuffer<float>& audio,
                const juce::String& name = "track.wav");
+
+/** Puts the transport where playback already under way at a position would be: playing,
+    with the fade-in of its start behind it, so that a test of what the tracks render sees
+    every sample as it is. The selection is left as it stands. */
+void playSteadilyFrom (QuenlarAudioProcessor& processor, int64_t position);
