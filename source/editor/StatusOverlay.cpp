@@ -19,10 +19,17 @@ StatusOverlay::StatusOverlay (QuenlarAudioProcessor& processorToUse)
     setInterceptsMouseClicks (true, false);
 }
 
+juce::String StatusOverlay::shownText() const
+{
+    if (message.isNotEmpty())
+        return message;
+
+    return analysisStatusText (processor.getAnalysisStatus(), processor.getMatchedLoudness());
+}
+
 void StatusOverlay::paint (juce::Graphics& g)
 {
-    const auto text = message.isNotEmpty() ? message
-                                           : analysisStatusText (processor.getAnalysisStatus(), processor.getMatchedLoudness());
+    const auto text = shownText();
 
     if (text.isEmpty())
         return;
