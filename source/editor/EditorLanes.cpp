@@ -54,6 +54,8 @@ void QuenlarAudioProcessorEditor::addLane (int row)
     { nudgeOffsetOfRow (row, direction, fine); };
     lane->offsetNudge.onReset = [this, row]
     { resetOffsetOfRow (row); };
+    lane->onRefusalDismissed = [this] (int laneRow)
+    { processor.dismissLoadFailure (slotForRow (laneRow)); };
     lane->onChooserClosed = [this]
     { clearHelpText(); };
     lane->mayLoadFiles = [this]

@@ -95,6 +95,16 @@ void LaneComponent::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
+    // A refusal stays until it is read: a press on it takes it away and does nothing else,
+    // so that the same press cannot also open a chooser or change the selection.
+    if (refusal.isNotEmpty() && ! loading && point.x >= trackAreaX)
+    {
+        if (onRefusalDismissed)
+            onRefusalDismissed (row);
+
+        return;
+    }
+
     if (hasTrack)
     {
         if (onLaneClicked)

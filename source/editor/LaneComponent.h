@@ -48,6 +48,8 @@ public:
     std::function<void (int, const juce::File&)> onMissingFileLocated;
     /** The row's offer to relink the missing files found in a located file's folder was taken. */
     std::function<void (int)> onRelinkOfferTaken;
+    /** A press on a refused load's reason: the listener has read it. */
+    std::function<void (int)> onRefusalDismissed;
     /** The file chooser has closed, whatever it returned. */
     std::function<void()> onChooserClosed;
     /** Asked before the file chooser opens; false keeps it closed (unbound: it opens). */
@@ -76,7 +78,8 @@ public:
     int flashCountdown = 0;
 
     /** A background load into the row: the file's name, its phase ("Decoding") and progress
-        0..1 while it runs; afterwards, for a few seconds, the reason it was refused. */
+        0..1 while it runs; afterwards the reason it was refused, until the row is loaded again
+        or a press on the reason dismisses it. */
     bool loading = false;
     juce::String loadingName;
     juce::String loadingPhase;

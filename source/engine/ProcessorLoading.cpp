@@ -100,6 +100,11 @@ LoadState QuenlarAudioProcessor::getLoadState (int slot) const
     return trackLoader->getState (slot);
 }
 
+void QuenlarAudioProcessor::dismissLoadFailure (int slot)
+{
+    trackLoader->dismissFailure (slot);
+}
+
 bool QuenlarAudioProcessor::isTrackLoading (int slot) const
 {
     return trackLoader->isLoading (slot);

@@ -102,6 +102,10 @@ public:
 
     /** A slot's background load as the window shows it. Message thread. */
     LoadState getLoadState (int slot) const;
+
+    /** Takes a refused load's reason off its slot (the listener has read it). Message thread. */
+    void dismissLoadFailure (int slot);
+
     bool isTrackLoading (int slot) const;
     /** The slot's track is away being converted to the host's new rate, and comes back. */
     bool isTrackConverting (int slot) const;

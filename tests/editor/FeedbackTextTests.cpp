@@ -69,3 +69,50 @@ TEST (FeedbackText, FilesThatFindNoRowAreCountedInTheStatusBox)
     }
 }
 
+//==============================================================================
+TEST (FeedbackText, ARefusedFilesReasonStaysUntilItIsDismissedOrTheRowIsUsed)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    const TemporaryFolder folder;
+    const auto words = folder.file ("notes.wav");
+    ASSERT_TRUE (words.replaceWithText ("these are words, not samples"));
+    fillSlot (processor, 0, makeSine (2, 48000, 48000.0, 440.0, 0.5f), "kept.wav");
+
+    // One refusal on the empty row, one on the row that keeps its track.
+    window.lane (1).filesDropped ({ words.getFullPathName() }, 10, 10);
+    window.lane (0).filesDropped ({ words.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (waitForLoads (processor));
+
+    // Longer than a reason used to last: it is still there to be read.
+    pumpMessages (4500);
+    window.tick();
+    EXPECT_EQ (window.lane (1).refusal, "Not an audio file");
+    EXPECT_EQ (window.lane (0).refusal, "Not an audio file");
+    EXPECT_FALSE (window.lane (1).hasTrack);
+    window.snapshot ("lane-refusal-kept");
+
+    // A press on the reason takes it away and does nothing else: no chooser, no new selection.
+    const auto selected = processor.getTargetSlot();
+    window.click (reasonOf (window, 1));
+    window.click (reasonOf (window, 0));
+    window.tick();
+    EXPECT_TRUE (window.lane (1).refusal.isEmpty());
+    EXPECT_TRUE (window.lane (0).refusal.isEmpty());
+    EXPECT_EQ (window.lane (1).chooser, nullptr);
+    EXPECT_EQ (processor.getTargetSlot(), selected);
+    EXPECT_EQ (processor.getTrackSummary (0).name, "kept.wav");
+
+    // A load into the row takes the reason away too, and a good file there clears it for good.
+    window.lane (1).filesDropped ({ words.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (waitForLoads (processor));
+    window.tick();
+    ASSERT_EQ (window.lane (1).refusal, "Not an audio file");
+    const auto good = writeSineFile (folder, "good.wav", 48000, 0.5f);
+    window.lane (1).filesDropped ({ good.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (waitForLoads (processor));
+    window.tick();
+    EXPECT_TRUE (window.lane (1).refusal.isEmpty());
+    EXPECT_TRUE (window.lane (1).hasTrack);
+}
+
