@@ -119,7 +119,18 @@ void QuenlarAudioProcessorEditor::refreshLanes()
         lane.curveStep = hostRate * LoudnessFigures::curveInterval;
 
         const auto figures = processor.getMeasurements (slotIndex);
-        lane.notMatched = matchApplied && slot.loaded && ! (figures.loudness > TrackSlot::unmeasured);
+        const auto measured = figures.loudness > TrackSlot::unmeasured;
+        lane.notMatched = matchApplied && slot.loaded && ! measured;
+
+        juce::StringArray notes;
+
+        if (slot.loaded && slot.shorterThanHeader)
+            notes.add ("shorter than its header says");
+
+        if (slot.loaded && ! measured)
+            notes.add (describeUnmeasured (slot.playAudio.getNumSamples(), hostRate));
+
+        lane.trackNotes = notes;
         lane.figuresText = lane.hidden || ! slot.loaded ? juce::String() : describeFigures (figures);
         lane.hideWaveform = processor.areWaveformsHidden() || testRunning;
         lane.viewLength = longest;

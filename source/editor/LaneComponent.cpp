@@ -322,9 +322,9 @@ void LaneComponent::paint (juce::Graphics& g)
     {
         const auto rightMargin = juce::roundToInt ((loudness > unmeasured ? 320.0f : 80.0f) * s);
         const auto inset = juce::roundToInt (20.0f * s);
-        // A changed file is named as such only where names are shown.
+        // What there is to know about a file is said only where names are shown.
         const auto name = ! hasTrack ? (missingNote.isNotEmpty() ? missingText() : juce::String ("+"))
-                                     : (hidden ? juce::String() : (changedSinceSaved ? "Changed since saved: " + trackName : trackName));
+                                     : (hidden ? juce::String() : nameLine());
         g.setColour (palette[Palette::text]);
         g.setFont (interfaceFont (nameHeight * s));
         auto nameWidth = std::max (0, std::max (0, areaW - 2 * inset) - rightMargin);
@@ -359,6 +359,22 @@ void LaneComponent::paint (juce::Graphics& g)
             g.drawText ("not matched", areaX, 0, std::max (0, areaW - wordMargin), h, juce::Justification::centredRight, false);
         }
     }
+}
+
+juce::String LaneComponent::nameLine() const
+{
+    juce::StringArray notes;
+
+    if (changedSinceSaved)
+        notes.add ("changed since saved");
+
+    notes.addArray (trackNotes);
+
+    if (notes.isEmpty())
+        return trackName;
+
+    const auto said = notes.joinIntoString (", ");
+    return said.substring (0, 1).toUpperCase() + said.substring (1) + ": " + trackName;
 }
 
 void LaneComponent::paintLoudnessCurve (juce::Graphics& g, juce::Rectangle<int> area, float scale)
@@ -445,6 +461,6 @@ void LaneComponent::refresh()
     if (shown.changeTo (hasTrack, hidden, selected, loudness, letter, trackName, waveform, sizeOf (waveform), waveformGain,
                         hideWaveform, loudnessCurve, sizeOf (loudnessCurve), curveStep, notMatched, figuresText,
                         flashCountdown, loading, loadingName, loadingPhase, loadProgress, refusal, viewLength,
-                        trackLength, trackOffset, missingNote, relinkFolderName, changedSinceSaved))
+                        trackLength, trackOffset, missingNote, relinkFolderName, changedSinceSaved, trackNotes))
         repaint();
 }

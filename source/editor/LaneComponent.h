@@ -73,6 +73,9 @@ public:
     double curveStep = 0.0;
     /** The track could not be measured, so the applied match left it at 0 dB. */
     bool notMatched = false;
+    /** What the listener should know about the track itself, in lower case ("too quiet to
+        measure", "shorter than its header says"); shown before its name. */
+    juce::StringArray trackNotes;
     /** The track's loudness figures for the info view, empty while names are hidden. */
     juce::String figuresText;
     int flashCountdown = 0;
@@ -112,6 +115,10 @@ public:
         sets the fields above first. */
     void refresh();
 
+    /** The name line of a row with a track: the file's name after what there is to know
+        about it ("Too quiet to measure: take.wav"). */
+    juce::String nameLine() const;
+
 private:
     void paintLoad (juce::Graphics& g, juce::Rectangle<int> area, float scale);
     void paintLoudnessCurve (juce::Graphics& g, juce::Rectangle<int> area, float scale);
@@ -119,7 +126,8 @@ private:
     // Everything paint reads that the refresh sets, the drawn buffers by address and size.
     ShownState<bool, bool, bool, double, juce::String, juce::String, const std::vector<float>*, size_t, float, bool,
                const std::vector<float>*, size_t, double, bool, juce::String, int, bool, juce::String, juce::String,
-               float, juce::String, int64_t, int64_t, int64_t, juce::String, juce::String, bool>
+               float, juce::String, int64_t, int64_t, int64_t, juce::String, juce::String, bool,
+               juce::StringArray>
         shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LaneComponent)

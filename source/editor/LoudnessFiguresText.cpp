@@ -1,5 +1,7 @@
 #include "editor/LoudnessFiguresText.h"
 
+#include "analysis/Loudness.h"
+
 juce::String describeFigures (const TrackSlot::Measurements& figures)
 {
     const auto measured = [] (double value)
@@ -23,4 +25,9 @@ juce::String describeFigures (const TrackSlot::Measurements& figures)
         parts.add ("PLR " + juce::String (figures.truePeak - figures.loudness, 2) + " dB");
 
     return parts.joinIntoString (", ");
+}
+
+juce::String describeUnmeasured (int64_t numSamples, double sampleRate)
+{
+    return isLongEnoughToMeasure (numSamples, sampleRate) ? "too quiet to measure" : "too short to measure";
 }

@@ -6,3 +6,7 @@
     short-term loudness, loudness range and peak-to-loudness ratio, each left out when it
     could not be measured; empty when none could. */
 juce::String describeFigures (const TrackSlot::Measurements& figures);
+
+/** What a row says of a loaded track whose loudness could not be measured: too short for
+    one gating block, or else too quiet. */
+juce::String describeUnmeasured (int64_t numSamples, double sampleRate);

@@ -116,3 +116,61 @@ TEST (FeedbackText, ARefusedFilesReasonStaysUntilItIsDismissedOrTheRowIsUsed)
     EXPECT_TRUE (window.lane (1).hasTrack);
 }
 
+//==============================================================================
+TEST (FeedbackText, ARowSaysWhatIsKnownAboutItsTrackUnlessNamesAreHidden)
+{
+    const TemporaryFolder folder;
+    const auto whole = writeSineFile (folder, "whole.wav", 96000, 0.5f);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (whole.loadFileAsData (bytes));
+    const auto cut = folder.file ("cut.wav");
+    ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+
+    struct Case
+    {
+        juce::File file;
+        const char* line;
+        bool loudnessShown;
+    };
+
+    const Case cases[] = {
+        {writeSineFile (folder, "blip.wav", 9600, 0.5f), "Too short to measure: blip.wav", false},
+        {writeSineFile (folder, "hush.wav", 48000, 0.0001f), "Too quiet to measure: hush.wav", false},
+        {cut, "Shorter than its header says: cut.wav", true},
+        {whole, "whole.wav", true},
+    };
+
+    EditorWindow window;
+    auto& processor = window.processor();
+    window.editor().setTrackCount (4);
+
+    for (int slot = 0; slot < 4; ++slot)
+        ASSERT_TRUE (processor.loadTrack (slot, cases[slot].file)) << cases[slot].line;
+
+    window.tick();
+
+    for (int row = 0; row < 4; ++row)
+    {
+        auto& lane = window.lane (row);
+        EXPECT_EQ (lane.nameLine(), juce::String (cases[row].line));
+        EXPECT_EQ (lane.loudness > -120.0, cases[row].loudnessShown) << cases[row].line;
+    }
+
+    EXPECT_TRUE (processor.getTrackSummary (2).shorterThanHeader);
+    EXPECT_FALSE (processor.getTrackSummary (3).shorterThanHeader);
+    window.snapshot ("lane-track-notes");
+
+    // Names hidden, the rows say nothing of their tracks: a note would tell them apart.
+    processor.setBlindMode (true);
+    window.tick();
+    const auto image = window.snapshot ("lane-track-notes-hidden");
+    const auto cover = (*currentPalette)[Palette::outline];
+
+    for (int row = 0; row < 4; ++row)
+    {
+        auto& lane = window.lane (row);
+        const auto area = lane.getBounds().withTrimmedLeft (lane.trackAreaX).reduced (3);
+        EXPECT_EQ (countPixels (image, area, cover, 8), area.getWidth() * area.getHeight()) << row;
+    }
+}
+
