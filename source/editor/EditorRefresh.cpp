@@ -91,6 +91,7 @@ void QuenlarAudioProcessorEditor::refreshLanes()
     const auto matchApplied = processor.isMatchApplied();
     const auto outputGain = processor.getOutputGain();
     const auto selectedSlot = processor.getTargetSlot();
+    const auto rematching = processor.isRematchPending();
 
     // During a blind test nothing on a row may tell the tracks apart: no name, no loudness,
     // no waveform (its shape and length give a track away).
@@ -121,6 +122,12 @@ void QuenlarAudioProcessorEditor::refreshLanes()
         const auto figures = processor.getMeasurements (slotIndex);
         const auto measured = figures.loudness > TrackSlot::unmeasured;
         lane.notMatched = matchApplied && slot.loaded && ! measured;
+
+        // While matched a row shows the gain the match gives its track, which tells tracks
+        // apart as much as their loudness does: neither shows while names are hidden.
+        lane.gainText = ! matchApplied || ! slot.loaded || lane.hidden || lane.notMatched
+                            ? juce::String()
+                            : (rematching ? rematchingText() : describeGain (processor.getTrackGain (slotIndex)));
 
         juce::StringArray notes;
 

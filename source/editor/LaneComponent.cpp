@@ -320,7 +320,7 @@ void LaneComponent::paint (juce::Graphics& g)
     }
     else
     {
-        const auto rightMargin = juce::roundToInt ((loudness > unmeasured ? 320.0f : 80.0f) * s);
+        const auto rightMargin = juce::roundToInt ((loudness > unmeasured || gainText.isNotEmpty() ? 320.0f : 80.0f) * s);
         const auto inset = juce::roundToInt (20.0f * s);
         // What there is to know about a file is said only where names are shown.
         const auto name = ! hasTrack ? (missingNote.isNotEmpty() ? missingText() : juce::String ("+"))
@@ -351,6 +351,12 @@ void LaneComponent::paint (juce::Graphics& g)
             const auto loudnessMargin = juce::roundToInt (48.0f * s);
             g.drawText (juce::String (loudness, 2) + " LUFS", areaX, 0, std::max (0, areaW - loudnessMargin), h,
                         juce::Justification::centredRight, false);
+        }
+        else if (gainText.isNotEmpty() && ! showsLoad)
+        {
+            g.setFont (interfaceFont (nameHeight * s));
+            const auto gainMargin = juce::roundToInt (48.0f * s);
+            g.drawText (gainText, areaX, 0, std::max (0, areaW - gainMargin), h, juce::Justification::centredRight, false);
         }
         else if (notMatched && ! showsLoad)
         {
@@ -461,6 +467,7 @@ void LaneComponent::refresh()
     if (shown.changeTo (hasTrack, hidden, selected, loudness, letter, trackName, waveform, sizeOf (waveform), waveformGain,
                         hideWaveform, loudnessCurve, sizeOf (loudnessCurve), curveStep, notMatched, figuresText,
                         flashCountdown, loading, loadingName, loadingPhase, loadProgress, refusal, viewLength,
-                        trackLength, trackOffset, missingNote, relinkFolderName, changedSinceSaved, trackNotes))
+                        trackLength, trackOffset, missingNote, relinkFolderName, changedSinceSaved, gainText,
+                        trackNotes))
         repaint();
 }

@@ -73,6 +73,9 @@ public:
     double curveStep = 0.0;
     /** The track could not be measured, so the applied match left it at 0 dB. */
     bool notMatched = false;
+    /** While a match is applied, the gain it gives the track ("+3.2 dB"), or "Matching…"
+        while it is measured again; drawn where the loudness is otherwise. */
+    juce::String gainText;
     /** What the listener should know about the track itself, in lower case ("too quiet to
         measure", "shorter than its header says"); shown before its name. */
     juce::StringArray trackNotes;
@@ -126,7 +129,7 @@ private:
     // Everything paint reads that the refresh sets, the drawn buffers by address and size.
     ShownState<bool, bool, bool, double, juce::String, juce::String, const std::vector<float>*, size_t, float, bool,
                const std::vector<float>*, size_t, double, bool, juce::String, int, bool, juce::String, juce::String,
-               float, juce::String, int64_t, int64_t, int64_t, juce::String, juce::String, bool,
+               float, juce::String, int64_t, int64_t, int64_t, juce::String, juce::String, bool, juce::String,
                juce::StringArray>
         shown;
 

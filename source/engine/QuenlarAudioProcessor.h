@@ -265,6 +265,10 @@ public:
 
     /** A match has been measured and can be applied; applied, it sounds. */
     bool isMatchReady() const noexcept { return matchReady.load(); }
+
+    /** A track arrived while the match was applied: the match stays on and is measured
+        again with it, the new track silent until its gain is known. */
+    bool isRematchPending() const noexcept { return rematchPending.load(); }
     bool isMatchApplied() const noexcept { return matchApplied.load(); }
 
     /** The gains as the audio thread applies them (linear), and the loudness the matched
@@ -439,6 +443,7 @@ public:
     std::atomic<AnalysisStatus> analysisStatus { AnalysisStatus::idle };
     std::atomic<bool> matchReady { false };
     std::atomic<bool> matchApplied { false };
+    std::atomic<bool> rematchPending { false };
 
     class AnalysisWorker;
     std::unique_ptr<AnalysisWorker> analysisWorker;
@@ -501,6 +506,10 @@ private:
     /** Swaps a complete track into a slot under both locks; false when the host's rate has
         moved away from builtAtRate. */
     bool swapInTrack (int slot, TrackSlot& incoming, double builtAtRate, int64_t offset, bool fitLoop);
+
+    /** Starts measuring the match again when a track arrived while it was applied, unless
+        a match already waits for loads to finish. Message thread. */
+    void restartPendingRematch();
 
     /** Stores a loop pair for the audio thread (see loopVersion); end <= start clears it. */
     void storeLoopRegion (int64_t start, int64_t end);

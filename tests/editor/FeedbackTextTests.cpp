@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 // What the window says after an action: files that found no row, a refused file's reason,
 // what is known about a loaded track, and a match kept across a load with the gains it gives.
 
@@ -19,6 +22,42 @@ juce::File writeSineFile (const TemporaryFolder& folder, const juce::String& nam
     const auto file = folder.file (name);
     EXPECT_TRUE (writeWavFile (file, makeSine (2, samples, 48000.0, 440.0, amplitude), 48000.0, 16)) << name;
     return file;
+}
+
+juce::File writeNoiseFile (const TemporaryFolder& folder, const juce::String& name, double seconds, float amplitude, int64_t seed)
+{
+    const auto file = folder.file (name);
+    EXPECT_TRUE (writeWavFile (file, makeNoise (2, (int) (seconds * 48000.0), amplitude, seed), 48000.0, 24)) << name;
+    return file;
+}
+
+/** Runs the message loop until the condition holds; false after a generous deadline. */
+bool pumpUntil (const std::function<bool()>& condition, int deadlineMs = 60000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) deadlineMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        pumpMessages (10);
+    }
+
+    return true;
+}
+
+bool matchSettled (QuenlarAudioProcessor& processor)
+{
+    return processor.getAnalysisStatus() == AnalysisStatus::finished && processor.isMatchApplied()
+           && ! processor.isRematchPending();
+}
+
+/** A point on a lane's text, near the start of its track area, in window coordinates. */
+juce::Point<int> reasonOf (EditorWindow& window, int row)
+{
+    auto& lane = window.lane (row);
+    return lane.getBounds().getTopLeft() + juce::Point<int> (lane.trackAreaX + 40, lane.getHeight() / 2);
 }
 } // namespace
 
@@ -174,3 +213,82 @@ TEST (FeedbackText, ARowSaysWhatIsKnownAboutItsTrackUnlessNamesAreHidden)
     }
 }
 
+//==============================================================================
+TEST (FeedbackText, AMatchStaysOnAcrossALoadAndTheRowsShowTheirGains)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    auto& editor = window.editor();
+    const TemporaryFolder folder;
+    editor.setTrackCount (3);
+
+    ASSERT_TRUE (processor.loadTrack (0, writeNoiseFile (folder, "loud.wav", 2.0, 0.5f, 1)));
+    ASSERT_TRUE (processor.loadTrack (1, writeNoiseFile (folder, "soft.wav", 2.0, 0.2f, 2)));
+    window.tick();
+    window.click (window.centreOf (editor.matchButton));
+    ASSERT_TRUE (pumpUntil ([&] { return matchSettled (processor); }));
+
+    // The third track arrives while the match is measured again, held back here so that the
+    // window can be seen saying so.
+    const auto third = writeNoiseFile (folder, "third.wav", 2.0, 0.05f, 3);
+
+    {
+        const juce::ScopedLock holdMeasurement (processor.trackStorageLockForTesting());
+        window.lane (2).filesDropped ({ third.getFullPathName() }, 10, 10);
+        ASSERT_TRUE (waitForLoads (processor));
+        window.tick();
+
+        EXPECT_TRUE (processor.isMatchApplied()) << "the load keeps the match on";
+        EXPECT_TRUE (processor.isRematchPending());
+        EXPECT_EQ (processor.getTrackGain (2), 0.0f) << "the new track is silent until it is matched";
+        EXPECT_TRUE (editor.matchButton.getToggleState());
+        EXPECT_TRUE (editor.statusOverlay.isVisible());
+        EXPECT_EQ (editor.statusOverlay.shownText(), rematchingText());
+
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ (window.lane (row).gainText, rematchingText()) << row;
+
+        window.snapshot ("match-kept-while-matching");
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return matchSettled (processor); }));
+    window.tick();
+
+    // Every row shows the gain its track plays at, and the three now sound equally loud.
+    const auto matched = processor.getMeasurements (2).loudness + 20.0 * std::log10 ((double) processor.getTrackGain (2));
+
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        const auto gain = processor.getTrackGain (slot);
+        ASSERT_GT (gain, 0.0f) << slot;
+        EXPECT_EQ (window.lane (slot).gainText, describeGain (gain)) << slot;
+        EXPECT_TRUE (window.lane (slot).gainText.endsWith (" dB")) << slot;
+        EXPECT_NEAR (processor.getMeasurements (slot).loudness + 20.0 * std::log10 ((double) gain), matched, 0.05) << slot;
+    }
+
+    // The result's line goes after a few ticks; the rows are what the picture is of.
+    window.tick (QuenlarAudioProcessorEditor::statusHoldAfterJob + 1);
+    EXPECT_FALSE (editor.statusOverlay.isVisible());
+    EXPECT_GT (processor.getTrackGain (2), processor.getTrackGain (1)) << "the quietest is raised the most";
+    EXPECT_GT (processor.getTrackGain (1), processor.getTrackGain (0));
+    window.snapshot ("matched-row-gains");
+
+    // Blind, no row shows a gain or a loudness: either would tell the tracks apart.
+    processor.setBlindMode (true);
+    window.tick();
+
+    for (int row = 0; row < 3; ++row)
+    {
+        EXPECT_TRUE (window.lane (row).gainText.isEmpty()) << row;
+        EXPECT_LE (window.lane (row).loudness, -120.0) << row;
+    }
+}
+
+TEST (FeedbackText, GainsReadInTenthsOfADecibelWithTheirSign)
+{
+    const std::pair<float, const char*> cases[] = {
+        {1.0f, "+0.0 dB"}, {0.999f, "+0.0 dB"}, {1.4454f, "+3.2 dB"}, {0.5f, "-6.0 dB"}, {0.0f, "silent"}};
+
+    for (const auto& [gain, text] : cases)
+        EXPECT_EQ (describeGain (gain), juce::String (text)) << gain;
+}

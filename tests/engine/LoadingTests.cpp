@@ -282,8 +282,10 @@ TEST (Loading, AFileCutInsideItsSamplesLoadsWhatItHolds)
         ASSERT_EQ (audio.getSample (0, i), 0.0f) << i;
 }
 
-TEST (Loading, ResetsTheMatchAndEveryGain)
+TEST (Loading, WithoutAMatchEveryGainReturnsToUnity)
 {
+    // An applied match is kept across a load (see the loader's tests); without one, a load
+    // leaves every track at unity and a match measured before it unusable.
     const TemporaryFolder folder;
     const auto file = folder.file ("new.wav");
     ASSERT_TRUE (writeWavFile (file, makeSine (1, 2000, 48000.0, 440.0), 48000.0));
@@ -296,7 +298,6 @@ TEST (Loading, ResetsTheMatchAndEveryGain)
     processor->outputGain.store (0.4f);
     processor->outputGainCeiling.store (0.4f);
     processor->matchReady.store (true);
-    processor->matchApplied.store (true);
     processor->analysisStatus.store (AnalysisStatus::finished);
     processor->startPlayback();
     processor->targetSlot.store (5);
@@ -306,6 +307,7 @@ TEST (Loading, ResetsTheMatchAndEveryGain)
     EXPECT_FALSE (processor->playing.load());
     EXPECT_FALSE (processor->matchReady.load());
     EXPECT_FALSE (processor->matchApplied.load());
+    EXPECT_FALSE (processor->isRematchPending());
     EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::idle);
     EXPECT_EQ (processor->outputGain.load(), 1.0f);
     EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
