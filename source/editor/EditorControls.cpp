@@ -192,8 +192,9 @@ void QuenlarAudioProcessorEditor::applyColours()
         field->applyColourToAllText (text, true);
     }
 
-    levelField.setColour (juce::TextEditor::highlightColourId, juce::Colours::transparentBlack);
-    trackCountField.setColour (juce::TextEditor::highlightColourId, text.withAlpha ((juce::uint8) 51));
+    // The value a field opens with is selected, and shows so: typing replaces it.
+    for (auto* field : {&levelField, &trackCountField})
+        field->setColour (juce::TextEditor::highlightColourId, text.withAlpha ((juce::uint8) 51));
 
     exportPanel.refreshColours();
     blindTestPanel.refreshColours();

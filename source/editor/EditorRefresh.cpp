@@ -280,6 +280,10 @@ juce::String QuenlarAudioProcessorEditor::helpTextAt (juce::Component* component
             return text->toString();
     }
 
+    // The level is painted by the window itself, so the window answers for it.
+    if (component == this && processor.isMatchApplied() && levelArea.contains (getLocalPoint (nullptr, screenPosition)))
+        return outputLevelHelp();
+
     return {};
 }
 

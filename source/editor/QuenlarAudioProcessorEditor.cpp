@@ -397,8 +397,12 @@ void QuenlarAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
 
 void QuenlarAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 {
+    // One click edits the level as it stands, selected so that typing replaces it.
     if (levelDragging && ! levelDragMoved && processor.isMatchApplied())
-        openTextField (levelField, levelArea, {});
+    {
+        levelField.getProperties().set (infoKey, outputLevelHelp());
+        openTextField (levelField, levelFieldBounds(), juce::String (displayedLevel(), 2));
+    }
 
     levelDragging = false;
 }
@@ -429,11 +433,33 @@ void QuenlarAudioProcessorEditor::commitLevel()
         return;
 
     const auto text = levelField.getText().trim();
-
-    if (text.isNotEmpty())
-        processor.setOutputLevel (text.getDoubleValue());
-
     hideTextField (levelField);
+
+    if (text.isEmpty())
+        return;
+
+    const auto wanted = text.getDoubleValue();
+    const auto highest = processor.getHighestOutputLevel();
+    processor.setOutputLevel (wanted);
+
+    // A level above the ceiling is not taken silently: the box says what was set and why.
+    if (! (wanted <= highest))
+        showRefusal ("Level set to " + juce::String (displayedLevel(), 2) + " LUFS: it goes up to "
+                     + juce::String (highest, 2) + " LUFS");
+}
+
+juce::Rectangle<int> QuenlarAudioProcessorEditor::levelFieldBounds() const
+{
+    // The typed value takes the level's place but stays clear of the "LUFS" label on its left.
+    const auto labelRight = matchButton.getX() - scaled (24);
+    return levelArea.withLeft (std::max (levelArea.getX(), labelRight + scaled (8)));
+}
+
+juce::String QuenlarAudioProcessorEditor::outputLevelHelp() const
+{
+    return "Output Level: Click to type the loudness the matched tracks play at, up to "
+           + juce::String (processor.getHighestOutputLevel(), 2)
+           + " LUFS (the loudest the match allows), or drag up or down to change it.";
 }
 
 void QuenlarAudioProcessorEditor::commitTrackCount()

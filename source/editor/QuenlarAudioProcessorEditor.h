@@ -93,6 +93,10 @@ public:
     double displayedLevel() const;
     void openTextField (juce::TextEditor& field, juce::Rectangle<int> bounds, const juce::String& text);
     void commitLevel();
+    /** Where the level is typed: its area less the part the "LUFS" label takes. */
+    juce::Rectangle<int> levelFieldBounds() const;
+    /** The output level's help text, with the range it takes. */
+    juce::String outputLevelHelp() const;
     void commitTrackCount();
     void hideTextField (juce::TextEditor& field);
 

@@ -176,7 +176,14 @@ public:
 
     void resetGains();
     void applyMatch();
+
+    /** Sets the output gain for the matched tracks to sound at a loudness, at most the
+        matched loudness (getHighestOutputLevel); a higher or unreadable one gives that. */
     void setOutputLevel (double targetLoudness);
+
+    /** The loudest the output level goes while matched: the matched loudness, at which the
+        output gain stands at its ceiling. */
+    double getHighestOutputLevel() const noexcept { return matchedLoudness.load(); }
 
     /** The engine's part of the main menu's Reset: stops playback, clears every slot as
         removeTrack does, resets the gains, the blind mode, the row order and any blind test,
