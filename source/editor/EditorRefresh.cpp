@@ -58,7 +58,7 @@ void QuenlarAudioProcessorEditor::refreshOnTick()
     timelineStrip.refresh();
 
     if (shownFace.changeTo (processor.isMatchApplied(), levelField.isVisible(), displayedLevel(),
-                            addTrackButton.isVisible(), trackCountField.isVisible(), currentPalette))
+                            addTrackButton.isVisible(), trackCountField.isVisible(), currentPalette, waveformWarning()))
         repaint();
 
     paceRefresh (refreshPace.afterTick (isRefreshLive()));

@@ -145,6 +145,27 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
         clearHelpText();
     };
 
+    addChildComponent (blindWarning);
+    blindWarning.onGoOn = [this]
+    {
+        blindWarning.setVisible (false);
+        clearHelpText();
+        switchBlindMode (true);
+    };
+    blindWarning.onMatchFirst = [this]
+    {
+        blindWarning.setVisible (false);
+        clearHelpText();
+        matchClicked();
+        matchBeforeBlind.begin ([this]
+                                { switchBlindMode (true); });
+    };
+    blindWarning.onCancel = [this]
+    {
+        blindWarning.setVisible (false);
+        clearHelpText();
+    };
+
     addChildComponent (levelField);
     addChildComponent (trackCountField);
 
@@ -310,7 +331,7 @@ void QuenlarAudioProcessorEditor::resized()
 
     for (juce::Component* cover : {(juce::Component*) &statusOverlay, (juce::Component*) &exportPanel,
                                    (juce::Component*) &decodePanel, (juce::Component*) &updatePanel,
-                                   (juce::Component*) &resetConfirmation})
+                                   (juce::Component*) &resetConfirmation, (juce::Component*) &blindWarning})
         cover->setBounds (0, 0, width, height);
 
     fitBlindTestPanel();
@@ -351,6 +372,15 @@ void QuenlarAudioProcessorEditor::paint (juce::Graphics& g)
 
         if (! levelField.isVisible())
             g.drawText (juce::String (displayedLevel(), 2), levelArea, juce::Justification::centred, true);
+    }
+
+    // Under the rows, where the add-track row leaves the track area's width free.
+    if (const auto warning = waveformWarning(); warning.isNotEmpty() && ! lanes.empty())
+    {
+        g.setFont (interfaceFont ((float) scaled (30)));
+        g.drawFittedText (warning, waveformX, lanes.back()->getBottom() + scaled (22), waveformWidth, scaled (58),
+                          juce::Justification::centredLeft, 1, 0.8f);
+        g.setFont (interfaceFont ((float) scaled (36)));
     }
 
     if (addTrackButton.isVisible() && ! trackCountField.isVisible())
