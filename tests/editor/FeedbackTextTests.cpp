@@ -113,46 +113,54 @@ TEST (FeedbackText, ARefusedFilesReasonStaysUntilItIsDismissedOrTheRowIsUsed)
 {
     EditorWindow window;
     auto& processor = window.processor();
+    window.editor().setTrackCount (3);
     const TemporaryFolder folder;
     const auto words = folder.file ("notes.wav");
     ASSERT_TRUE (words.replaceWithText ("these are words, not samples"));
-    fillSlot (processor, 0, makeSine (2, 48000, 48000.0, 440.0, 0.5f), "kept.wav");
+    fillSlot (processor, 0, makeSine (2, 48000, 48000.0, 330.0, 0.5f), "selected.wav");
+    fillSlot (processor, 1, makeSine (2, 48000, 48000.0, 440.0, 0.5f), "kept.wav");
+    window.tick();
+    ASSERT_EQ (processor.getTargetSlot(), 0);
 
-    // One refusal on the empty row, one on the row that keeps its track.
+    // One refusal on a row that keeps its track, one on an empty row.
     window.lane (1).filesDropped ({ words.getFullPathName() }, 10, 10);
-    window.lane (0).filesDropped ({ words.getFullPathName() }, 10, 10);
+    window.lane (2).filesDropped ({ words.getFullPathName() }, 10, 10);
     ASSERT_TRUE (waitForLoads (processor));
 
     // Longer than a reason used to last: it is still there to be read.
     pumpMessages (4500);
     window.tick();
     EXPECT_EQ (window.lane (1).refusal, "Not an audio file");
-    EXPECT_EQ (window.lane (0).refusal, "Not an audio file");
-    EXPECT_FALSE (window.lane (1).hasTrack);
+    EXPECT_EQ (window.lane (2).refusal, "Not an audio file");
+    EXPECT_FALSE (window.lane (2).hasTrack);
     window.snapshot ("lane-refusal-kept");
 
-    // A press on the reason takes it away and does nothing else: no chooser, no new selection.
-    const auto selected = processor.getTargetSlot();
+    // A press on the reason takes it away and does nothing else: the row with a track is not
+    // selected by it, and the empty row opens no chooser.
     window.click (reasonOf (window, 1));
-    window.click (reasonOf (window, 0));
+    window.click (reasonOf (window, 2));
     window.tick();
     EXPECT_TRUE (window.lane (1).refusal.isEmpty());
-    EXPECT_TRUE (window.lane (0).refusal.isEmpty());
-    EXPECT_EQ (window.lane (1).chooser, nullptr);
-    EXPECT_EQ (processor.getTargetSlot(), selected);
-    EXPECT_EQ (processor.getTrackSummary (0).name, "kept.wav");
+    EXPECT_TRUE (window.lane (2).refusal.isEmpty());
+    EXPECT_EQ (window.lane (2).chooser, nullptr);
+    EXPECT_EQ (processor.getTargetSlot(), 0);
+    EXPECT_EQ (processor.getTrackSummary (1).name, "kept.wav");
+
+    // Once read, a press on the row does what it always did.
+    window.click (reasonOf (window, 1));
+    EXPECT_EQ (processor.getTargetSlot(), 1);
 
     // A load into the row takes the reason away too, and a good file there clears it for good.
-    window.lane (1).filesDropped ({ words.getFullPathName() }, 10, 10);
+    window.lane (2).filesDropped ({ words.getFullPathName() }, 10, 10);
     ASSERT_TRUE (waitForLoads (processor));
     window.tick();
-    ASSERT_EQ (window.lane (1).refusal, "Not an audio file");
+    ASSERT_EQ (window.lane (2).refusal, "Not an audio file");
     const auto good = writeSineFile (folder, "good.wav", 48000, 0.5f);
-    window.lane (1).filesDropped ({ good.getFullPathName() }, 10, 10);
+    window.lane (2).filesDropped ({ good.getFullPathName() }, 10, 10);
     ASSERT_TRUE (waitForLoads (processor));
     window.tick();
-    EXPECT_TRUE (window.lane (1).refusal.isEmpty());
-    EXPECT_TRUE (window.lane (1).hasTrack);
+    EXPECT_TRUE (window.lane (2).refusal.isEmpty());
+    EXPECT_TRUE (window.lane (2).hasTrack);
 }
 
 //==============================================================================
