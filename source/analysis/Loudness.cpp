@@ -299,3 +299,12 @@ double measureIntegratedLoudness (const juce::AudioBuffer<float>& audio, double 
 {
     return measureLoudness (audio, sampleRate, {}, shouldStop).integrated;
 }
+
+bool isLongEnoughToMeasure (int64_t numSamples, double sampleRate)
+{
+    // The same tests measureLoudness makes before it measures anything.
+    if (numSamples <= 0 || ! (sampleRate > 0.0) || ! (sampleRate * 0.4 < (double) numSamples + 1.0))
+        return false;
+
+    return numSamples >= (int64_t) std::llround (sampleRate * 0.4);
+}

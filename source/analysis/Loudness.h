@@ -21,3 +21,8 @@ LoudnessFigures measureLoudness (const juce::AudioBuffer<float>& audio, double s
 /** The integrated loudness alone, in LUFS; -120.0 when the buffer has no measurable loudness. */
 double measureIntegratedLoudness (const juce::AudioBuffer<float>& audio, double sampleRate,
                                   const StopRequest& shouldStop = {});
+
+/** Whether a buffer of this many samples holds one 400 ms gating block, without which no
+    loudness can be measured. A track that does and still has no loudness is too quiet: all
+    of it lies below the -70 LUFS absolute gate. */
+bool isLongEnoughToMeasure (int64_t numSamples, double sampleRate);

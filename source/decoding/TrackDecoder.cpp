@@ -161,7 +161,7 @@ LoadFailure readPcmConverting (juce::AudioFormatReader& reader, int64_t length, 
     offset, and the frame must fit the readers' copy buffer. */
 LoadFailure readPcm (juce::AudioFormat& format, const juce::File& file, juce::AudioFormatReader& reader,
                      WatchedStream& stream, const Target& target, juce::AudioBuffer<float>& audio,
-                     LoadProgress* progress)
+                     LoadProgress* progress, bool& shorterThanHeader)
 {
     const auto layout = PcmLayout::find (format, file);
 
@@ -176,6 +176,7 @@ LoadFailure readPcm (juce::AudioFormat& format, const juce::File& file, juce::Au
 
     const auto framesPresent = (stream.getTotalLength() - layout->dataStart) / layout->frameBytes;
     const auto length = std::min<int64_t> (reader.lengthInSamples, framesPresent);
+    shorterThanHeader = framesPresent < reader.lengthInSamples;
 
     if (length <= 0)
         return LoadFailure::notAudio;
@@ -219,7 +220,7 @@ LoadFailure readPcm (juce::AudioFormat& format, const juce::File& file, juce::Au
     reader reports as failed); the silence its reader gave after that is dropped. Once the
     length is known, the blocks move into the track's one buffer. */
 LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stream, const Target& target,
-                            juce::AudioBuffer<float>& audio, LoadProgress* progress)
+                            juce::AudioBuffer<float>& audio, LoadProgress* progress, bool& shorterThanHeader)
 {
     const auto claimed = (int64_t) reader.lengthInSamples;
 
@@ -296,6 +297,8 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
     if (converter != nullptr && ! converter->finish())
         return LoadFailure::tooLong;
 
+    // A true length decodes whole (see above), so anything less is the file's end missing.
+    shorterThanHeader = decoded < claimed;
     const auto length = RateConversion::convertedLength ((int) decoded, target.fileRate, target.audioRate);
     blocks.moveInto (audio, (int) length);
     return LoadFailure::none;
@@ -344,8 +347,9 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
     const auto converts = output == TrackDecoder::Output::hostRate && channels <= 2 && ! RateConversion::isCopiedUnchanged (rate, hostRate);
     const Target target{channels, rate, converts ? hostRate : rate, hostRate};
     juce::AudioBuffer<float> audio;
-    const auto outcome = isPcm ? readPcm (format, file, *reader, *stream, target, audio, progress)
-                               : readCompressed (*reader, *stream, target, audio, progress);
+    auto shorterThanHeader = false;
+    const auto outcome = isPcm ? readPcm (format, file, *reader, *stream, target, audio, progress, shorterThanHeader)
+                               : readCompressed (*reader, *stream, target, audio, progress, shorterThanHeader);
 
     if (outcome != LoadFailure::none)
         return decided (outcome);
@@ -359,6 +363,7 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
     result.sampleRate = rate;
     result.audioRate = target.audioRate;
     result.pcmBits = isPcm && ! reader->usesFloatingPointData ? (int) reader->bitsPerSample : 0;
+    result.shorterThanHeader = shorterThanHeader;
     return decided (LoadFailure::none);
 }
 

@@ -19,6 +19,9 @@ struct DecodedTrack
     /** What each channel of `audio` carries, as the file names it (or the usual layout for
         that many channels when it does not). */
     juce::AudioChannelSet layout;
+    /** The file holds fewer frames than its header gives (cut short in copying or writing);
+        `audio` holds the ones it has. */
+    bool shorterThanHeader = false;
 };
 
 /** Turns a file into a track's audio without touching a processor, so that playback goes

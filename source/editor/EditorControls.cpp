@@ -1,5 +1,6 @@
 #include "editor/QuenlarAudioProcessorEditor.h"
 
+#include "blindstate/LoudnessSpread.h"
 #include "look/Palette.h"
 
 namespace
@@ -77,14 +78,43 @@ void QuenlarAudioProcessorEditor::blindClicked()
     if (processor.getNumLoadedTracks() < 2 || refusedDuringBlindTest (TestGuarded::blindShuffle))
         return;
 
-    processor.setBlindMode (! processor.isBlindMode());
+    // Going blind with tracks that differ in loudness asks first: the louder one would be
+    // told by its level, and tends to be preferred.
+    if (! processor.isBlindMode() && LoudnessSpread::needsWarning (processor))
+    {
+        clearHelpText();
+        blindWarning.setBounds (getLocalBounds());
+        blindWarning.ask (LoudnessSpread::describe (LoudnessSpread::unmatchedSpread (processor)), "Go Blind Unmatched");
+        blindWarning.grabKeyboardFocus();
+        return;
+    }
 
-    // Switching off keeps the shuffled rows, now with their names shown.
-    if (processor.isBlindMode())
+    switchBlindMode (! processor.isBlindMode());
+}
+
+void QuenlarAudioProcessorEditor::switchBlindMode (bool on)
+{
+    matchBeforeBlind.cancel();
+    processor.setBlindMode (on);
+
+    // Switching off keeps the shuffled rows, now with their names shown. Switching on hides
+    // the waveforms, whose shapes can tell tracks apart; the menu shows them again.
+    if (on)
+    {
         processor.getBlindState().reshuffleKeepingRow();
+        processor.setWaveformsHidden (true);
+    }
 
     resized();
     applyColours();
+}
+
+juce::String QuenlarAudioProcessorEditor::waveformWarning() const
+{
+    if (! processor.isBlindMode() || processor.areWaveformsHidden() || blindTestPanel.isTestRunning())
+        return {};
+
+    return "Waveforms shown: their shapes may give away a compressed or a louder track";
 }
 
 void QuenlarAudioProcessorEditor::shuffleClicked()
@@ -192,8 +222,9 @@ void QuenlarAudioProcessorEditor::applyColours()
         field->applyColourToAllText (text, true);
     }
 
-    levelField.setColour (juce::TextEditor::highlightColourId, juce::Colours::transparentBlack);
-    trackCountField.setColour (juce::TextEditor::highlightColourId, text.withAlpha ((juce::uint8) 51));
+    // The value a field opens with is selected, and shows so: typing replaces it.
+    for (auto* field : {&levelField, &trackCountField})
+        field->setColour (juce::TextEditor::highlightColourId, text.withAlpha ((juce::uint8) 51));
 
     exportPanel.refreshColours();
     blindTestPanel.refreshColours();

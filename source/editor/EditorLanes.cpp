@@ -19,6 +19,13 @@ void withinCallback (Action&& action) noexcept
     }
 }
 
+/** "7 files not loaded: all 10 rows are in use". */
+juce::String describeFilesNotLoaded (int files, int rows)
+{
+    const auto what = files == 1 ? juce::String ("1 file") : juce::String (files) + " files";
+    return what + " not loaded: all " + juce::String (rows) + " rows are in use";
+}
+
 /** A row whose slot holds a track, is loading one or keeps a missing file's place is no
     empty row for new files. */
 bool isOccupiedSlot (const QuenlarAudioProcessor& processor, int slot)
@@ -47,6 +54,8 @@ void QuenlarAudioProcessorEditor::addLane (int row)
     { nudgeOffsetOfRow (row, direction, fine); };
     lane->offsetNudge.onReset = [this, row]
     { resetOffsetOfRow (row); };
+    lane->onRefusalDismissed = [this] (int laneRow)
+    { processor.dismissLoadFailure (slotForRow (laneRow)); };
     lane->onChooserClosed = [this]
     { clearHelpText(); };
     lane->mayLoadFiles = [this]
@@ -117,6 +126,10 @@ void QuenlarAudioProcessorEditor::loadFilesIntoEmptyRows (const juce::Array<juce
 
         processor.requestLoad (slot, files.getReference (next++));
     }
+
+    // Files that found no row are said, with why, rather than left out without a word.
+    if (const auto left = files.size() - next; left > 0)
+        showRefusal (describeFilesNotLoaded (left, (int) lanes.size()));
 }
 
 void QuenlarAudioProcessorEditor::removeTrackOfRow (int row)

@@ -58,7 +58,7 @@ void QuenlarAudioProcessorEditor::refreshOnTick()
     timelineStrip.refresh();
 
     if (shownFace.changeTo (processor.isMatchApplied(), levelField.isVisible(), displayedLevel(),
-                            addTrackButton.isVisible(), trackCountField.isVisible(), currentPalette))
+                            addTrackButton.isVisible(), trackCountField.isVisible(), currentPalette, waveformWarning()))
         repaint();
 
     paceRefresh (refreshPace.afterTick (isRefreshLive()));
@@ -91,6 +91,7 @@ void QuenlarAudioProcessorEditor::refreshLanes()
     const auto matchApplied = processor.isMatchApplied();
     const auto outputGain = processor.getOutputGain();
     const auto selectedSlot = processor.getTargetSlot();
+    const auto rematching = processor.isRematchPending();
 
     // During a blind test nothing on a row may tell the tracks apart: no name, no loudness,
     // no waveform (its shape and length give a track away).
@@ -119,7 +120,24 @@ void QuenlarAudioProcessorEditor::refreshLanes()
         lane.curveStep = hostRate * LoudnessFigures::curveInterval;
 
         const auto figures = processor.getMeasurements (slotIndex);
-        lane.notMatched = matchApplied && slot.loaded && ! (figures.loudness > TrackSlot::unmeasured);
+        const auto measured = figures.loudness > TrackSlot::unmeasured;
+        lane.notMatched = matchApplied && slot.loaded && ! measured;
+
+        // While matched a row shows the gain the match gives its track, which tells tracks
+        // apart as much as their loudness does: neither shows while names are hidden.
+        lane.gainText = ! matchApplied || ! slot.loaded || lane.hidden || lane.notMatched
+                            ? juce::String()
+                            : (rematching ? rematchingText() : describeGain (processor.getTrackGain (slotIndex)));
+
+        juce::StringArray notes;
+
+        if (slot.loaded && slot.shorterThanHeader)
+            notes.add ("shorter than its header says");
+
+        if (slot.loaded && ! measured)
+            notes.add (describeUnmeasured (slot.playAudio.getNumSamples(), hostRate));
+
+        lane.trackNotes = notes;
         lane.figuresText = lane.hidden || ! slot.loaded ? juce::String() : describeFigures (figures);
         lane.hideWaveform = processor.areWaveformsHidden() || testRunning;
         lane.viewLength = longest;
@@ -261,6 +279,10 @@ juce::String QuenlarAudioProcessorEditor::helpTextAt (juce::Component* component
         if (const auto* text = c->getProperties().getVarPointer ("info"))
             return text->toString();
     }
+
+    // The level is painted by the window itself, so the window answers for it.
+    if (component == this && processor.isMatchApplied() && levelArea.contains (getLocalPoint (nullptr, screenPosition)))
+        return outputLevelHelp();
 
     return {};
 }

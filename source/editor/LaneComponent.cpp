@@ -95,6 +95,16 @@ void LaneComponent::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
+    // A refusal stays until it is read: a press on it takes it away and does nothing else,
+    // so that the same press cannot also open a chooser or change the selection.
+    if (refusal.isNotEmpty() && ! loading && point.x >= trackAreaX)
+    {
+        if (onRefusalDismissed)
+            onRefusalDismissed (row);
+
+        return;
+    }
+
     if (hasTrack)
     {
         if (onLaneClicked)
@@ -310,11 +320,11 @@ void LaneComponent::paint (juce::Graphics& g)
     }
     else
     {
-        const auto rightMargin = juce::roundToInt ((loudness > unmeasured ? 320.0f : 80.0f) * s);
+        const auto rightMargin = juce::roundToInt ((loudness > unmeasured || gainText.isNotEmpty() ? 320.0f : 80.0f) * s);
         const auto inset = juce::roundToInt (20.0f * s);
-        // A changed file is named as such only where names are shown.
+        // What there is to know about a file is said only where names are shown.
         const auto name = ! hasTrack ? (missingNote.isNotEmpty() ? missingText() : juce::String ("+"))
-                                     : (hidden ? juce::String() : (changedSinceSaved ? "Changed since saved: " + trackName : trackName));
+                                     : (hidden ? juce::String() : nameLine());
         g.setColour (palette[Palette::text]);
         g.setFont (interfaceFont (nameHeight * s));
         auto nameWidth = std::max (0, std::max (0, areaW - 2 * inset) - rightMargin);
@@ -342,6 +352,12 @@ void LaneComponent::paint (juce::Graphics& g)
             g.drawText (juce::String (loudness, 2) + " LUFS", areaX, 0, std::max (0, areaW - loudnessMargin), h,
                         juce::Justification::centredRight, false);
         }
+        else if (gainText.isNotEmpty() && ! showsLoad)
+        {
+            g.setFont (interfaceFont (nameHeight * s));
+            const auto gainMargin = juce::roundToInt (48.0f * s);
+            g.drawText (gainText, areaX, 0, std::max (0, areaW - gainMargin), h, juce::Justification::centredRight, false);
+        }
         else if (notMatched && ! showsLoad)
         {
             g.setFont (interfaceFont (nameHeight * s));
@@ -349,6 +365,22 @@ void LaneComponent::paint (juce::Graphics& g)
             g.drawText ("not matched", areaX, 0, std::max (0, areaW - wordMargin), h, juce::Justification::centredRight, false);
         }
     }
+}
+
+juce::String LaneComponent::nameLine() const
+{
+    juce::StringArray notes;
+
+    if (changedSinceSaved)
+        notes.add ("changed since saved");
+
+    notes.addArray (trackNotes);
+
+    if (notes.isEmpty())
+        return trackName;
+
+    const auto said = notes.joinIntoString (", ");
+    return said.substring (0, 1).toUpperCase() + said.substring (1) + ": " + trackName;
 }
 
 void LaneComponent::paintLoudnessCurve (juce::Graphics& g, juce::Rectangle<int> area, float scale)
@@ -435,6 +467,7 @@ void LaneComponent::refresh()
     if (shown.changeTo (hasTrack, hidden, selected, loudness, letter, trackName, waveform, sizeOf (waveform), waveformGain,
                         hideWaveform, loudnessCurve, sizeOf (loudnessCurve), curveStep, notMatched, figuresText,
                         flashCountdown, loading, loadingName, loadingPhase, loadProgress, refusal, viewLength,
-                        trackLength, trackOffset, missingNote, relinkFolderName, changedSinceSaved))
+                        trackLength, trackOffset, missingNote, relinkFolderName, changedSinceSaved, gainText,
+                        trackNotes))
         repaint();
 }

@@ -48,6 +48,8 @@ public:
     std::function<void (int, const juce::File&)> onMissingFileLocated;
     /** The row's offer to relink the missing files found in a located file's folder was taken. */
     std::function<void (int)> onRelinkOfferTaken;
+    /** A press on a refused load's reason: the listener has read it. */
+    std::function<void (int)> onRefusalDismissed;
     /** The file chooser has closed, whatever it returned. */
     std::function<void()> onChooserClosed;
     /** Asked before the file chooser opens; false keeps it closed (unbound: it opens). */
@@ -71,12 +73,19 @@ public:
     double curveStep = 0.0;
     /** The track could not be measured, so the applied match left it at 0 dB. */
     bool notMatched = false;
+    /** While a match is applied, the gain it gives the track ("+3.2 dB"), or "Matching…"
+        while it is measured again; drawn where the loudness is otherwise. */
+    juce::String gainText;
+    /** What the listener should know about the track itself, in lower case ("too quiet to
+        measure", "shorter than its header says"); shown before its name. */
+    juce::StringArray trackNotes;
     /** The track's loudness figures for the info view, empty while names are hidden. */
     juce::String figuresText;
     int flashCountdown = 0;
 
     /** A background load into the row: the file's name, its phase ("Decoding") and progress
-        0..1 while it runs; afterwards, for a few seconds, the reason it was refused. */
+        0..1 while it runs; afterwards the reason it was refused, until the row is loaded again
+        or a press on the reason dismisses it. */
     bool loading = false;
     juce::String loadingName;
     juce::String loadingPhase;
@@ -109,6 +118,10 @@ public:
         sets the fields above first. */
     void refresh();
 
+    /** The name line of a row with a track: the file's name after what there is to know
+        about it ("Too quiet to measure: take.wav"). */
+    juce::String nameLine() const;
+
 private:
     void paintLoad (juce::Graphics& g, juce::Rectangle<int> area, float scale);
     void paintLoudnessCurve (juce::Graphics& g, juce::Rectangle<int> area, float scale);
@@ -116,7 +129,8 @@ private:
     // Everything paint reads that the refresh sets, the drawn buffers by address and size.
     ShownState<bool, bool, bool, double, juce::String, juce::String, const std::vector<float>*, size_t, float, bool,
                const std::vector<float>*, size_t, double, bool, juce::String, int, bool, juce::String, juce::String,
-               float, juce::String, int64_t, int64_t, int64_t, juce::String, juce::String, bool>
+               float, juce::String, int64_t, int64_t, int64_t, juce::String, juce::String, bool, juce::String,
+               juce::StringArray>
         shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LaneComponent)

@@ -153,6 +153,27 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
         takeBackKeyboardFocus();
     };
 
+    addChildComponent (blindWarning);
+    blindWarning.onGoOn = [this]
+    {
+        blindWarning.setVisible (false);
+        clearHelpText();
+        switchBlindMode (true);
+    };
+    blindWarning.onMatchFirst = [this]
+    {
+        blindWarning.setVisible (false);
+        clearHelpText();
+        matchClicked();
+        matchBeforeBlind.begin ([this]
+                                { switchBlindMode (true); });
+    };
+    blindWarning.onCancel = [this]
+    {
+        blindWarning.setVisible (false);
+        clearHelpText();
+    };
+
     addChildComponent (levelField);
     addChildComponent (trackCountField);
 
@@ -319,7 +340,7 @@ void QuenlarAudioProcessorEditor::resized()
 
     for (juce::Component* cover : {(juce::Component*) &statusOverlay, (juce::Component*) &exportPanel,
                                    (juce::Component*) &decodePanel, (juce::Component*) &updatePanel,
-                                   (juce::Component*) &resetConfirmation})
+                                   (juce::Component*) &resetConfirmation, (juce::Component*) &blindWarning})
         cover->setBounds (0, 0, width, height);
 
     fitBlindTestPanel();
@@ -360,6 +381,15 @@ void QuenlarAudioProcessorEditor::paint (juce::Graphics& g)
 
         if (! levelField.isVisible())
             g.drawText (juce::String (displayedLevel(), 2), levelArea, juce::Justification::centred, true);
+    }
+
+    // Under the rows, where the add-track row leaves the track area's width free.
+    if (const auto warning = waveformWarning(); warning.isNotEmpty() && ! lanes.empty())
+    {
+        g.setFont (interfaceFont ((float) scaled (30)));
+        g.drawFittedText (warning, waveformX, lanes.back()->getBottom() + scaled (22), waveformWidth, scaled (58),
+                          juce::Justification::centredLeft, 1, 0.8f);
+        g.setFont (interfaceFont ((float) scaled (36)));
     }
 
     if (addTrackButton.isVisible() && ! trackCountField.isVisible())
@@ -406,8 +436,12 @@ void QuenlarAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
 
 void QuenlarAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 {
+    // One click edits the level as it stands, selected so that typing replaces it.
     if (levelDragging && ! levelDragMoved && processor.isMatchApplied())
-        openTextField (levelField, levelArea, {});
+    {
+        levelField.getProperties().set (infoKey, outputLevelHelp());
+        openTextField (levelField, levelFieldBounds(), juce::String (displayedLevel(), 2));
+    }
 
     levelDragging = false;
 }
@@ -439,11 +473,33 @@ void QuenlarAudioProcessorEditor::commitLevel()
         return;
 
     const auto text = levelField.getText().trim();
-
-    if (text.isNotEmpty())
-        processor.setOutputLevel (text.getDoubleValue());
-
     hideTextField (levelField);
+
+    if (text.isEmpty())
+        return;
+
+    const auto wanted = text.getDoubleValue();
+    const auto highest = processor.getHighestOutputLevel();
+    processor.setOutputLevel (wanted);
+
+    // A level above the ceiling is not taken silently: the box says what was set and why.
+    if (! (wanted <= highest))
+        showRefusal ("Level set to " + juce::String (displayedLevel(), 2) + " LUFS: it goes up to "
+                     + juce::String (highest, 2) + " LUFS");
+}
+
+juce::Rectangle<int> QuenlarAudioProcessorEditor::levelFieldBounds() const
+{
+    // The typed value takes the level's place but stays clear of the "LUFS" label on its left.
+    const auto labelRight = matchButton.getX() - scaled (24);
+    return levelArea.withLeft (std::max (levelArea.getX(), labelRight + scaled (8)));
+}
+
+juce::String QuenlarAudioProcessorEditor::outputLevelHelp() const
+{
+    return "Output Level: Click to type the loudness the matched tracks play at, up to "
+           + juce::String (processor.getHighestOutputLevel(), 2)
+           + " LUFS (the loudest the match allows), or drag up or down to change it.";
 }
 
 void QuenlarAudioProcessorEditor::commitTrackCount()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "alignment/TrackAligner.h"
+#include "blindstate/MatchFirst.h"
 #include "panels/BlindTestPanel.h"
 #include "panels/ExportPanel.h"
+#include "panels/MatchWarning.h"
 #include "editor/InfoOverlay.h"
 #include "editor/LaneComponent.h"
 #include "editor/PlayheadOverlay.h"
@@ -94,12 +96,21 @@ public:
     void addTrackClicked();
     void matchClicked();
     void blindClicked();
+    /** Blind mode on (shuffled, waveforms hidden) or off, as Blind/Shuffle switches it. */
+    void switchBlindMode (bool on);
+    /** The line that says what waveforms shown in blind mode may give away; empty when they
+        are not shown. */
+    juce::String waveformWarning() const;
     void shuffleClicked();
 
     /** The output loudness the window shows while a match is applied. */
     double displayedLevel() const;
     void openTextField (juce::TextEditor& field, juce::Rectangle<int> bounds, const juce::String& text);
     void commitLevel();
+    /** Where the level is typed: its area less the part the "LUFS" label takes. */
+    juce::Rectangle<int> levelFieldBounds() const;
+    /** The output level's help text, with the range it takes. */
+    juce::String outputLevelHelp() const;
     void commitTrackCount();
     void hideTextField (juce::TextEditor& field);
 
@@ -227,6 +238,8 @@ public:
     int heightBeforeBlindTest = 0;
     bool updateNoticeShown = false;
     ResetConfirmation resetConfirmation;
+    /** Asks before going blind with tracks that differ in loudness unmatched. */
+    MatchWarning blindWarning;
     TimelineStrip timelineStrip;
     PlayheadOverlay playheadOverlay;
     InfoOverlay infoOverlay;
@@ -238,13 +251,15 @@ public:
 
     /** What the window paints itself (labels, the level, the add-track text) as last shown;
         the refresh repaints the window only when it changes. */
-    ShownState<bool, bool, double, bool, bool, const Palette*> shownFace;
+    ShownState<bool, bool, double, bool, bool, const Palette*, juce::String> shownFace;
     bool levelDragging = false;
     int levelDragStartY = 0;
     double levelDragStartValue = 0.0;
     bool levelDragMoved = false;
     int statusHoldTicks = 0;
     TrackAligner aligner{processor};
+    /** Goes blind once the match the warning asked for sounds. */
+    MatchFirst matchBeforeBlind{processor};
     int alignmentHoldTicks = 0;
 
     /** Ticks an alignment's outcome stays up: long enough to read a list of letters. */

@@ -1,6 +1,7 @@
 #include "editor/StatusOverlay.h"
 
 #include "analysis/AnalysisStatus.h"
+#include "editor/LoudnessFiguresText.h"
 #include "look/InterfaceFont.h"
 #include "look/Palette.h"
 #include "engine/QuenlarAudioProcessor.h"
@@ -19,10 +20,23 @@ StatusOverlay::StatusOverlay (QuenlarAudioProcessor& processorToUse)
     setInterceptsMouseClicks (true, false);
 }
 
+juce::String StatusOverlay::shownText() const
+{
+    if (message.isNotEmpty())
+        return message;
+
+    // A match kept across a load is said as such: the listener did not ask for an analysis.
+    const auto status = processor.getAnalysisStatus();
+
+    if (processor.isRematchPending() && (status == AnalysisStatus::running || status == AnalysisStatus::waitingForLoads))
+        return rematchingText();
+
+    return analysisStatusText (status, processor.getMatchedLoudness());
+}
+
 void StatusOverlay::paint (juce::Graphics& g)
 {
-    const auto text = message.isNotEmpty() ? message
-                                           : analysisStatusText (processor.getAnalysisStatus(), processor.getMatchedLoudness());
+    const auto text = shownText();
 
     if (text.isEmpty())
         return;

@@ -13,6 +13,9 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** The line the box shows now; empty when it shows nothing. */
+    juce::String shownText() const;
+
     QuenlarAudioProcessor& processor;
 
     /** Another job's line (the track alignment), shown instead of the analysis's when set;

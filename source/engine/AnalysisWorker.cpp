@@ -20,10 +20,19 @@ void QuenlarAudioProcessor::AnalysisWorker::run()
     // the processor handles many times slower; flushing them changes no result that matters.
     const juce::ScopedNoDenormals noDenormals;
 
-    // A measurement that cannot finish leaves nothing matched and the status idle.
+    // A measurement that cannot finish leaves nothing matched and the status idle. A match
+    // kept across a load goes too, rather than leave the new track silent under it; whoever
+    // stops the job instead settles the gains themselves.
     if (! runWithoutThrowing ([this]
                               { measureAndPublish(); }))
+    {
+        const LockUnlessStopped lock (owner->audioLock, [this] { return threadShouldExit(); });
+
+        if (lock.isHeld() && owner->rematchPending.load())
+            owner->resetGains();
+
         owner->analysisStatus.store (AnalysisStatus::idle);
+    }
 }
 
 void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
@@ -114,9 +123,13 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     if (threadShouldExit())
         return;
 
-    // Too few tracks with a loudness: nothing is matched, the tracks play as they are.
+    // Too few tracks with a loudness: nothing is matched, the tracks play as they are (a
+    // match kept across a load ends here too).
     if (! gains.matched)
     {
+        if (processor.rematchPending.load())
+            processor.resetGains();
+
         processor.analysisStatus.store (AnalysisStatus::tooFewMeasurable);
         return;
     }
@@ -131,6 +144,7 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     processor.outputGain.store (gains.outputGain);
     processor.matchReady.store (true);
     processor.matchApplied.store (true);
+    processor.rematchPending.store (false);
     processor.analysisStatus.store (AnalysisStatus::finished);
 }
 
@@ -158,6 +172,10 @@ void QuenlarAudioProcessor::startAnalysis (int job)
 
     if (loadedTracks < 2)
     {
+        // Nothing is left to keep a match between.
+        if (rematchPending.load())
+            resetGains();
+
         analysisStatus.store (AnalysisStatus::refused);
         return;
     }

@@ -14,6 +14,7 @@ namespace
 {
 constexpr double crossfadeSeconds = 0.008;
 constexpr int maxBuildAttempts = 3;
+constexpr int loudnessMatchJob = 0;
 } // namespace
 
 bool QuenlarAudioProcessor::loadTrack (int slot, const juce::File& file)
@@ -51,7 +52,18 @@ bool QuenlarAudioProcessor::loadTrack (int slot, const juce::File& file)
 
 bool QuenlarAudioProcessor::installLoadedTrack (int slot, TrackSlot& incoming, double builtAtRate)
 {
-    return swapInTrack (slot, incoming, builtAtRate, 0, true);
+    if (! swapInTrack (slot, incoming, builtAtRate, 0, true))
+        return false;
+
+    restartPendingRematch();
+    return true;
+}
+
+void QuenlarAudioProcessor::restartPendingRematch()
+{
+    // A match that waits for loads still under way takes this track in when it starts.
+    if (rematchPending.load() && ! trackLoader->isAnalysisWaiting())
+        startAnalysis (loudnessMatchJob);
 }
 
 bool QuenlarAudioProcessor::installConvertedTrack (int slot, TrackSlot& incoming, double builtAtRate, int64_t offset)
@@ -74,11 +86,20 @@ bool QuenlarAudioProcessor::swapInTrack (int slot, TrackSlot& incoming, double b
     if (std::abs (hostSampleRate.load() - builtAtRate) > RateConversion::copyTolerance)
         return false;
 
+    // A new track keeps an applied match on: the match is measured again with it (see
+    // installLoadedTrack), and until then it stays silent, since at 0 dB it could stand out
+    // from the matched tracks by its level alone. A converted track comes after a rate
+    // change, which has already taken the match off.
+    const auto keepMatch = fitLoop && matchApplied.load();
     std::swap (slots[(size_t) slot], incoming);
-    trackGain[(size_t) slot].store (1.0f);
+    trackGain[(size_t) slot].store (keepMatch ? 0.0f : 1.0f);
     trackOffset[(size_t) slot].store (std::max<int64_t> (offset, 1 - (int64_t) slots[(size_t) slot].playAudio.getNumSamples()));
     matchReady.store (false);
-    resetGains();
+
+    if (keepMatch)
+        rematchPending.store (true);
+    else
+        resetGains();
 
     if (fitLoop)
         fitLoopToPlayLength();
@@ -98,6 +119,11 @@ void QuenlarAudioProcessor::requestLoad (int slot, const juce::File& file)
 LoadState QuenlarAudioProcessor::getLoadState (int slot) const
 {
     return trackLoader->getState (slot);
+}
+
+void QuenlarAudioProcessor::dismissLoadFailure (int slot)
+{
+    trackLoader->dismissFailure (slot);
 }
 
 bool QuenlarAudioProcessor::isTrackLoading (int slot) const

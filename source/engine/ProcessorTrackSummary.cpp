@@ -24,6 +24,7 @@ TrackSummary QuenlarAudioProcessor::getTrackSummary (int slot) const
     summary.hostSampleRate = hostSampleRate;
     summary.channels = track.playAudio.getNumChannels();
     summary.lengthInSamples = track.playAudio.getNumSamples();
+    summary.shorterThanHeader = track.shorterThanHeader;
     summary.loudness = track.loudness;
     summary.truePeak = track.truePeak;
     summary.momentaryMax = track.momentaryMax;

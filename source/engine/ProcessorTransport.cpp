@@ -130,6 +130,7 @@ void QuenlarAudioProcessor::resetGains()
     outputGainCeiling.store (1.0f);
     outputGain.store (1.0f);
     matchApplied.store (false);
+    rematchPending.store (false);
 }
 
 void QuenlarAudioProcessor::applyMatch()
@@ -176,21 +177,26 @@ void QuenlarAudioProcessor::removeTrack (int slot)
     playing.store (false);
     stopAnalysis();
 
-    const juce::ScopedLock storage (trackStorageLock);
-    const juce::ScopedLock lock (audioLock);
-    slots[(size_t) slot].clear();
-    trackGain[(size_t) slot].store (0.0f);
-    trackOffset[(size_t) slot].store (0);
-    matchReady.store (false);
-    analysisStatus.store (AnalysisStatus::idle);
-    fitLoopToPlayLength();
+    {
+        const juce::ScopedLock storage (trackStorageLock);
+        const juce::ScopedLock lock (audioLock);
+        slots[(size_t) slot].clear();
+        trackGain[(size_t) slot].store (0.0f);
+        trackOffset[(size_t) slot].store (0);
+        matchReady.store (false);
+        analysisStatus.store (AnalysisStatus::idle);
+        fitLoopToPlayLength();
 
-    // The tracks that remain keep their matched gains: each was set from its own loudness,
-    // so they still sound equally loud below the peak ceiling, and the window keeps showing
-    // the match they play with. A single track has nothing to be matched to, and the window
-    // shows Match off for it, so it returns to unity.
-    if (getNumLoadedTracks() < 2)
-        resetGains();
+        // The tracks that remain keep their matched gains: each was set from its own loudness,
+        // so they still sound equally loud below the peak ceiling, and the window keeps showing
+        // the match they play with. A single track has nothing to be matched to, and the window
+        // shows Match off for it, so it returns to unity.
+        if (getNumLoadedTracks() < 2)
+            resetGains();
+    }
+
+    // A match being measured again for a track that arrived goes on without this one.
+    restartPendingRematch();
 }
 
 void QuenlarAudioProcessor::rescalePositions (double oldRate, double newRate, int64_t newPlayLength)

@@ -103,6 +103,10 @@ public:
 
     /** A slot's background load as the window shows it. Message thread. */
     LoadState getLoadState (int slot) const;
+
+    /** Takes a refused load's reason off its slot (the listener has read it). Message thread. */
+    void dismissLoadFailure (int slot);
+
     bool isTrackLoading (int slot) const;
     /** The slot's track is away being converted to the host's new rate, and comes back. */
     bool isTrackConverting (int slot) const;
@@ -183,7 +187,14 @@ public:
 
     void resetGains();
     void applyMatch();
+
+    /** Sets the output gain for the matched tracks to sound at a loudness, at most the
+        matched loudness (getHighestOutputLevel); a higher or unreadable one gives that. */
     void setOutputLevel (double targetLoudness);
+
+    /** The loudest the output level goes while matched: the matched loudness, at which the
+        output gain stands at its ceiling. */
+    double getHighestOutputLevel() const noexcept { return matchedLoudness.load(); }
 
     /** The engine's part of the main menu's Reset: stops playback, clears every slot as
         removeTrack does, resets the gains, the blind mode, the row order and any blind test,
@@ -272,6 +283,10 @@ public:
 
     /** A match has been measured and can be applied; applied, it sounds. */
     bool isMatchReady() const noexcept { return matchReady.load(); }
+
+    /** A track arrived while the match was applied: the match stays on and is measured
+        again with it, the new track silent until its gain is known. */
+    bool isRematchPending() const noexcept { return rematchPending.load(); }
     bool isMatchApplied() const noexcept { return matchApplied.load(); }
 
     /** The gains as the audio thread applies them (linear), and the loudness the matched
@@ -447,6 +462,7 @@ public:
     std::atomic<AnalysisStatus> analysisStatus { AnalysisStatus::idle };
     std::atomic<bool> matchReady { false };
     std::atomic<bool> matchApplied { false };
+    std::atomic<bool> rematchPending { false };
 
     class AnalysisWorker;
     std::unique_ptr<AnalysisWorker> analysisWorker;
@@ -509,6 +525,10 @@ private:
     /** Swaps a complete track into a slot under both locks; false when the host's rate has
         moved away from builtAtRate. */
     bool swapInTrack (int slot, TrackSlot& incoming, double builtAtRate, int64_t offset, bool fitLoop);
+
+    /** Starts measuring the match again when a track arrived while it was applied, unless
+        a match already waits for loads to finish. Message thread. */
+    void restartPendingRematch();
 
     /** Stores a loop pair for the audio thread (see loopVersion); end <= start clears it. */
     void storeLoopRegion (int64_t start, int64_t end);

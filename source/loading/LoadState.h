@@ -6,7 +6,8 @@
 #include <juce_core/juce_core.h>
 
 /** What the window shows of one slot's background load: nothing, a load under way with its
-    file's name and progress, or a refusal with its reason for a few seconds after it. */
+    file's name and progress, or a refusal with its reason, kept until the slot is loaded
+    again or the listener dismisses it. */
 struct LoadState
 {
     enum class Kind

@@ -86,6 +86,7 @@ LoadFailure buildOrThrow (juce::AudioFormatManager& formats, const juce::File& f
 
     track.fileSampleRate = decoded.sampleRate;
     track.sourcePcmBits = decoded.pcmBits;
+    track.shorterThanHeader = decoded.shorterThanHeader;
     track.name = file.getFileName();
     track.file = file;
     track.loaded = true;
@@ -101,6 +102,7 @@ LoadFailure rebuildOrThrow (const TrackSlot& held, double heldRate, double rate,
 {
     track.fileSampleRate = held.fileSampleRate;
     track.sourcePcmBits = held.sourcePcmBits;
+    track.shorterThanHeader = held.shorterThanHeader;
     track.name = held.name;
     track.file = held.file;
     track.loaded = true;

@@ -144,7 +144,7 @@ void TrackLoader::addLoad (std::shared_ptr<Load> load)
 {
     {
         const juce::ScopedLock scope (lock);
-        entries[(size_t) load->slot] = { load, LoadFailure::none, {}, 0 };
+        entries[(size_t) load->slot] = { load, LoadFailure::none, {} };
     }
 
     pool->getThreads().addJob (new Job (std::move (load), *this), true);
@@ -211,6 +211,18 @@ void TrackLoader::cancel (int slot)
     // A waiting analysis may have been waiting for this load only.
     if (analysisWaits)
         triggerAsyncUpdate();
+}
+
+void TrackLoader::dismissFailure (int slot)
+{
+    if (slot < 0 || slot >= numSlots)
+        return;
+
+    const juce::ScopedLock scope (lock);
+    auto& entry = entries[(size_t) slot];
+
+    if (entry.load == nullptr)
+        entry = {};
 }
 
 void TrackLoader::cancelAll()
@@ -280,8 +292,7 @@ LoadState TrackLoader::getState (int slot) const
 
         state.progress = entry.load->progress.getProgress();
     }
-    else if (entry.failure != LoadFailure::none
-             && juce::Time::getMillisecondCounter() - entry.failedAt < failureShownMs)
+    else if (entry.failure != LoadFailure::none)
     {
         state.kind = LoadState::Kind::failed;
         state.fileName = entry.failedName;
@@ -345,7 +356,7 @@ void TrackLoader::handleAsyncUpdate()
         auto& entry = entries[(size_t) load->slot];
 
         if (entry.load == nullptr)
-            entry = { nullptr, load->failure, load->file.getFileName(), juce::Time::getMillisecondCounter() };
+            entry = { nullptr, load->failure, load->file.getFileName() };
     }
 
     startPendingAnalysisIfIdle();

@@ -31,9 +31,6 @@
 class TrackLoader : private juce::AsyncUpdater
 {
 public:
-    /** How long a refusal stays readable after it happened. */
-    static constexpr juce::uint32 failureShownMs = 4000;
-
     explicit TrackLoader (TrackOwner& owner);
     ~TrackLoader() override;
 
@@ -63,6 +60,9 @@ public:
 
     /** Calls off a slot's load (its slot stays as it is) and forgets its refusal. */
     void cancel (int slot);
+
+    /** Forgets a slot's refusal, which otherwise stays until the slot is loaded again. */
+    void dismissFailure (int slot);
 
     /** Calls off every load and a waiting analysis. */
     void cancelAll();
@@ -94,7 +94,6 @@ private:
         std::shared_ptr<Load> load;
         LoadFailure failure = LoadFailure::none;
         juce::String failedName;
-        juce::uint32 failedAt = 0;
     };
 
     void handleAsyncUpdate() override;

@@ -2,6 +2,7 @@
 
 #include "blindtest/BlindTestLog.h"
 #include "blindtest/BlindTestResults.h"
+#include "blindstate/LoudnessSpread.h"
 #include "look/InterfaceFont.h"
 #include "look/Palette.h"
 #include "look/PanelStyle.h"
@@ -37,15 +38,16 @@ void keepFocusAway (juce::Button& button)
 
 BlindTestPanel::BlindTestPanel (QuenlarAudioProcessor& processorToUse)
     : processor (processorToUse)
+    , matchFirst (processorToUse)
 {
     closeButton.textHeight = 22.0f;
     closeButton.onClick = [this]
     { abandon(); };
 
     preferenceButton.onClick = [this]
-    { start (BlindTestKind::preference); };
+    { requestStart (BlindTestKind::preference); };
     identificationButton.onClick = [this]
-    { start (BlindTestKind::identification); };
+    { requestStart (BlindTestKind::identification); };
     nextRoundButton.onClick = [this]
     { nextRound(); };
     finishButton.onClick = [this]
@@ -70,6 +72,33 @@ BlindTestPanel::BlindTestPanel (QuenlarAudioProcessor& processorToUse)
 
     addChildComponent (resultsView);
     resultsView.setInterceptsMouseClicks (false, false);
+
+    addChildComponent (matchWarning);
+    matchWarning.onGoOn = [this]
+    {
+        matchWarning.setVisible (false);
+        start (pendingKind);
+    };
+    matchWarning.onMatchFirst = [this]
+    {
+        matchWarning.setVisible (false);
+        startReport = juce::String (juce::CharPointer_UTF8 ("Matching loudness before the test starts\xe2\x80\xa6"));
+        repaint();
+        matchFirst.begin ([this]
+                          {
+                              startReport.clear();
+                              repaint();
+                              start (pendingKind);
+                          },
+                          [this]
+                          {
+                              startReport = "No match could be made: "
+                                            + analysisStatusText (processor.getAnalysisStatus(), processor.getMatchedLoudness());
+                              repaint();
+                          });
+    };
+    matchWarning.onCancel = [this]
+    { matchWarning.setVisible (false); };
     setInterceptsMouseClicks (true, true);
     showPage (Page::start);
     refreshColours();
@@ -98,6 +127,8 @@ const BlindTestSession* BlindTestPanel::test() const
 
 void BlindTestPanel::open()
 {
+    matchFirst.cancel();
+    matchWarning.setVisible (false);
     state().abandonTest();
     answerRows.clear();
     startReport.clear();
@@ -158,6 +189,24 @@ bool BlindTestPanel::start (BlindTestKind kind)
     return true;
 }
 
+void BlindTestPanel::requestStart (BlindTestKind kind)
+{
+    if (matchFirst.isWaiting())
+        return;
+
+    if (! LoudnessSpread::needsWarning (processor))
+    {
+        start (kind);
+        return;
+    }
+
+    pendingKind = kind;
+    startReport.clear();
+    matchWarning.setBounds (getLocalBounds());
+    matchWarning.ask (LoudnessSpread::describe (LoudnessSpread::unmatchedSpread (processor)), "Start Unmatched");
+    matchWarning.grabKeyboardFocus();
+}
+
 void BlindTestPanel::buildAnswerRows()
 {
     answerRows.clear();
@@ -208,6 +257,8 @@ void BlindTestPanel::finish()
 
 void BlindTestPanel::abandon()
 {
+    matchFirst.cancel();
+    matchWarning.setVisible (false);
     state().abandonTest();
     answerRows.clear();
     showPage (Page::start);
@@ -360,6 +411,7 @@ void BlindTestPanel::resized()
 
     const auto viewHeight = BlindTestResultsView::heightFor (resultsView.results.tracks);
     resultsView.setBounds (resultsSide, resultsTop, std::max (0, width - 2 * resultsSide), viewHeight);
+    matchWarning.setBounds (getLocalBounds());
     saveLogButton.setBounds (width / 2 - 70, resultsTop + viewHeight + 10, 140, 29);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "blindstate/BlindState.h"
+#include "blindstate/MatchFirst.h"
 #include "panels/BlindTestAnswerRow.h"
 #include "panels/BlindTestResultsView.h"
+#include "panels/MatchWarning.h"
 #include "look/SimpleButton.h"
 
 #include <functional>
@@ -45,6 +47,10 @@ public:
     /** Starts a test of a kind with the loaded tracks: the first round is shuffled at once.
         Refused with fewer than two tracks or without a shuffle bound. */
     bool start (BlindTestKind kind);
+
+    /** What the start page's buttons do: starts the test, but first warns when the tracks
+        differ in loudness without a match, offering to match them before it starts. */
+    void requestStart (BlindTestKind kind);
 
     /** Records the current round, which must be complete, and shuffles the next. */
     void nextRound();
@@ -108,6 +114,9 @@ public:
     SimpleButton abandonButton{"Abandon"};
     SimpleButton saveLogButton{"Save Log"};
     std::vector<std::unique_ptr<BlindTestAnswerRow>> answerRows;
+    MatchWarning matchWarning;
+    MatchFirst matchFirst;
+    BlindTestKind pendingKind = BlindTestKind::preference;
     BlindTestResultsView resultsView;
     /** Why a test could not start, shown on the start page. */
     juce::String startReport;

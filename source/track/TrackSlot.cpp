@@ -22,6 +22,7 @@ void TrackSlot::clear()
     name = {};
     file = juce::File();
     loaded = false;
+    shorterThanHeader = false;
     loudness = unmeasured;
     truePeak = unmeasured;
     matchGainDb = 0.0;

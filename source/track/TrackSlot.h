@@ -24,6 +24,8 @@ struct TrackSlot
         exactly which bytes were heard. */
     juce::File file;
     bool loaded = false;
+    /** The file held fewer frames than its header gave; the track is what it held. */
+    bool shorterThanHeader = false;
     std::vector<float> waveform;
     /** Short-term loudness every 100 ms (see LoudnessFigures), written with the other
         measurements while loading and read by the window like the waveform. */

@@ -21,6 +21,8 @@ struct TrackSummary
     double hostSampleRate = 0.0;
     int channels = 0;
     int64_t lengthInSamples = 0;
+    /** The file held fewer frames than its header gave. */
+    bool shorterThanHeader = false;
     double loudness = -120.0;
     double truePeak = -120.0;
     double momentaryMax = -120.0;

@@ -103,7 +103,7 @@ TEST (BlindStateWindow, ReopenedWindowShowsTheShuffledRowsAndExportsInTheirOrder
     // Six rows for four tracks: the rows below the tracks are part of what the window shows.
     editor.setTrackCount (6);
     window.click (window.centreOf (window.lane (2)));
-    window.click (window.centreOf (editor.blindButton));
+    clickGoingOnUnmatched (editor.blindButton, editor.blindWarning);
     ASSERT_TRUE (processor.blindMode);
 
     // A shuffle can leave the load order by chance; the test needs one that does not.
@@ -165,7 +165,7 @@ TEST (BlindStateWindow, ReopenedWindowCarriesOnTheRunningTestWithItsAnswers)
         auto& panel = editor.blindTestPanel;
         editor.handleMainMenuResult (MainMenuItem::blindTest);
         panel.random.setSeed (424242);
-        clickButton (panel.preferenceButton);
+        startTestUnmatched (panel, panel.preferenceButton);
         ASSERT_TRUE (panel.isTestRunning());
 
         // Round 1 answered in full, round 2 in part.
@@ -240,7 +240,7 @@ TEST (BlindStateWindow, EveryActionThatCouldGiveTheTestAwayIsRefusedWithItsReaso
     editor.setTrackCount (4);
     processor.blindMode = true;
     editor.handleMainMenuResult (MainMenuItem::blindTest);
-    clickButton (panel.preferenceButton);
+    startTestUnmatched (panel, panel.preferenceButton);
     ASSERT_TRUE (panel.isTestRunning());
     window.tick();
 

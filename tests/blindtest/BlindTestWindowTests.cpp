@@ -176,7 +176,7 @@ TEST (BlindTestWindow, PreferenceTestOverThreeRoundsGivesResultsAndAVerifiedLog)
     panel.random.setSeed (20261213);
     window.snapshot ("blind-test-start");
 
-    clickButton (panel.preferenceButton);
+    startTestUnmatched (panel, panel.preferenceButton);
     ASSERT_TRUE (panel.isTestRunning());
     EXPECT_GE (panel.getY(), window.lane (2).getBottom()) << "the rows stay in sight above the strip";
     EXPECT_EQ (panel.getBottom(), editor.getHeight());
@@ -285,7 +285,7 @@ TEST (BlindTestWindow, IdentificationTestCountsCorrectMatches)
 
     editor.handleMainMenuResult (MainMenuItem::blindTest);
     panel.random.setSeed (7);
-    clickButton (panel.identificationButton);
+    startTestUnmatched (panel, panel.identificationButton);
     ASSERT_TRUE (panel.isTestRunning());
 
     // Rounds 1 and 3 all right; in round 2 letters A and B swapped, so only C is right.
@@ -345,7 +345,7 @@ TEST (BlindTestWindow, ATrackWithoutARowStopsTheTestFromStartingWithAReason)
     window.tick();
 
     editor.handleMainMenuResult (MainMenuItem::blindTest);
-    clickButton (panel.preferenceButton);
+    startTestUnmatched (panel, panel.preferenceButton);
     EXPECT_FALSE (panel.isTestRunning());
     EXPECT_EQ (panel.test(), nullptr);
     EXPECT_TRUE (panel.startReport.contains ("needs a row of its own")) << panel.startReport;
@@ -361,7 +361,7 @@ TEST (BlindTestWindow, IdentificationBoxOpensTheListOfTracks)
     loadThreeTracks (window, folder);
 
     editor.handleMainMenuResult (MainMenuItem::blindTest);
-    clickButton (panel.identificationButton);
+    startTestUnmatched (panel, panel.identificationButton);
     ASSERT_TRUE (panel.isTestRunning());
 
     auto& modal = *juce::ModalComponentManager::getInstance();
@@ -385,7 +385,7 @@ TEST (BlindTestWindow, AbandonedTestLeavesNoTraceAndAnOpenRoundIsNotCounted)
     const auto heightBefore = editor.getHeight();
 
     editor.handleMainMenuResult (MainMenuItem::blindTest);
-    clickButton (panel.preferenceButton);
+    startTestUnmatched (panel, panel.preferenceButton);
     ASSERT_TRUE (panel.isTestRunning());
     EXPECT_FALSE (panel.finishButton.isEnabled()) << "nothing to show yet";
 
@@ -399,7 +399,7 @@ TEST (BlindTestWindow, AbandonedTestLeavesNoTraceAndAnOpenRoundIsNotCounted)
     const PaletteGuard palette;
     editor.handleMainMenuResult (MainMenuItem::colourMode);
     editor.handleMainMenuResult (MainMenuItem::blindTest);
-    clickButton (panel.preferenceButton);
+    startTestUnmatched (panel, panel.preferenceButton);
     EXPECT_EQ (panel.abandonButton.outlineColour, darkPalette[Palette::text]);
     window.tick();
     window.snapshot ("blind-test-round-dark");

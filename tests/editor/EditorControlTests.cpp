@@ -210,18 +210,46 @@ TEST (TrackCountField, FewerRowsRemoveTheirTracksAndReselect)
 }
 
 //==============================================================================
-TEST (LevelField, ClickWithoutMovingOpensAnEmptyField)
+TEST (LevelField, OneClickEditsTheLevelAsItStandsBesideItsLabel)
+{
+    EditorWindow window;
+    fillTracks (window.processor(), {0, 1});
+    applyMatchAt (window.processor(), -14.2);
+    window.processor().setOutputLevel (-20.5);
+    auto& editor = window.editor();
+
+    window.click (editor.levelArea.getCentre());
+
+    // The value is there, selected, so that typing replaces it and Return keeps it.
+    ASSERT_TRUE (editor.levelField.isVisible());
+    EXPECT_EQ (editor.levelField.getText(), "-20.50");
+    EXPECT_EQ (editor.levelField.getHighlightedRegion(), juce::Range<int> (0, 6));
+    EXPECT_TRUE (editor.levelField.hasKeyboardFocus (false));
+
+    // The "LUFS" label, drawn right-aligned against the gap before the Match LUFS box,
+    // stays in sight beside the open field.
+    const auto labelRight = editor.matchButton.getX() - editor.scaled (24);
+    EXPECT_GE (editor.levelField.getX(), labelRight);
+    EXPECT_EQ (editor.levelField.getRight(), editor.levelArea.getRight());
+    window.snapshot ("level-field-open");
+
+    pressReturn (editor.levelField);
+    EXPECT_EQ (juce::String (editor.displayedLevel(), 2), "-20.50");
+    EXPECT_FALSE (editor.statusOverlay.isVisible());
+}
+
+TEST (LevelField, ItsHelpTextGivesTheRange)
 {
     EditorWindow window;
     fillTracks (window.processor(), {0, 1});
     applyMatchAt (window.processor(), -14.2);
     auto& editor = window.editor();
 
-    window.click (editor.levelArea.getCentre());
+    window.moveMouseTo (editor.levelArea.getCentre());
+    window.tick (31);
 
-    ASSERT_TRUE (editor.levelField.isVisible());
-    EXPECT_EQ (editor.levelField.getBounds(), editor.levelArea);
-    EXPECT_TRUE (editor.levelField.isEmpty());
+    EXPECT_TRUE (editor.infoOverlay.helpText.startsWith ("Output Level:")) << editor.infoOverlay.helpText;
+    EXPECT_TRUE (editor.infoOverlay.helpText.contains ("up to -14.20 LUFS")) << editor.infoOverlay.helpText;
 }
 
 TEST (LevelField, WithoutAMatchTheLevelIsNotInteractive)
@@ -234,11 +262,19 @@ TEST (LevelField, WithoutAMatchTheLevelIsNotInteractive)
 
 TEST (LevelField, CommitsTheTypedLevelUpToTheCeiling)
 {
-    // Below the matched loudness the value is taken; above it the ceiling holds; text that
-    // is no number asks for 0 LUFS, which the ceiling also turns into the matched loudness.
-    const std::pair<const char*, double> cases[] = {{"-20", -20.0}, {"5", -14.2}, {"-", -14.2}, {"-30.5", -30.5}};
+    // Below the matched loudness the value is taken; above it the ceiling holds, and the
+    // status box says so with the range; text that is no number asks for 0 LUFS, which the
+    // ceiling also turns into the matched loudness.
+    struct Case
+    {
+        const char* entry;
+        double shown;
+        bool saysRange;
+    };
 
-    for (const auto& [entry, shown] : cases)
+    const Case cases[] = {{"-20", -20.0, false}, {"5", -14.2, true}, {"-", -14.2, true}, {"-30.5", -30.5, false}, {"-14.2", -14.2, false}};
+
+    for (const auto& [entry, shown, saysRange] : cases)
     {
         EditorWindow window;
         fillTracks (window.processor(), {0, 1});
@@ -251,6 +287,13 @@ TEST (LevelField, CommitsTheTypedLevelUpToTheCeiling)
 
         EXPECT_FALSE (editor.levelField.isVisible()) << entry;
         EXPECT_EQ (juce::String (editor.displayedLevel(), 2), juce::String (shown, 2)) << entry;
+        EXPECT_EQ (editor.statusOverlay.isVisible(), saysRange) << entry;
+        EXPECT_EQ (editor.statusOverlay.shownText(),
+                   saysRange ? juce::String ("Level set to -14.20 LUFS: it goes up to -14.20 LUFS") : juce::String())
+            << entry;
+
+        if (saysRange && juce::String (entry) == "5")
+            window.snapshot ("level-out-of-range");
     }
 }
 

@@ -77,10 +77,15 @@ TEST (Refresh, RowsShowTheirSlotsThroughTheRowOrder)
     EXPECT_FALSE (window.lane (1).hasTrack);
     EXPECT_EQ (window.lane (1).viewLength, 9600);
 
-    // A match in force hides the loudness of the rows.
+    // A match in force shows each row's gain where its loudness was.
+    // An unmeasured track says it was not matched instead.
     processor.matchApplied.store (true);
+    processor.trackGain[0].store (0.5f);
     window.tick();
     EXPECT_DOUBLE_EQ (window.lane (2).loudness, -120.0);
+    EXPECT_EQ (window.lane (2).gainText, "-6.0 dB");
+    EXPECT_TRUE (window.lane (0).gainText.isEmpty());
+    EXPECT_TRUE (window.lane (0).notMatched);
 }
 
 TEST (Refresh, WithOneTrackTheTogglesAreOffAndTheTransportPairHidden)

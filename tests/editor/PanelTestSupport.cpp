@@ -1,6 +1,8 @@
 #include "PanelTestSupport.h"
 
 #include "look/Palette.h"
+#include "panels/BlindTestPanel.h"
+#include "panels/MatchWarning.h"
 #include "engine/QuenlarAudioProcessor.h"
 #include "support/ComponentTesting.h"
 
@@ -43,6 +45,19 @@ void clickButton (juce::Button& button)
 {
     button.triggerClick();
     pumpMessages (20);
+}
+
+void clickGoingOnUnmatched (juce::Button& button, MatchWarning& warning)
+{
+    clickButton (button);
+
+    if (warning.isVisible())
+        clickButton (warning.goOnButton);
+}
+
+void startTestUnmatched (BlindTestPanel& panel, juce::Button& startButton)
+{
+    clickGoingOnUnmatched (startButton, panel.matchWarning);
 }
 
 PreferencesFileGuard::PreferencesFileGuard()

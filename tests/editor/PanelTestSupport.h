@@ -4,6 +4,9 @@
 
 #include <memory>
 
+class BlindTestPanel;
+class MatchWarning;
+
 /** Restores the light palette after a test that switches it. */
 struct PaletteGuard
 {
@@ -18,6 +21,13 @@ bool hasInk (const juce::Image& image, juce::Rectangle<int> area, juce::Colour b
 
 /** Clicks a button the way the framework does for a real click, and lets the click arrive. */
 void clickButton (juce::Button& button);
+
+/** Clicks a button that may ask first about tracks that differ in loudness, and answers
+    "go on unmatched" when it does, so that what follows starts as it did before the question. */
+void clickGoingOnUnmatched (juce::Button& button, MatchWarning& warning);
+
+/** Clicks one of a blind test's start buttons, going on unmatched past the loudness warning. */
+void startTestUnmatched (BlindTestPanel& panel, juce::Button& startButton);
 
 /** Removes the preferences file when made and again when gone, so that a test that saves
     preferences neither sees nor leaves any. */

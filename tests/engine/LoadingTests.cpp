@@ -282,8 +282,10 @@ TEST (Loading, AFileCutInsideItsSamplesLoadsWhatItHolds)
         ASSERT_EQ (audio.getSample (0, i), 0.0f) << i;
 }
 
-TEST (Loading, ResetsTheMatchAndEveryGain)
+TEST (Loading, WithoutAMatchEveryGainReturnsToUnity)
 {
+    // An applied match is kept across a load (see the loader's tests); without one, a load
+    // leaves every track at unity and a match measured before it unusable.
     const TemporaryFolder folder;
     const auto file = folder.file ("new.wav");
     ASSERT_TRUE (writeWavFile (file, makeSine (1, 2000, 48000.0, 440.0), 48000.0));
@@ -296,7 +298,6 @@ TEST (Loading, ResetsTheMatchAndEveryGain)
     processor->outputGain.store (0.4f);
     processor->outputGainCeiling.store (0.4f);
     processor->matchReady.store (true);
-    processor->matchApplied.store (true);
     processor->analysisStatus.store (AnalysisStatus::finished);
     processor->startPlayback();
     processor->targetSlot.store (5);
@@ -306,6 +307,7 @@ TEST (Loading, ResetsTheMatchAndEveryGain)
     EXPECT_FALSE (processor->playing.load());
     EXPECT_FALSE (processor->matchReady.load());
     EXPECT_FALSE (processor->matchApplied.load());
+    EXPECT_FALSE (processor->isRematchPending());
     EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::idle);
     EXPECT_EQ (processor->outputGain.load(), 1.0f);
     EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
@@ -315,6 +317,45 @@ TEST (Loading, ResetsTheMatchAndEveryGain)
 
     // Loading neither selects nor deselects.
     EXPECT_EQ (processor->targetSlot.load(), 5);
+}
+
+TEST (Loading, TheSummarySaysWhenAFileIsShorterThanItsHeader)
+{
+    // Cut in half after writing, as an interrupted copy leaves a file: the header still
+    // gives the whole length. A whole file of any kind says nothing of the sort.
+    struct Case
+    {
+        Codec codec;
+        bool cut;
+    };
+
+    const Case cases[] = {{Codec::wav, false}, {Codec::wav, true}, {Codec::aiff, true}, {Codec::flac, false}, {Codec::flac, true}, {Codec::ogg, false}};
+    const TemporaryFolder folder;
+    auto processor = makePreparedProcessor (48000.0);
+    int index = 0;
+
+    for (const auto& c : cases)
+    {
+        const auto name = "take" + juce::String (++index) + extensionFor (c.codec);
+        SCOPED_TRACE (name + (c.cut ? " cut" : " whole"));
+        const auto file = folder.file (name);
+        ASSERT_TRUE (writeEncodedFile (c.codec, file, makeSine (2, 4 * 48000, 48000.0, 440.0, 0.5f), 48000.0, 16));
+
+        if (c.cut)
+        {
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file.loadFileAsData (bytes));
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+        }
+
+        ASSERT_TRUE (processor->loadTrack (0, file));
+        const auto summary = processor->getTrackSummary (0);
+        EXPECT_EQ (summary.shorterThanHeader, c.cut);
+        EXPECT_GT (summary.lengthInSamples, c.cut ? 48000 : 4 * 48000 - 1);
+    }
+
+    processor->removeTrack (0);
+    EXPECT_FALSE (processor->getTrackSummary (0).shorterThanHeader);
 }
 
 TEST (Loading, ReplacesATrackAlreadyInTheSlot)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -269,6 +270,110 @@ TEST (TrackLoader, MatchPressedDuringLoadsWaitsForThemAndThenRuns)
     EXPECT_TRUE (processor->matchApplied.load());
     EXPECT_GT (processor->getMeasurements (1).loudness, -120.0);
     EXPECT_NE (processor->trackGain[0].load(), processor->trackGain[1].load());
+}
+
+TEST (TrackLoader, AnAppliedMatchStaysOnAcrossALoadAndTakesTheNewTrackIn)
+{
+    // A load while matched keeps the match on: the new track stays silent while the match is
+    // measured again, then plays matched with the others. One that leaves fewer than two
+    // measurable tracks ends the match instead, every track back at unity.
+    struct Case
+    {
+        const char* what;
+        int slot;
+        float amplitude;
+        bool staysMatched;
+    };
+
+    const Case cases[] = {
+        {"a third track", 2, 0.05f, true},
+        {"a replacement", 1, 0.1f, true},
+        {"silence in place of a track", 1, 0.0f, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const TemporaryFolder folder;
+        const auto file = folder.file ("new.wav");
+        ASSERT_TRUE (writeWavFile (file, makeNoise (2, 48000 * 2, c.amplitude, 7), 48000.0, 24));
+
+        auto processor = makePreparedProcessor (48000.0);
+        fillSlot (*processor, 0, makeNoise (2, 48000 * 2, 0.5f, 1));
+        fillSlot (*processor, 1, makeNoise (2, 48000 * 2, 0.2f, 2));
+        processor->startAnalysis (loudnessMatchJob);
+        ASSERT_EQ (waitForAnalysis (*processor), AnalysisStatus::finished);
+        ASSERT_TRUE (processor->isMatchApplied());
+
+        {
+            // Held, so that the measurement waits while the handed-back track is looked at.
+            const juce::ScopedLock hold (processor->trackStorageLockForTesting());
+            processor->requestLoad (c.slot, file);
+            ASSERT_TRUE (waitForLoads (*processor));
+
+            EXPECT_TRUE (processor->slotForTesting (c.slot).loaded);
+            EXPECT_TRUE (processor->isMatchApplied());
+            EXPECT_TRUE (processor->isRematchPending());
+            EXPECT_EQ (processor->trackGain[(size_t) c.slot].load(), 0.0f);
+        }
+
+        const auto status = waitForAnalysis (*processor);
+        EXPECT_FALSE (processor->isRematchPending());
+        EXPECT_EQ (processor->isMatchApplied(), c.staysMatched);
+
+        if (! c.staysMatched)
+        {
+            EXPECT_EQ (status, AnalysisStatus::tooFewMeasurable);
+
+            for (int slot = 0; slot < 3; ++slot)
+                EXPECT_EQ (processor->trackGain[(size_t) slot].load(), processor->slotForTesting (slot).loaded ? 1.0f : 0.0f) << slot;
+
+            continue;
+        }
+
+        EXPECT_EQ (status, AnalysisStatus::finished);
+        const auto matched = processor->getMeasurements (c.slot).loudness + 20.0 * std::log10 ((double) processor->trackGain[(size_t) c.slot].load());
+
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            if (! processor->slotForTesting (slot).loaded)
+                continue;
+
+            const auto gain = (double) processor->trackGain[(size_t) slot].load();
+            ASSERT_GT (gain, 0.0) << slot;
+            EXPECT_NEAR (processor->getMeasurements (slot).loudness + 20.0 * std::log10 (gain), matched, 0.01) << slot;
+        }
+    }
+}
+
+TEST (TrackLoader, RemovingATrackWhileTheMatchIsMeasuredAgainGoesOnWithoutIt)
+{
+    const TemporaryFolder folder;
+    const auto file = folder.file ("third.wav");
+    ASSERT_TRUE (writeWavFile (file, makeNoise (2, 48000 * 2, 0.05f, 7), 48000.0, 24));
+
+    auto processor = makePreparedProcessor (48000.0);
+    fillSlot (*processor, 0, makeNoise (2, 48000 * 2, 0.5f, 1));
+    fillSlot (*processor, 1, makeNoise (2, 48000 * 2, 0.2f, 2));
+    fillSlot (*processor, 3, makeNoise (2, 48000 * 2, 0.3f, 3));
+    processor->startAnalysis (loudnessMatchJob);
+    ASSERT_EQ (waitForAnalysis (*processor), AnalysisStatus::finished);
+
+    {
+        // Held, so that the measurement cannot end before the removal.
+        const juce::ScopedLock hold (processor->trackStorageLockForTesting());
+        processor->requestLoad (2, file);
+        ASSERT_TRUE (waitForLoads (*processor));
+        ASSERT_TRUE (processor->isRematchPending());
+        processor->removeTrack (3);
+        EXPECT_TRUE (processor->isRematchPending());
+        EXPECT_TRUE (processor->isMatchApplied());
+    }
+
+    EXPECT_EQ (waitForAnalysis (*processor), AnalysisStatus::finished);
+    EXPECT_TRUE (processor->isMatchApplied());
+    EXPECT_GT (processor->trackGain[2].load(), 0.0f);
+    EXPECT_EQ (processor->trackGain[3].load(), 0.0f);
 }
 
 TEST (TrackLoader, ARateChangeDuringALoadLoadsAtTheNewRate)
