@@ -11,6 +11,7 @@ struct Palette
     {
         background = 0,
         text = 1,
+        infoText = 2,
         transportFill = 4,
         buttonOutline = 5,
         fieldBackground = 9,
