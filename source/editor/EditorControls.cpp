@@ -163,6 +163,8 @@ void QuenlarAudioProcessorEditor::applyColours()
     colour (playButton, palette[Palette::accent], transportColour);
     colour (matchButton, palette[Palette::matchOn], palette[Palette::toggleOff]);
     colour (blindButton, palette[Palette::blindOn], palette[Palette::toggleOff]);
+    previousButton.arrowColour = palette[Palette::transportMark];
+    nextButton.arrowColour = palette[Palette::transportMark];
     shuffleButton.onColour = palette[Palette::shuffleFill];
     shuffleButton.outlineColour = outline;
 

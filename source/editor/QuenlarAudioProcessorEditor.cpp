@@ -77,10 +77,12 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     { processor.returnToStart(); };
 
     addAndMakeVisible (previousButton);
+    previousButton.arrow = SimpleButton::Arrow::left;
     previousButton.onClick = [this]
     { processor.getBlindState().selectAdjacentTrack (-1); };
 
     addAndMakeVisible (nextButton);
+    nextButton.arrow = SimpleButton::Arrow::right;
     nextButton.onClick = [this]
     { processor.getBlindState().selectAdjacentTrack (+1); };
 

@@ -40,7 +40,8 @@ struct Pair
 
 TEST (PaletteContrast, TextAndMarksStandOutFromWhatTheyAreDrawnOn)
 {
-    // What the window draws on what, under both palettes.
+    // What the window draws on what, under both palettes. The transport buttons are filled
+    // with entry 4 under the light palette and entry 13 under the dark one.
     const std::vector<Pair> light{
         {"text on the window", Palette::text, Palette::background, textMinimum},
         {"help text on the window", Palette::infoText, Palette::background, textMinimum},
@@ -51,6 +52,7 @@ TEST (PaletteContrast, TextAndMarksStandOutFromWhatTheyAreDrawnOn)
         {"Blind box when on", Palette::blindOn, Palette::background, markMinimum},
         {"Shuffle box", Palette::shuffleFill, Palette::background, markMinimum},
         {"transport buttons", Palette::transportFill, Palette::background, markMinimum},
+        {"previous and next arrows on their buttons", Palette::transportMark, Palette::transportFill, markMinimum},
     };
 
     const std::vector<Pair> dark{
@@ -62,6 +64,7 @@ TEST (PaletteContrast, TextAndMarksStandOutFromWhatTheyAreDrawnOn)
         {"Match LUFS box when on", Palette::matchOn, Palette::background, markMinimum},
         {"Blind box when on", Palette::blindOn, Palette::background, markMinimum},
         {"Shuffle box when on", Palette::shuffleFill, Palette::background, markMinimum},
+        {"previous and next arrows on their buttons", Palette::transportMark, Palette::toggleOff, markMinimum},
     };
 
     for (const auto& [palette, pairs, name] : {std::tuple (&lightPalette, &light, "light"), std::tuple (&darkPalette, &dark, "dark")})

@@ -1,13 +1,25 @@
 #include "EditorWindow.h"
 #include "FakeDesktop.h"
+#include "PanelTestSupport.h"
 
 #include "look/Palette.h"
+#include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+/** Tracks in slots, each with a waveform of even peaks, so that a drawn waveform shows. */
+void fillTracks (QuenlarAudioProcessor& processor, std::initializer_list<int> slots, const juce::String& name = "track.wav")
+{
+    for (int slot : slots)
+    {
+        fillSlot (processor, slot, makeSine (2, 48000, 48000.0, 440.0, 0.5f), juce::String (slot) + " " + name);
+        processor.slotForTesting (slot).waveform.assign (512, 0.6f);
+    }
+}
+
 /** Opens the main menu through the title and returns its window, or nullptr. */
 juce::Component* openMainMenu (EditorWindow& window)
 {
@@ -88,4 +100,46 @@ TEST (HelpText, GoesWhenAFileChooserCloses)
     // Where the pointer still rests on the row, the text needs a whole rest to come back.
     window.tick (29);
     EXPECT_TRUE (editor.infoOverlay.helpText.isEmpty());
+}
+
+//==============================================================================
+TEST (TransportButtons, PreviousAndNextShowArrowsPointingTheirWay)
+{
+    for (const auto light : {true, false})
+    {
+        EditorWindow window ({light, 1.0f});
+        auto& editor = window.editor();
+        fillTracks (window.processor(), {0, 1});
+        window.tick();
+        ASSERT_TRUE (editor.previousButton.isVisible());
+
+        const auto image = window.snapshot (light ? "previous-next-arrows" : "previous-next-arrows-dark");
+        const auto& palette = light ? lightPalette : darkPalette;
+        const auto previous = editor.previousButton.getBounds();
+        const auto next = editor.nextButton.getBounds();
+
+        // A blank square was the fault: each button shows a mark in its arrow colour.
+        const auto fill = pixelAt (image, previous.getTopLeft().translated (1, 1));
+        EXPECT_FALSE (isUniform (image, previous, fill)) << light;
+        EXPECT_GT (countPixels (image, previous, palette[Palette::transportMark], 30), 6) << light;
+        EXPECT_GT (countPixels (image, next, palette[Palette::transportMark], 30), 6) << light;
+
+        // The two marks are mirror images, and neither is symmetric: they point opposite ways.
+        int mirrored = 0, symmetric = 0;
+
+        for (int y = 0; y < previous.getHeight(); ++y)
+        {
+            for (int x = 0; x < previous.getWidth(); ++x)
+            {
+                const auto left = pixelAt (image, previous.getTopLeft() + juce::Point<int> (x, y));
+                const auto flipped = pixelAt (image, next.getTopLeft() + juce::Point<int> (next.getWidth() - 1 - x, y));
+                const auto ownFlipped = pixelAt (image, previous.getTopLeft() + juce::Point<int> (previous.getWidth() - 1 - x, y));
+                mirrored += nearlyEqual (left, flipped, 12) ? 0 : 1;
+                symmetric += nearlyEqual (left, ownFlipped, 40) ? 0 : 1;
+            }
+        }
+
+        EXPECT_EQ (mirrored, 0) << light;
+        EXPECT_GT (symmetric, 4) << light;
+    }
 }
