@@ -166,7 +166,10 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     levelField.onReturnKey = [this]
     { commitLevel(); };
     levelField.onFocusLost = [this]
-    { commitLevel(); };
+    {
+        if (focusMovedWithinWindow (levelField))
+            commitLevel();
+    };
     levelField.onEscapeKey = [this]
     { hideTextField (levelField); };
 
@@ -174,7 +177,10 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     trackCountField.onReturnKey = [this]
     { commitTrackCount(); };
     trackCountField.onFocusLost = [this]
-    { commitTrackCount(); };
+    {
+        if (focusMovedWithinWindow (trackCountField))
+            commitTrackCount();
+    };
     trackCountField.onEscapeKey = [this]
     { hideTextField (trackCountField); };
 
@@ -183,7 +189,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     nextButton.getProperties().set (infoKey, "Next Track");
     playButton.getProperties().set (infoKey, "Play: You can change the playback behavior in the Main Menu.");
     stopButton.getProperties().set (infoKey, "Stop: Stops playback. Double-click to go back to the start.");
-    addTrackButton.getProperties().set (infoKey, "Add Track: Add a track or shift-click to remove an empty track. Enter the total track number into the \"+\" field.");
+    addTrackButton.getProperties().set (infoKey, "Add Track: Add a track or shift-click to remove an empty track. Click the \"+\" beside it to type the total number of tracks.");
     matchButton.getProperties().set (infoKey, "Match LUFS: Matches all tracks to the same perceived loudness (LUFS), then sets the level so the loudest peak is no louder than -0.1 dBTP.");
     blindButton.getProperties().set (infoKey, "Blind/Shuffle: Hides the track names and shuffles their order so you blind test.");
     shuffleButton.getProperties().set (infoKey, "Shuffle: Randomizes the order of the hidden tracks.");
@@ -416,6 +422,16 @@ void QuenlarAudioProcessorEditor::openTextField (juce::TextEditor& field, juce::
     field.toFront (true);
     field.selectAll();
     field.grabKeyboardFocus();
+}
+
+bool QuenlarAudioProcessorEditor::focusMovedWithinWindow (const juce::TextEditor& field) const
+{
+    // The field hears of a focus loss later, through the message loop. A window that loses
+    // the focus as a whole (the click that opened the field may also activate the window,
+    // which hands the focus away and back) gives it back to the field, or still has none:
+    // only a focus that went to another part of the window closes the field.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return focused != nullptr && focused != &field;
 }
 
 void QuenlarAudioProcessorEditor::hideTextField (juce::TextEditor& field)

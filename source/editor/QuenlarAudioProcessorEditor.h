@@ -95,6 +95,9 @@ public:
     void commitLevel();
     void commitTrackCount();
     void hideTextField (juce::TextEditor& field);
+    /** Whether a field's lost focus went to another part of this window, rather than away
+        from the window as a whole. */
+    bool focusMovedWithinWindow (const juce::TextEditor& field) const;
 
     // The playhead's and the timeline strip's bindings (EditorPlayhead.cpp)
     void bindPlayhead();
