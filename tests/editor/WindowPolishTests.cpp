@@ -2,6 +2,7 @@
 #include "FakeDesktop.h"
 #include "PanelTestSupport.h"
 
+#include "editor/MainMenu.h"
 #include "look/Palette.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
@@ -18,6 +19,16 @@ void fillTracks (QuenlarAudioProcessor& processor, std::initializer_list<int> sl
         fillSlot (processor, slot, makeSine (2, 48000, 48000.0, 440.0, 0.5f), juce::String (slot) + " " + name);
         processor.slotForTesting (slot).waveform.assign (512, 0.6f);
     }
+}
+
+/** Runs the action of a main-menu item by its text, as choosing it would. */
+void chooseMenuItem (QuenlarAudioProcessorEditor& editor, const juce::String& text)
+{
+    const auto menu = buildMainMenuFor (editor);
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().text == text && it.getItem().action != nullptr)
+            it.getItem().action();
 }
 
 /** Opens the main menu through the title and returns its window, or nullptr. */
@@ -142,4 +153,58 @@ TEST (TransportButtons, PreviousAndNextShowArrowsPointingTheirWay)
         EXPECT_EQ (mirrored, 0) << light;
         EXPECT_GT (symmetric, 4) << light;
     }
+}
+
+//==============================================================================
+TEST (HideWaveforms, HidesTheWaveformsOutsideBlindModeToo)
+{
+    EditorWindow window;
+    auto& editor = window.editor();
+    auto& processor = window.processor();
+    fillTracks (processor, {0, 1});
+    processor.slotForTesting (0).loudness = -14.2;
+    processor.hideWaveforms = false;
+    ASSERT_FALSE (processor.isBlindMode());
+    window.tick();
+
+    const auto& lane = window.lane (0);
+    const auto area = lane.getBounds().withTrimmedLeft (lane.trackAreaX).reduced (2);
+    const auto wave = lightPalette[Palette::background].overlaidWith (lightPalette[Palette::text].withAlpha ((juce::uint8) 140));
+    auto texts = lane.textBoxes();
+    texts.offsetAll (lane.getPosition());
+    ASSERT_FALSE (texts.isEmpty());
+
+    // Text edges blend through every grey, the waveform's too: count away from the texts
+    // (the offset's controls among them).
+    const auto waveOutsideTexts = [&] (const juce::Image& image)
+    {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (! texts.containsPoint ({x, y}) && nearlyEqual (image.getPixelAt (x, y), wave, 4))
+                    ++count;
+
+        return count;
+    };
+
+    const auto shown = window.snapshot ("hide-waveforms-outside-blind-off");
+    EXPECT_GT (waveOutsideTexts (shown), area.getWidth()) << "names shown, waveforms shown";
+
+    // The texts keep a clear patch of background over the waveform: the rows of each box
+    // between its edge and the glyphs show no waveform.
+    for (const auto& box : texts)
+    {
+        const auto inside = box.getIntersection (area);
+        EXPECT_EQ (countPixels (shown, inside.withHeight (1).translated (0, 1), wave, 4), 0) << box.toString();
+        EXPECT_EQ (countPixels (shown, inside.withTop (inside.getBottom() - 2).withHeight (1), wave, 4), 0) << box.toString();
+    }
+
+    chooseMenuItem (editor, "Hide Waveforms");
+    ASSERT_TRUE (processor.areWaveformsHidden());
+    window.tick();
+
+    const auto hidden = window.snapshot ("hide-waveforms-outside-blind");
+    EXPECT_EQ (waveOutsideTexts (hidden), 0) << "names shown, waveforms hidden";
+    EXPECT_TRUE (hasInk (hidden, texts.getRectangle (0), lightPalette[Palette::background])) << "the name is still there";
 }
