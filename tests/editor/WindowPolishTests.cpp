@@ -208,3 +208,41 @@ TEST (HideWaveforms, HidesTheWaveformsOutsideBlindModeToo)
     EXPECT_EQ (waveOutsideTexts (hidden), 0) << "names shown, waveforms hidden";
     EXPECT_TRUE (hasInk (hidden, texts.getRectangle (0), lightPalette[Palette::background])) << "the name is still there";
 }
+
+//==============================================================================
+TEST (Playhead, LeavesTheNamesAndLoudnessFiguresReadable)
+{
+    EditorWindow window;
+    auto& editor = window.editor();
+    auto& processor = window.processor();
+    fillTracks (processor, {0, 1}, "a long file name for the line to cross.wav");
+    processor.slotForTesting (0).loudness = -14.2;
+    processor.slotForTesting (1).loudness = -9.87;
+    window.tick();
+
+    const auto accent = lightPalette[Palette::accent];
+    auto& lane = window.lane (0);
+    auto boxes = lane.textBoxes();
+    boxes.offsetAll (lane.getPosition());
+    ASSERT_GE (boxes.getNumRectangles(), 3);
+
+    // The line through the middle of the name, and through the loudness digits.
+    const auto name = boxes.getRectangle (0);
+    const auto level = boxes.getRectangle (2);
+
+    for (const auto& [what, box] : {std::pair ("name", name), std::pair ("loudness", level)})
+    {
+        editor.seekTo (box.getCentreX());
+        window.tick();
+        const auto x = editor.playheadX();
+        ASSERT_TRUE (box.getHorizontalRange().contains (x)) << what;
+
+        const auto image = window.snapshot (juce::String ("playhead-under-") + what);
+        const juce::Rectangle<int> line (x - 1, box.getY(), 3, box.getHeight());
+        EXPECT_EQ (countPixels (image, line, accent, 10), 0) << what;
+
+        // Above and below the text the line is drawn as before.
+        const juce::Rectangle<int> beside (x - 1, lane.getY() + 1, 3, std::max (1, box.getY() - lane.getY() - 1));
+        EXPECT_GT (countPixels (image, beside, accent, 10), 0) << what;
+    }
+}
