@@ -22,7 +22,7 @@ void QuenlarAudioProcessorEditor::addTrackClicked()
         if (rows > 2 && ! lastRowHoldsTrack)
         {
             lanes.pop_back();
-            setSize (getWidth(), preferredHeight());
+            sizeToRows();
             resized();
             return;
         }
@@ -138,7 +138,7 @@ void QuenlarAudioProcessorEditor::setTrackCount (int count)
         processor.setTargetSlot (processor.getFirstLoadedSlot());
     }
 
-    setSize (getWidth(), preferredHeight());
+    sizeToRows();
     resized();
 }
 

@@ -1,5 +1,6 @@
 #include "editor/QuenlarAudioProcessorEditor.h"
 
+#include "editor/ScreenFit.h"
 #include "look/InterfaceFont.h"
 #include "look/Palette.h"
 #include "basics/NoThrow.h"
@@ -9,7 +10,6 @@
 namespace
 {
 constexpr float canvasWidth = 1478.0f;
-constexpr int defaultWidth = 739;
 
 const char* const infoKey = "info";
 
@@ -198,7 +198,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     seenSessionRestores = processor.getSessionRestoreCount();
     rebuildLanes (rowsToShow (processor));
 
-    setSize (roundHalfEven (defaultWidth * (double) processor.getWindowZoom()), preferredHeight());
+    setSize (preferredWidth(), preferredHeight());
 
     // A test the last window left, running or finished, carries on here where it stood.
     if (blindTestPanel.showHeldTest())
@@ -226,10 +226,47 @@ int QuenlarAudioProcessorEditor::scaled (float canvasUnits) const
     return (int) (canvasUnits * ((float) getWidth() / canvasWidth));
 }
 
+juce::Point<float> QuenlarAudioProcessorEditor::sizeAtZoomOne() const
+{
+    const auto rows = (int) lanes.size();
+    const auto canvasHeight = 80 * rows + 243 < 401 ? 456 : 80 * rows + 298;
+    return {(float) defaultWindowWidth, std::max (240.0f, (float) canvasHeight * 0.5f)};
+}
+
+juce::Rectangle<int> QuenlarAudioProcessorEditor::screenUserArea() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Displays::Display* display = nullptr;
+
+    // Before the window is shown it has no screen yet; it opens on the main one.
+    if (getPeer() != nullptr)
+        display = displays.getDisplayForRect (getScreenBounds());
+
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+
+    return display != nullptr ? display->userArea : juce::Rectangle<int>();
+}
+
+float QuenlarAudioProcessorEditor::windowZoom() const
+{
+    return zoomThatFits (processor.getWindowZoom(), sizeAtZoomOne(), screenUserArea());
+}
+
+float QuenlarAudioProcessorEditor::largestFittingZoom() const
+{
+    return zoomThatFits (mainMenuWindowSizes.back(), sizeAtZoomOne(), screenUserArea());
+}
+
+int QuenlarAudioProcessorEditor::preferredWidth() const
+{
+    return roundHalfEven (defaultWindowWidth * (double) windowZoom());
+}
+
 int QuenlarAudioProcessorEditor::preferredHeight() const
 {
     const auto rows = (int) lanes.size();
-    const auto zoom = processor.getWindowZoom();
+    const auto zoom = windowZoom();
     const auto canvasHeight = 80 * rows + 243 < 401 ? 456 : 80 * rows + 298;
     const auto smallest = roundHalfEven (240.0 * (double) zoom);
     return std::max (smallest, (int) ((float) canvasHeight * 0.5f * zoom));
@@ -238,9 +275,40 @@ int QuenlarAudioProcessorEditor::preferredHeight() const
 void QuenlarAudioProcessorEditor::growToFitLanes()
 {
     const auto wanted = preferredHeight();
+    const auto width = preferredWidth();
 
-    if (getHeight() < wanted)
-        setSize (getWidth(), wanted);
+    // More rows can make the chosen zoom too large for the screen, which narrows the window.
+    if (getHeight() < wanted || getWidth() != width)
+        resizeOnScreen (width, std::max (getHeight(), wanted));
+}
+
+void QuenlarAudioProcessorEditor::sizeToRows()
+{
+    resizeOnScreen (preferredWidth(), preferredHeight());
+}
+
+void QuenlarAudioProcessorEditor::resizeOnScreen (int width, int height)
+{
+    setSize (width, height);
+
+    // A host places and frames its own plug-in windows; only a window of ours is moved.
+    const auto wrapper = processor.wrapperType;
+
+    if (wrapper != juce::AudioProcessor::wrapperType_Standalone && wrapper != juce::AudioProcessor::wrapperType_Undefined)
+        return;
+
+    auto* window = getTopLevelComponent();
+    auto* peer = window->getPeer();
+
+    if (peer == nullptr)
+        return;
+
+    const auto frame = peer->getFrameSizeIfPresent();
+    const auto outer = frame ? frame->addedTo (window->getScreenBounds()) : window->getScreenBounds();
+    const auto kept = keptOnScreen (outer, screenUserArea());
+
+    if (kept != outer)
+        window->setTopLeftPosition (window->getPosition() + (kept.getPosition() - outer.getPosition()));
 }
 
 //==============================================================================
