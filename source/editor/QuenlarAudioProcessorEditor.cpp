@@ -319,6 +319,9 @@ void QuenlarAudioProcessorEditor::resized()
     const auto T = [this] (float units)
     { return scaled (units); };
 
+    // Menus follow the window's zoom like everything else in it.
+    look.menuScale = (float) width / (float) defaultWindowWidth;
+
     titleButton.setBounds (width - T (42) - T (520), T (42), T (520), T (50));
     titleButton.fontHeight = ((float) width / canvasWidth) * 41.5f;
 
