@@ -120,6 +120,28 @@ bool QnlLook::shouldPopupMenuScaleWithTargetComponent (const juce::PopupMenu::Op
     return false;
 }
 
+void QnlLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    // As the framework draws it, but in the window's typeface: the framework's own font
+    // lookup asks the process-wide look and feel, not the one installed on the window.
+    const auto fontSize = std::min (15.0f, (float) button.getHeight() * 0.75f);
+    const auto tickWidth = fontSize * 1.1f;
+
+    drawTickBox (g, button, 4.0f, ((float) button.getHeight() - tickWidth) * 0.5f, tickWidth, tickWidth,
+                 button.getToggleState(), button.isEnabled(), shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+
+    g.setColour (button.findColour (juce::ToggleButton::textColourId));
+    g.setFont (interfaceFont (fontSize));
+
+    if (! button.isEnabled())
+        g.setOpacity (0.5f);
+
+    g.drawFittedText (button.getButtonText(),
+                      button.getLocalBounds().withTrimmedLeft (juce::roundToInt (tickWidth) + 10).withTrimmedRight (2),
+                      juce::Justification::centredLeft, 10);
+}
+
 juce::Font QnlLook::getLabelFont (juce::Label&)
 {
     return interfaceFont (16.0f);

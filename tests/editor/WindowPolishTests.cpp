@@ -3,6 +3,7 @@
 #include "PanelTestSupport.h"
 
 #include "editor/MainMenu.h"
+#include "look/InterfaceFont.h"
 #include "look/Palette.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
@@ -19,6 +20,24 @@ void fillTracks (QuenlarAudioProcessor& processor, std::initializer_list<int> sl
         fillSlot (processor, slot, makeSine (2, 48000, 48000.0, 440.0, 0.5f), juce::String (slot) + " " + name);
         processor.slotForTesting (slot).waveform.assign (512, 0.6f);
     }
+}
+
+/** The rectangle around the pixels of an area that differ clearly from a colour. */
+juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
+{
+    int left = area.getRight(), right = area.getX() - 1, top = area.getBottom(), bottom = area.getY() - 1;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (! nearlyEqual (image.getPixelAt (x, y), background, 40))
+            {
+                left = std::min (left, x);
+                right = std::max (right, x);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+            }
+
+    return right < left ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
 }
 
 /** Runs the action of a main-menu item by its text, as choosing it would. */
@@ -245,4 +264,23 @@ TEST (Playhead, LeavesTheNamesAndLoudnessFiguresReadable)
         const juce::Rectangle<int> beside (x - 1, lane.getY() + 1, 3, std::max (1, box.getY() - lane.getY() - 1));
         EXPECT_GT (countPixels (image, beside, accent, 10), 0) << what;
     }
+}
+
+//==============================================================================
+TEST (ExportPanel, TheSealTickBoxWritesInTheWindowsTypeface)
+{
+    EditorWindow window;
+    auto& toggle = window.editor().exportPanel.sealToggle;
+    const auto image = renderComponent (toggle);
+    saveForInspection (image, "seal-tick-box-font");
+
+    // Where the text ends tells the typeface apart: the framework's default sans is wider.
+    const auto fontSize = std::min (15.0f, (float) toggle.getHeight() * 0.75f);
+    const auto textLeft = juce::roundToInt (fontSize * 1.1f) + 10;
+    const auto expectedWidth = juce::GlyphArrangement::getStringWidth (interfaceFont (fontSize), toggle.getButtonText());
+    const auto textArea = juce::Rectangle<int> (textLeft, 0, toggle.getWidth() - textLeft, toggle.getHeight());
+    const auto ink = inkBounds (image, textArea, juce::Colours::transparentBlack);
+
+    ASSERT_FALSE (ink.isEmpty());
+    EXPECT_NEAR ((float) ink.getRight(), (float) textLeft + expectedWidth, 3.0f);
 }
