@@ -1,5 +1,7 @@
 #include "editor/QuenlarAudioProcessorEditor.h"
 
+#include <cmath>
+
 namespace
 {
 /** Why an action waits for the end of a running blind test, short enough for the status box. */
@@ -86,19 +88,32 @@ void QuenlarAudioProcessorEditor::fitBlindTestPanel()
     if (! blindTestPanel.isVisible())
         return;
 
+    // The panel is laid out for the default window width and drawn scaled to the window's
+    // zoom, so that its text grows with the window like everything else in it.
+    const auto zoom = (float) getWidth() / (float) defaultWindowWidth;
+    const auto scaledUp = [zoom] (int length)
+    { return (int) std::ceil ((float) length * zoom); };
+
     // The strip starts where the add-track row would be, which stays out of reach during a
     // test: the tracks must not change while rounds are answered.
     const auto stripTop = lanes.empty() ? 0 : lanes.back()->getBottom() + scaled (22);
     const auto top = blindTestPanel.coversWindow() ? 0 : stripTop;
-    const auto wanted = blindTestPanel.coversWindow() ? std::max (heightBeforeBlindTest, blindTestPanel.wantedHeight())
-                                                      : stripTop + blindTestPanel.wantedHeight();
+    const auto wanted = blindTestPanel.coversWindow() ? std::max (heightBeforeBlindTest, scaledUp (blindTestPanel.wantedHeight()))
+                                                      : stripTop + scaledUp (blindTestPanel.wantedHeight());
 
     // A new height lays the window out again, which comes back here with the height in place;
     // a host that refuses the size still gets the panel placed in the window it has.
     if (getHeight() != wanted)
         setSize (getWidth(), wanted);
 
-    blindTestPanel.setBounds (0, top, getWidth(), std::max (0, getHeight() - top));
+    if (zoom <= 0.0f)
+        return;
+
+    const auto unscaled = [zoom] (int length)
+    { return juce::roundToInt ((float) length / zoom); };
+
+    blindTestPanel.setTransform (juce::AffineTransform::scale (zoom));
+    blindTestPanel.setBounds (0, unscaled (top), unscaled (getWidth()), std::max (0, unscaled (getHeight() - top)));
     blindTestPanel.toFront (false);
 }
 

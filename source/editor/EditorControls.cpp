@@ -23,7 +23,7 @@ void QuenlarAudioProcessorEditor::addTrackClicked()
         if (rows > 2 && ! lastRowHoldsTrack)
         {
             lanes.pop_back();
-            setSize (getWidth(), preferredHeight());
+            sizeToRows();
             resized();
             return;
         }
@@ -168,7 +168,7 @@ void QuenlarAudioProcessorEditor::setTrackCount (int count)
         processor.setTargetSlot (processor.getFirstLoadedSlot());
     }
 
-    setSize (getWidth(), preferredHeight());
+    sizeToRows();
     resized();
 }
 
@@ -193,6 +193,8 @@ void QuenlarAudioProcessorEditor::applyColours()
     colour (playButton, palette[Palette::accent], transportColour);
     colour (matchButton, palette[Palette::matchOn], palette[Palette::toggleOff]);
     colour (blindButton, palette[Palette::blindOn], palette[Palette::toggleOff]);
+    previousButton.arrowColour = palette[Palette::transportMark];
+    nextButton.arrowColour = palette[Palette::transportMark];
     shuffleButton.onColour = palette[Palette::shuffleFill];
     shuffleButton.outlineColour = outline;
 

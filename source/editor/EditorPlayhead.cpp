@@ -22,6 +22,19 @@ void QuenlarAudioProcessorEditor::bindPlayhead()
     { return loopRangeX(); };
     playheadOverlay.onClickThrough = [this] (const juce::MouseEvent& event)
     { clickThroughPlayhead (event); };
+    playheadOverlay.getTextAreas = [this]
+    {
+        juce::RectangleList<int> areas;
+
+        for (const auto& lane : lanes)
+        {
+            auto boxes = lane->textBoxes();
+            boxes.offsetAll (lane->getPosition());
+            areas.add (boxes);
+        }
+
+        return areas;
+    };
 }
 
 void QuenlarAudioProcessorEditor::bindTimelineStrip()

@@ -29,7 +29,7 @@ void QuenlarAudioProcessorEditor::followRestoredRows()
         seenSessionRestores = restores;
         relinkFolder = juce::File();
         rebuildLanes (std::max (processor.getNumLoadedTracks(), processor.getBlindState().getRowCount()));
-        setSize (getWidth(), preferredHeight());
+        sizeToRows();
     }
 
     processor.getBlindState().rememberRowCount ((int) lanes.size());

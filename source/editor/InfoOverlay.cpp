@@ -18,7 +18,7 @@ void InfoOverlay::paint (juce::Graphics& g)
     if (helpText.isEmpty())
         return;
 
-    g.setColour (isDarkPaletteCurrent() ? darkPalette[Palette::text] : lightPalette[Palette::accent]);
+    g.setColour ((*currentPalette)[Palette::infoText]);
     g.setFont (interfaceFont (textHeight));
     g.drawFittedText (helpText, getLocalBounds(), juce::Justification::bottomLeft, maximumLines, 0.0f);
 }

@@ -13,6 +13,8 @@ constexpr float canvasWidth = 1478.0f;
 constexpr float nameHeight = 36.0f;
 constexpr float removeMarkHeight = 32.0f;
 constexpr float removeMarkMargin = 6.0f;
+// Canvas units of background kept around a text drawn over the waveform or under the playhead.
+constexpr float textClearance = 6.0f;
 constexpr int flashPaints = 8;
 constexpr double unmeasured = -120.0;
 const juce::Colour flashGrey{0xff9a9a9a};
@@ -289,82 +291,157 @@ void LaneComponent::paint (juce::Graphics& g)
         g.fillRect (area);
 
     const auto showsLoad = loading || refusal.isNotEmpty();
-    const auto drawsWaveform = hasTrack && hidden && ! hideWaveform && waveform != nullptr && ! waveform->empty() && viewLength > 0 && trackLength > 0;
+
+    // Outside blind mode the waveform lies behind the name, so that Hide Waveforms shows or
+    // hides it there too; the texts keep a clear patch of background over it (below).
+    const auto drawsWaveform = hasTrack && ! hideWaveform && ! showsLoad && waveform != nullptr && ! waveform->empty() && viewLength > 0 && trackLength > 0;
+
+    if (drawsWaveform)
+        paintWaveform (g, area);
+
+    const auto texts = layoutTexts();
+
+    if (drawsWaveform)
+    {
+        g.setColour (palette[Palette::background]);
+
+        for (const auto& textBox : textBoxes())
+            g.fillRect (textBox);
+    }
 
     if (showsLoad)
     {
         paintLoad (g, area, s);
     }
-    else if (drawsWaveform)
+    else if (texts.name.isNotEmpty())
     {
-        g.setColour (palette[Palette::text].withAlpha ((juce::uint8) 140));
-        const auto columns = std::max (1, areaW);
-        const auto halfHeight = (float) std::max (0, h - 12) * 0.5f;
-        const auto peaks = (int64_t) waveform->size();
-
-        // Every lane spreads the same number of samples over its width, so shorter tracks
-        // end before the right edge and all rows share one time scale.
-        for (int i = 0; i < columns; ++i)
-        {
-            const auto position = ((int64_t) i * viewLength) / columns - trackOffset;
-
-            if (position < 0 || position >= trackLength)
-                continue;
-
-            const auto k = juce::jlimit ((int64_t) 0, peaks - 1, (peaks * position) / trackLength);
-            const auto a = std::min ((*waveform)[(size_t) k] * waveformGain * halfHeight, halfHeight);
-
-            if (a > 0.0f)
-                g.fillRect (juce::Rectangle<float> ((float) (areaX + i), halfHeight + 6.0f - a, 1.0f, 2.0f * a));
-        }
-    }
-    else
-    {
-        const auto rightMargin = juce::roundToInt ((loudness > unmeasured || gainText.isNotEmpty() ? 320.0f : 80.0f) * s);
-        const auto inset = juce::roundToInt (20.0f * s);
-        // What there is to know about a file is said only where names are shown.
-        const auto name = ! hasTrack ? (missingNote.isNotEmpty() ? missingText() : juce::String ("+"))
-                                     : (hidden ? juce::String() : nameLine());
         g.setColour (palette[Palette::text]);
         g.setFont (interfaceFont (nameHeight * s));
-        auto nameWidth = std::max (0, std::max (0, areaW - 2 * inset) - rightMargin);
-
-        if (offsetNudge.isVisible())
-            nameWidth = std::max (0, std::min (nameWidth, offsetNudge.getX() - 8 - (areaX + inset)));
-
-        g.drawText (name, areaX + inset, 0, nameWidth, h, juce::Justification::centredLeft, true);
+        g.drawText (texts.name, texts.nameArea, juce::Justification::centredLeft, true);
     }
 
     // The curve follows the waveform's rule: hidden with it while names are hidden.
     if (hasTrack && ! showsLoad && (! hidden || ! hideWaveform))
         paintLoudnessCurve (g, area, s);
 
+    if (texts.removeMarkArea.isEmpty())
+        return;
+
+    g.setColour (palette[Palette::text]);
+    g.setFont (interfaceFont (removeMarkHeight * s));
+    g.drawText ("x", texts.removeMarkArea, juce::Justification::centredRight, false);
+
+    if (texts.level.isNotEmpty())
+    {
+        g.setFont (interfaceFont (nameHeight * s));
+        g.drawText (texts.level, texts.levelArea, juce::Justification::centredRight, false);
+    }
+}
+
+void LaneComponent::paintWaveform (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    g.setColour ((*currentPalette)[Palette::text].withAlpha ((juce::uint8) 140));
+    const auto h = getHeight();
+    const auto areaX = area.getX();
+    const auto columns = std::max (1, area.getWidth());
+    const auto halfHeight = (float) std::max (0, h - 12) * 0.5f;
+    const auto peaks = (int64_t) waveform->size();
+
+    // Every lane spreads the same number of samples over its width, so shorter tracks
+    // end before the right edge and all rows share one time scale.
+    for (int i = 0; i < columns; ++i)
+    {
+        const auto position = ((int64_t) i * viewLength) / columns - trackOffset;
+
+        if (position < 0 || position >= trackLength)
+            continue;
+
+        const auto k = juce::jlimit ((int64_t) 0, peaks - 1, (peaks * position) / trackLength);
+        const auto a = std::min ((*waveform)[(size_t) k] * waveformGain * halfHeight, halfHeight);
+
+        if (a > 0.0f)
+            g.fillRect (juce::Rectangle<float> ((float) (areaX + i), halfHeight + 6.0f - a, 1.0f, 2.0f * a));
+    }
+}
+
+LaneComponent::Texts LaneComponent::layoutTexts() const
+{
+    Texts texts;
+    const auto s = windowScale();
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto areaX = trackAreaX;
+    const auto areaW = std::max (0, w - areaX);
+    const auto showsLoad = loading || refusal.isNotEmpty();
+
+    if (! showsLoad)
+    {
+        const auto rightMargin = juce::roundToInt ((loudness > unmeasured || gainText.isNotEmpty() ? 320.0f : 80.0f) * s);
+        const auto inset = juce::roundToInt (20.0f * s);
+        // What there is to know about a file is said only where names are shown.
+        texts.name = ! hasTrack ? (missingNote.isNotEmpty() ? missingText() : juce::String ("+"))
+                                : (hidden ? juce::String() : nameLine());
+        auto nameWidth = std::max (0, std::max (0, areaW - 2 * inset) - rightMargin);
+
+        if (offsetNudge.isVisible())
+            nameWidth = std::max (0, std::min (nameWidth, offsetNudge.getX() - 8 - (areaX + inset)));
+
+        texts.nameArea = {areaX + inset, 0, nameWidth, h};
+    }
+
     if ((hasTrack || loading || missingNote.isNotEmpty()) && ! hidden)
     {
-        g.setColour (palette[Palette::text]);
-        g.setFont (interfaceFont (removeMarkHeight * s));
-        g.drawText ("x", removeMarkTextArea (areaX, areaW, h, s), juce::Justification::centredRight, false);
+        texts.removeMarkArea = removeMarkTextArea (areaX, areaW, h, s);
+        const auto levelMargin = juce::roundToInt (48.0f * s);
 
         if (loudness > unmeasured && ! showsLoad)
-        {
-            g.setFont (interfaceFont (nameHeight * s));
-            const auto loudnessMargin = juce::roundToInt (48.0f * s);
-            g.drawText (juce::String (loudness, 2) + " LUFS", areaX, 0, std::max (0, areaW - loudnessMargin), h,
-                        juce::Justification::centredRight, false);
-        }
+            texts.level = juce::String (loudness, 2) + " LUFS";
         else if (gainText.isNotEmpty() && ! showsLoad)
-        {
-            g.setFont (interfaceFont (nameHeight * s));
-            const auto gainMargin = juce::roundToInt (48.0f * s);
-            g.drawText (gainText, areaX, 0, std::max (0, areaW - gainMargin), h, juce::Justification::centredRight, false);
-        }
+            texts.level = gainText;
         else if (notMatched && ! showsLoad)
-        {
-            g.setFont (interfaceFont (nameHeight * s));
-            const auto wordMargin = juce::roundToInt (48.0f * s);
-            g.drawText ("not matched", areaX, 0, std::max (0, areaW - wordMargin), h, juce::Justification::centredRight, false);
-        }
+            texts.level = "not matched";
+
+        if (texts.level.isNotEmpty())
+            texts.levelArea = {areaX, 0, std::max (0, areaW - levelMargin), h};
     }
+
+    return texts;
+}
+
+juce::RectangleList<int> LaneComponent::textBoxes() const
+{
+    const auto s = windowScale();
+    const auto texts = layoutTexts();
+    juce::RectangleList<int> boxes;
+
+    // Where the glyphs land, as drawText lays them out, with a little room around them.
+    const auto addInk = [&boxes, s, this] (const juce::String& text, juce::Rectangle<int> area, float height,
+                                           juce::Justification justification, bool ellipsis)
+    {
+        if (text.isEmpty() || area.isEmpty())
+            return;
+
+        juce::GlyphArrangement glyphs;
+        glyphs.addCurtailedLineOfText (interfaceFont (height), text, 0.0f, 0.0f, (float) area.getWidth(), ellipsis);
+        glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), 0.0f, 0.0f, (float) area.getWidth(), (float) area.getHeight(),
+                              justification);
+        const auto ink = glyphs.getBoundingBox (0, -1, true).translated ((float) area.getX(), (float) area.getY());
+
+        if (! ink.isEmpty())
+            boxes.addWithoutMerging (ink.getSmallestIntegerContainer()
+                                         .expanded (std::max (2, juce::roundToInt (textClearance * s)))
+                                         .getIntersection (getLocalBounds()));
+    };
+
+    addInk (texts.name, texts.nameArea, nameHeight * s, juce::Justification::centredLeft, true);
+    addInk ("x", texts.removeMarkArea, removeMarkHeight * s, juce::Justification::centredRight, false);
+    addInk (texts.level, texts.levelArea, nameHeight * s, juce::Justification::centredRight, false);
+
+    // The offset's controls are mostly text too.
+    if (offsetNudge.isVisible())
+        boxes.addWithoutMerging (offsetNudge.getBounds());
+
+    return boxes;
 }
 
 juce::String LaneComponent::nameLine() const

@@ -122,7 +122,25 @@ public:
         about it ("Too quiet to measure: take.wav"). */
     juce::String nameLine() const;
 
+    /** Where the row's texts (the name, the remove mark, the loudness, the offset) are
+        drawn, each box around the glyphs with a little room to spare, in lane coordinates.
+        The waveform and the playhead keep out of them, so that the texts stay readable. */
+    juce::RectangleList<int> textBoxes() const;
+
 private:
+    /** The texts the track area shows and the rectangles they are laid out in; an empty
+        text is not drawn. */
+    struct Texts
+    {
+        juce::String name;
+        juce::Rectangle<int> nameArea;
+        juce::Rectangle<int> removeMarkArea;
+        juce::String level;
+        juce::Rectangle<int> levelArea;
+    };
+
+    Texts layoutTexts() const;
+    void paintWaveform (juce::Graphics& g, juce::Rectangle<int> area) const;
     void paintLoad (juce::Graphics& g, juce::Rectangle<int> area, float scale);
     void paintLoudnessCurve (juce::Graphics& g, juce::Rectangle<int> area, float scale);
 

@@ -10,15 +10,7 @@
 
 namespace
 {
-constexpr int defaultWindowWidth = 739;
 constexpr int minimumExportHeight = 420;
-
-/** A window width for a zoom factor, rounded as the window rounds it when it opens, so that
-    a size chosen here is the size the next window opens with. */
-int windowWidthFor (float factor)
-{
-    return (int) std::nearbyint ((double) defaultWindowWidth * (double) factor);
-}
 
 void runIfBound (const std::function<void()>& action)
 {
@@ -29,7 +21,7 @@ void runIfBound (const std::function<void()>& action)
 }
 } // namespace
 
-juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const MainMenuActions& actions)
+juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const MainMenuActions& actions, float largestFittingZoom)
 {
     juce::PopupMenu menu;
 
@@ -55,15 +47,42 @@ juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const Mai
                   { runIfBound (actions.toggleHideWaveforms); });
 
     juce::PopupMenu sizes;
-
-    for (const auto factor : mainMenuWindowSizes)
+    const auto percent = [] (float factor)
+    { return juce::String (juce::roundToInt (factor * 100.0f)) + "%"; };
+    const auto addSize = [&sizes, &actions] (const juce::String& text, float factor, bool enabled, bool ticked)
     {
-        const auto ticked = std::abs (processor.getZoom() - factor) < 0.001f;
-        sizes.addItem (juce::String (juce::roundToInt (factor * 100.0f)) + "%", true, ticked, [actions, factor]
+        sizes.addItem (text, enabled, ticked, [actions, factor]
                        {
                            if (actions.setWindowSize)
                                runIfBound ([&actions, factor]
                                            { actions.setWindowSize (factor); }); });
+    };
+
+    // The window shows the chosen zoom only as far as the screen allows: the sizes that would
+    // run off it are greyed, and the largest that fits is offered in their place.
+    const auto shownZoom = std::min (processor.getZoom(), largestFittingZoom);
+    const auto fits = [largestFittingZoom] (float factor)
+    { return factor <= largestFittingZoom + 0.001f; };
+    const auto isShown = [shownZoom] (float factor)
+    { return std::abs (shownZoom - factor) < 0.001f; };
+    auto offeredLargest = false;
+
+    for (const auto factor : mainMenuWindowSizes)
+    {
+        if (fits (factor))
+        {
+            addSize (percent (factor), factor, true, isShown (factor));
+            continue;
+        }
+
+        if (! offeredLargest && largestFittingZoom > 0.0f)
+        {
+            addSize (percent (largestFittingZoom) + " (largest for this screen)", largestFittingZoom, true,
+                     isShown (largestFittingZoom));
+            offeredLargest = true;
+        }
+
+        sizes.addItem (juce::PopupMenu::Item (percent (factor) + " (too large for this screen)").setEnabled (false));
     }
 
     menu.addSubMenu ("Window Size", sizes, true);
@@ -146,7 +165,7 @@ juce::PopupMenu buildMainMenuFor (QuenlarAudioProcessorEditor& editor)
     };
 
     // A menu draws with the global look unless given one; its submenu follows it.
-    auto menu = buildMainMenu (editor.processor, actions);
+    auto menu = buildMainMenu (editor.processor, actions, editor.largestFittingZoom());
     menu.setLookAndFeel (&editor.look);
     return menu;
 }
@@ -276,14 +295,15 @@ void QuenlarAudioProcessorEditor::resetEverything()
 
     exportPanel.nameField.setText ({}, juce::dontSendNotification);
 
-    setSize (getWidth(), preferredHeight());
+    sizeToRows();
     applyColours();
     repaint();
 }
 
 void QuenlarAudioProcessorEditor::setWindowZoom (float factor)
 {
+    // The chosen zoom is kept as chosen; the window shows as much of it as its screen allows.
     processor.setZoom (factor);
-    setSize (windowWidthFor (factor), preferredHeight());
+    sizeToRows();
     processor.savePreferences();
 }

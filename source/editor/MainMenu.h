@@ -40,8 +40,11 @@ struct MainMenuActions
     std::function<void (float)> setWindowSize;
 };
 
-/** The main menu for the processor's state at this moment: items, ticks and enablement. */
-juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const MainMenuActions& actions);
+/** The main menu for the processor's state at this moment: items, ticks and enablement. The
+    window sizes larger than the largest zoom that fits the window's screen are greyed out,
+    with that zoom offered in their place. */
+juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const MainMenuActions& actions,
+                               float largestFittingZoom = mainMenuWindowSizes.back());
 
 /** The main menu as the window opens it, its actions bound to that window. */
 juce::PopupMenu buildMainMenuFor (QuenlarAudioProcessorEditor& editor);

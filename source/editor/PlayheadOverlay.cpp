@@ -107,17 +107,29 @@ void PlayheadOverlay::paint (juce::Graphics& g)
     const auto bottom = getBottomY ? getBottomY() : getHeight();
     const auto accent = (*currentPalette)[Palette::accent];
 
-    if (const auto loop = getLoopRange ? getLoopRange() : juce::Range<int>(); ! loop.isEmpty())
+    const auto loop = getLoopRange ? getLoopRange() : juce::Range<int>();
+    const juce::Rectangle<int> region (loop.getStart(), top, loop.getLength(), std::max (0, bottom - top));
+
+    // The loop's light shade tints the texts without hiding them; its edges and the line,
+    // solid lines as thick as a stroke of a letter, leave the texts out.
+    if (! loop.isEmpty())
     {
-        const juce::Rectangle<int> region (loop.getStart(), top, loop.getLength(), std::max (0, bottom - top));
         g.setColour (accent.withAlpha (loopShadeAlpha));
         g.fillRect (region);
-        g.setColour (accent);
+    }
+
+    if (getTextAreas)
+        for (const auto& area : getTextAreas())
+            g.excludeClipRegion (area);
+
+    g.setColour (accent);
+
+    if (! loop.isEmpty())
+    {
         g.fillRect (region.withWidth (1));
         g.fillRect (region.withLeft (region.getRight() - 1));
     }
 
-    g.setColour (accent);
     g.fillRect (x - 1, top, 3, std::max (0, bottom - top));
 }
 

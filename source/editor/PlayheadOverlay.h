@@ -38,6 +38,10 @@ public:
     /** The loop's left and right edges in the overlay's coordinates; empty for none. */
     std::function<juce::Range<int>()> getLoopRange;
 
+    /** Where texts lie under the overlay (row names, loudness figures); the line and the
+        loop's shading leave them out, so that they stay readable. */
+    std::function<juce::RectangleList<int>()> getTextAreas;
+
     /** A press near the line that was released without moving. */
     std::function<void (const juce::MouseEvent&)> onClickThrough;
 

@@ -1,5 +1,6 @@
 #include "editor/QuenlarAudioProcessorEditor.h"
 
+#include "editor/ScreenFit.h"
 #include "look/InterfaceFont.h"
 #include "look/Palette.h"
 #include "basics/NoThrow.h"
@@ -9,7 +10,6 @@
 namespace
 {
 constexpr float canvasWidth = 1478.0f;
-constexpr int defaultWidth = 739;
 
 const char* const infoKey = "info";
 
@@ -77,10 +77,12 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     { processor.returnToStart(); };
 
     addAndMakeVisible (previousButton);
+    previousButton.arrow = SimpleButton::Arrow::left;
     previousButton.onClick = [this]
     { processor.getBlindState().selectAdjacentTrack (-1); };
 
     addAndMakeVisible (nextButton);
+    nextButton.arrow = SimpleButton::Arrow::right;
     nextButton.onClick = [this]
     { processor.getBlindState().selectAdjacentTrack (+1); };
 
@@ -194,7 +196,10 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     levelField.onReturnKey = [this]
     { commitLevel(); };
     levelField.onFocusLost = [this]
-    { commitLevel(); };
+    {
+        if (focusMovedWithinWindow (levelField))
+            commitLevel();
+    };
     levelField.onEscapeKey = [this]
     { hideTextField (levelField); };
 
@@ -202,7 +207,10 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     trackCountField.onReturnKey = [this]
     { commitTrackCount(); };
     trackCountField.onFocusLost = [this]
-    { commitTrackCount(); };
+    {
+        if (focusMovedWithinWindow (trackCountField))
+            commitTrackCount();
+    };
     trackCountField.onEscapeKey = [this]
     { hideTextField (trackCountField); };
 
@@ -211,7 +219,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     nextButton.getProperties().set (infoKey, "Next Track");
     playButton.getProperties().set (infoKey, "Play: You can change the playback behavior in the Main Menu.");
     stopButton.getProperties().set (infoKey, "Stop: Stops playback. Double-click to go back to the start.");
-    addTrackButton.getProperties().set (infoKey, "Add Track: Add a track or shift-click to remove an empty track. Enter the total track number into the \"+\" field.");
+    addTrackButton.getProperties().set (infoKey, "Add Track: Add a track or shift-click to remove an empty track. Click the \"+\" beside it to type the total number of tracks.");
     matchButton.getProperties().set (infoKey, "Match LUFS: Matches all tracks to the same perceived loudness (LUFS), then sets the level so the loudest peak is no louder than -0.1 dBTP.");
     blindButton.getProperties().set (infoKey, "Blind/Shuffle: Hides the track names and shuffles their order so you blind test.");
     shuffleButton.getProperties().set (infoKey, "Shuffle: Randomizes the order of the hidden tracks.");
@@ -220,7 +228,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     seenSessionRestores = processor.getSessionRestoreCount();
     rebuildLanes (rowsToShow (processor));
 
-    setSize (roundHalfEven (defaultWidth * (double) processor.getWindowZoom()), preferredHeight());
+    setSize (preferredWidth(), preferredHeight());
 
     // A test the last window left, running or finished, carries on here where it stood.
     if (blindTestPanel.showHeldTest())
@@ -248,10 +256,47 @@ int QuenlarAudioProcessorEditor::scaled (float canvasUnits) const
     return (int) (canvasUnits * ((float) getWidth() / canvasWidth));
 }
 
+juce::Point<float> QuenlarAudioProcessorEditor::sizeAtZoomOne() const
+{
+    const auto rows = (int) lanes.size();
+    const auto canvasHeight = 80 * rows + 243 < 401 ? 456 : 80 * rows + 298;
+    return {(float) defaultWindowWidth, std::max (240.0f, (float) canvasHeight * 0.5f)};
+}
+
+juce::Rectangle<int> QuenlarAudioProcessorEditor::screenUserArea() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Displays::Display* display = nullptr;
+
+    // Before the window is shown it has no screen yet; it opens on the main one.
+    if (getPeer() != nullptr)
+        display = displays.getDisplayForRect (getScreenBounds());
+
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+
+    return display != nullptr ? display->userArea : juce::Rectangle<int>();
+}
+
+float QuenlarAudioProcessorEditor::windowZoom() const
+{
+    return zoomThatFits (processor.getWindowZoom(), sizeAtZoomOne(), screenUserArea());
+}
+
+float QuenlarAudioProcessorEditor::largestFittingZoom() const
+{
+    return zoomThatFits (mainMenuWindowSizes.back(), sizeAtZoomOne(), screenUserArea());
+}
+
+int QuenlarAudioProcessorEditor::preferredWidth() const
+{
+    return roundHalfEven (defaultWindowWidth * (double) windowZoom());
+}
+
 int QuenlarAudioProcessorEditor::preferredHeight() const
 {
     const auto rows = (int) lanes.size();
-    const auto zoom = processor.getWindowZoom();
+    const auto zoom = windowZoom();
     const auto canvasHeight = 80 * rows + 243 < 401 ? 456 : 80 * rows + 298;
     const auto smallest = roundHalfEven (240.0 * (double) zoom);
     return std::max (smallest, (int) ((float) canvasHeight * 0.5f * zoom));
@@ -260,9 +305,40 @@ int QuenlarAudioProcessorEditor::preferredHeight() const
 void QuenlarAudioProcessorEditor::growToFitLanes()
 {
     const auto wanted = preferredHeight();
+    const auto width = preferredWidth();
 
-    if (getHeight() < wanted)
-        setSize (getWidth(), wanted);
+    // More rows can make the chosen zoom too large for the screen, which narrows the window.
+    if (getHeight() < wanted || getWidth() != width)
+        resizeOnScreen (width, std::max (getHeight(), wanted));
+}
+
+void QuenlarAudioProcessorEditor::sizeToRows()
+{
+    resizeOnScreen (preferredWidth(), preferredHeight());
+}
+
+void QuenlarAudioProcessorEditor::resizeOnScreen (int width, int height)
+{
+    setSize (width, height);
+
+    // A host places and frames its own plug-in windows; only a window of ours is moved.
+    const auto wrapper = processor.wrapperType;
+
+    if (wrapper != juce::AudioProcessor::wrapperType_Standalone && wrapper != juce::AudioProcessor::wrapperType_Undefined)
+        return;
+
+    auto* window = getTopLevelComponent();
+    auto* peer = window->getPeer();
+
+    if (peer == nullptr)
+        return;
+
+    const auto frame = peer->getFrameSizeIfPresent();
+    const auto outer = frame ? frame->addedTo (window->getScreenBounds()) : window->getScreenBounds();
+    const auto kept = keptOnScreen (outer, screenUserArea());
+
+    if (kept != outer)
+        window->setTopLeftPosition (window->getPosition() + (kept.getPosition() - outer.getPosition()));
 }
 
 //==============================================================================
@@ -272,6 +348,9 @@ void QuenlarAudioProcessorEditor::resized()
     const auto height = getHeight();
     const auto T = [this] (float units)
     { return scaled (units); };
+
+    // Menus follow the window's zoom like everything else in it.
+    look.menuScale = (float) width / (float) defaultWindowWidth;
 
     titleButton.setBounds (width - T (42) - T (520), T (42), T (520), T (50));
     titleButton.fontHeight = ((float) width / canvasWidth) * 41.5f;
@@ -457,6 +536,16 @@ void QuenlarAudioProcessorEditor::openTextField (juce::TextEditor& field, juce::
     field.toFront (true);
     field.selectAll();
     field.grabKeyboardFocus();
+}
+
+bool QuenlarAudioProcessorEditor::focusMovedWithinWindow (const juce::TextEditor& field) const
+{
+    // The field hears of a focus loss later, through the message loop. A window that loses
+    // the focus as a whole (the click that opened the field may also activate the window,
+    // which hands the focus away and back) gives it back to the field, or still has none:
+    // only a focus that went to another part of the window closes the field.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return focused != nullptr && focused != &field;
 }
 
 void QuenlarAudioProcessorEditor::hideTextField (juce::TextEditor& field)

@@ -7,6 +7,7 @@
 #include "panels/MatchWarning.h"
 #include "editor/InfoOverlay.h"
 #include "editor/LaneComponent.h"
+#include "editor/MainMenu.h"
 #include "editor/PlayheadOverlay.h"
 #include "editor/RefreshPace.h"
 #include "look/QnlLook.h"
@@ -67,7 +68,28 @@ public:
     void addLane (int row);
     void rebuildLanes (int count);
     int preferredHeight() const;
+    int preferredWidth() const;
     void growToFitLanes();
+
+    /** Sets the window to the size its rows want at its zoom, and keeps it on its screen. */
+    void sizeToRows();
+
+    /** Sets the window's size and, where the window is ours to place (not a host's), moves it
+        back onto its screen when the new size runs off it. */
+    void resizeOnScreen (int width, int height);
+
+    /** The window's size at zoom 1 for its rows. */
+    juce::Point<float> sizeAtZoomOne() const;
+
+    /** The user area (without task bars) of the screen the window is on. */
+    juce::Rectangle<int> screenUserArea() const;
+
+    /** The zoom the window shows: the chosen one, or less where the window at that zoom would
+        not fit its screen. */
+    float windowZoom() const;
+
+    /** The largest of the offered zooms, or the largest zoom below it that fits the screen. */
+    float largestFittingZoom() const;
     void setTrackCount (int count);
     int slotForRow (int row) const;
 
@@ -113,6 +135,9 @@ public:
     juce::String outputLevelHelp() const;
     void commitTrackCount();
     void hideTextField (juce::TextEditor& field);
+    /** Whether a field's lost focus went to another part of this window, rather than away
+        from the window as a whole. */
+    bool focusMovedWithinWindow (const juce::TextEditor& field) const;
 
     // The playhead's and the timeline strip's bindings (EditorPlayhead.cpp)
     void bindPlayhead();
@@ -272,6 +297,9 @@ public:
     juce::String refusalLine;
     int refusalHoldTicks = 0;
     static constexpr int refusalHoldAfterAttempt = 75;
+
+    /** The window's width at zoom 1. */
+    static constexpr int defaultWindowWidth = 739;
     int heightBeforeExport = 0;
     juce::String pendingInfoText;
     int infoHoverTicks = 0;

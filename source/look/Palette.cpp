@@ -1,15 +1,19 @@
 #include "look/Palette.h"
 
-// Entries 2, 3, 6, 7 and 8 are not read by the window.
+// Entries 6, 7 and 8 are not read by the window. The help text is a darker shade of the
+// accent in light mode: the accent itself is bright enough for marks but too faint for
+// thin text on the light background. The dark accent is light enough to stand out as a mark
+// (the selection box, the playhead) on the dark background. The transport's arrows stand out
+// from their buttons' fill.
 const Palette lightPalette { {
-    0xffdcd9d5, 0xff2b2b2b, 0x00000000, 0x00000000, 0xff2b2b2b, 0xff2b2b2b, 0x00000000,
+    0xffdcd9d5, 0xff2b2b2b, 0xff90491e, 0xffdcd9d5, 0xff2b2b2b, 0xff2b2b2b, 0x00000000,
     0x00000000, 0x00000000, 0x00000000, 0xff2b2b2b, 0xff2b2b2b, 0xff2b2b2b, 0x00000000,
     0xffb95d26, 0xff2b2b2b, 0xff2b2b2b, 0xffb95d26, 0xffb95d26, 0xff2b2b2b } };
 
 const Palette darkPalette { {
-    0xff1a1a1a, 0xff8f8a82, 0x00000000, 0x00000000, 0xff8c8982, 0x00000000, 0x00000000,
+    0xff1a1a1a, 0xff8f8a82, 0xff8f8a82, 0xffa6a198, 0xff8c8982, 0x00000000, 0x00000000,
     0x00000000, 0x00000000, 0x00000000, 0xff464441, 0xff8c8982, 0xff8f8a82, 0xff464441,
-    0xff6e4b35, 0xff464441, 0xff464441, 0xff6e4b35, 0xff6e4b35, 0xff6e4b35 } };
+    0xff8f6245, 0xff464441, 0xff464441, 0xff8f6245, 0xff8f6245, 0xff8f6245 } };
 
 const Palette* currentPalette = &lightPalette;
 

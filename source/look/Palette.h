@@ -11,6 +11,8 @@ struct Palette
     {
         background = 0,
         text = 1,
+        infoText = 2,
+        transportMark = 3,
         transportFill = 4,
         buttonOutline = 5,
         fieldBackground = 9,

@@ -45,13 +45,17 @@ void QnlLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& 
                                  const juce::String& text, const juce::String&,
                                  const juce::Drawable*, const juce::Colour*)
 {
+    // Every length is a length at the default window size, grown with the window's zoom.
+    const auto z = [this] (int length)
+    { return juce::roundToInt ((float) length * menuScale); };
+
     if (isSeparator)
     {
         g.setColour ((*currentPalette)[Palette::outline].withAlpha ((juce::uint8) 51));
-        g.fillRect (juce::Rectangle<float> ((float) (area.getX() + 10),
+        g.fillRect (juce::Rectangle<float> ((float) (area.getX() + z (10)),
                                             (float) (area.getY() + area.getHeight() / 2) - 0.5f,
-                                            (float) (area.getWidth() - 20),
-                                            1.0f));
+                                            (float) (area.getWidth() - 2 * z (10)),
+                                            std::max (1.0f, menuScale)));
         return;
     }
 
@@ -75,25 +79,67 @@ void QnlLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& 
     g.setColour (foreground);
     g.setFont (getPopupMenuFont());
 
-    const auto textWidth = std::max (0, std::max (0, area.getWidth() - 20) - 15);
-    g.drawText (text, area.getX() + 20, area.getY(), textWidth, area.getHeight(),
+    const auto textWidth = std::max (0, std::max (0, area.getWidth() - z (20)) - z (15));
+    g.drawText (text, area.getX() + z (20), area.getY(), textWidth, area.getHeight(),
                 juce::Justification::centredLeft, true);
 
     if (isTicked)
-        g.fillRect (area.getX() + 8, area.getY() + area.getHeight() / 2 - 3, 6, 6);
+        g.fillRect (area.getX() + z (8), area.getY() + area.getHeight() / 2 - z (3), z (6), z (6));
 
     if (hasSubMenu)
     {
         juce::Path arrow;
-        arrow.addTriangle (0.0f, 0.0f, 0.0f, 10.0f, 6.0f, 5.0f);
-        g.fillPath (arrow, juce::AffineTransform::translation ((float) (area.getX() + area.getWidth() - 15),
-                                                               (float) (area.getY() + area.getHeight() / 2 - 5)));
+        arrow.addTriangle (0.0f, 0.0f, 0.0f, 10.0f * menuScale, 6.0f * menuScale, 5.0f * menuScale);
+        g.fillPath (arrow, juce::AffineTransform::translation ((float) (area.getX() + area.getWidth() - z (15)),
+                                                               (float) (area.getY() + area.getHeight() / 2 - z (5))));
     }
 }
 
 juce::Font QnlLook::getPopupMenuFont()
 {
-    return interfaceFont (20.0f);
+    return interfaceFont (20.0f * menuScale);
+}
+
+void QnlLook::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                         int& idealWidth, int& idealHeight)
+{
+    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+
+    // Text items follow the font; a separator's fixed room grows with the zoom as well.
+    if (isSeparator && standardMenuItemHeight <= 0)
+    {
+        idealWidth = juce::roundToInt ((float) idealWidth * menuScale);
+        idealHeight = juce::roundToInt ((float) idealHeight * menuScale);
+    }
+}
+
+bool QnlLook::shouldPopupMenuScaleWithTargetComponent (const juce::PopupMenu::Options&)
+{
+    // menuScale already gives every menu the window's zoom; a menu opened from a scaled panel
+    // would otherwise be scaled twice.
+    return false;
+}
+
+void QnlLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    // As the framework draws it, but in the window's typeface: the framework's own font
+    // lookup asks the process-wide look and feel, not the one installed on the window.
+    const auto fontSize = std::min (15.0f, (float) button.getHeight() * 0.75f);
+    const auto tickWidth = fontSize * 1.1f;
+
+    drawTickBox (g, button, 4.0f, ((float) button.getHeight() - tickWidth) * 0.5f, tickWidth, tickWidth,
+                 button.getToggleState(), button.isEnabled(), shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+
+    g.setColour (button.findColour (juce::ToggleButton::textColourId));
+    g.setFont (interfaceFont (fontSize));
+
+    if (! button.isEnabled())
+        g.setOpacity (0.5f);
+
+    g.drawFittedText (button.getButtonText(),
+                      button.getLocalBounds().withTrimmedLeft (juce::roundToInt (tickWidth) + 10).withTrimmedRight (2),
+                      juce::Justification::centredLeft, 10);
 }
 
 juce::Font QnlLook::getLabelFont (juce::Label&)

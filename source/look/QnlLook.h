@@ -21,9 +21,18 @@ public:
                             const juce::String& text, const juce::String& shortcutKeyText,
                             const juce::Drawable* icon, const juce::Colour* textColour) override;
     juce::Font getPopupMenuFont() override;
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
+    bool shouldPopupMenuScaleWithTargetComponent (const juce::PopupMenu::Options& options) override;
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+                           bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     juce::Font getLabelFont (juce::Label& label) override;
     void drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphics& g,
                                    const juce::Path& path, juce::Image& cachedImage) override;
 
     juce::Typeface::Ptr typeface;
+
+    /** How much larger than at the default window size popup menus are drawn: the window's
+        zoom, which the window sets whenever its size changes. */
+    float menuScale = 1.0f;
 };

@@ -27,6 +27,25 @@ void SimpleButton::mouseDoubleClick (const juce::MouseEvent&)
         onDoubleClick();
 }
 
+void SimpleButton::paintArrow (juce::Graphics& g, juce::Rectangle<float> bounds) const
+{
+    // Most of the box's smaller side, so that it reads even at the smallest zoom, with a
+    // margin of fill around it.
+    const auto size = std::min (bounds.getWidth(), bounds.getHeight()) * 0.6f;
+    const auto mark = juce::Rectangle<float> (size, size).withCentre (bounds.getCentre());
+    const auto bar = std::max (1.0f, size * 0.18f);
+    const auto pointsRight = arrow == Arrow::right;
+
+    juce::Path path;
+    const auto base = pointsRight ? mark.getX() : mark.getRight();
+    const auto tip = pointsRight ? mark.getRight() - bar : mark.getX() + bar;
+    path.addTriangle (base, mark.getY(), base, mark.getBottom(), tip, mark.getCentreY());
+    path.addRectangle (pointsRight ? mark.getRight() - bar : mark.getX(), mark.getY(), bar, mark.getHeight());
+
+    g.setColour (arrowColour);
+    g.fillPath (path);
+}
+
 void SimpleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto bounds = getLocalBounds().toFloat();
@@ -84,6 +103,9 @@ void SimpleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.setColour (fill);
         g.fillPath (path);
     }
+
+    if (arrow != Arrow::none)
+        paintArrow (g, bounds);
 
     if (label.isEmpty())
         return;

@@ -24,10 +24,23 @@ public:
     juce::Colour flashColour { 0x00000000 };
     std::function<void()> onDoubleClick;
 
+    /** A track-skip mark drawn over the fill: a triangle against a bar, pointing one way. */
+    enum class Arrow
+    {
+        none,
+        left,
+        right
+    };
+
+    Arrow arrow = Arrow::none;
+    juce::Colour arrowColour { 0xffffffff };
+
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
 private:
+    void paintArrow (juce::Graphics& g, juce::Rectangle<float> bounds) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleButton)
 };

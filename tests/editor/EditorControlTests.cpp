@@ -132,6 +132,33 @@ TEST (TrackCountField, OpensOnThePlusWithTheRowCount)
     window.snapshot ("editor-track-count-open");
 }
 
+TEST (TrackCountField, OneClickOpensItEvenWhenTheClickAlsoActivatesTheWindow)
+{
+    EditorWindow window;
+    auto& editor = window.editor();
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // A click on an inactive window also activates it, and the window system hands the
+    // focus away from the window and back while the field is already open. The field must
+    // still be open, focused and taking digits afterwards.
+    window.click (editor.addTrackTextArea.getCentre());
+    ASSERT_TRUE (editor.trackCountField.isVisible());
+    peer->handleFocusLoss();
+    pumpMessages (20);
+    EXPECT_TRUE (editor.trackCountField.isVisible()) << "the window lost the focus as a whole";
+
+    peer->handleFocusGain();
+    pumpMessages (20);
+    EXPECT_TRUE (editor.trackCountField.isVisible());
+    EXPECT_TRUE (editor.trackCountField.hasKeyboardFocus (false));
+
+    editor.trackCountField.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
+    type (editor.trackCountField, "4");
+    pressReturn (editor.trackCountField);
+    EXPECT_EQ (editor.lanes.size(), 4u);
+}
+
 TEST (TrackCountField, EntriesAreClampedToTwoToTen)
 {
     const std::pair<const char*, size_t> cases[] = {{"1", 2}, {"12", 10}, {"99", 10}, {"5", 5}};
@@ -498,7 +525,7 @@ TEST (Editor, HelpTextsAreStoredOnTheControls)
         {&editor.nextButton, "Next Track"},
         {&editor.playButton, "Play: You can change the playback behavior in the Main Menu."},
         {&editor.stopButton, "Stop: Stops playback. Double-click to go back to the start."},
-        {&editor.addTrackButton, "Add Track: Add a track or shift-click to remove an empty track. Enter the total track number into the \"+\" field."},
+        {&editor.addTrackButton, "Add Track: Add a track or shift-click to remove an empty track. Click the \"+\" beside it to type the total number of tracks."},
         {&editor.matchButton, "Match LUFS: Matches all tracks to the same perceived loudness (LUFS), then sets the level so the loudest peak is no louder than -0.1 dBTP."},
         {&editor.blindButton, "Blind/Shuffle: Hides the track names and shuffles their order so you blind test."},
         {&editor.shuffleButton, "Shuffle: Randomizes the order of the hidden tracks."},

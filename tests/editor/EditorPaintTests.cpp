@@ -61,8 +61,8 @@ TEST (EditorPainting, DarkOffTogglesAreFilledWithoutOutline)
         EXPECT_EQ (pixelAt (image, bounds.getCentre()), darkPalette[Palette::toggleOff]);
     }
 
-    // The transport uses the toggle grey under the dark palette.
-    EXPECT_EQ (pixelAt (image, editor.previousButton.getBounds().getCentre()), darkPalette[Palette::toggleOff]);
+    // The transport uses the toggle grey under the dark palette, round the arrow in its middle.
+    EXPECT_EQ (pixelAt (image, editor.previousButton.getBounds().getTopLeft().translated (1, 1)), darkPalette[Palette::toggleOff]);
     EXPECT_EQ (pixelAt (image, centreOfBox (window, 1)), darkPalette[Palette::toggleOff]);
 }
 

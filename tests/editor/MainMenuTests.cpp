@@ -208,3 +208,52 @@ TEST (MainMenu, ItemActionsCallTheirBoundActions)
         if (it.getItem().action != nullptr)
             it.getItem().action();
 }
+
+TEST (MainMenu, SizesTooLargeForTheScreenAreGreyedAndTheLargestThatFitsIsOffered)
+{
+    struct Case
+    {
+        float largestFitting, zoom;
+        std::vector<std::tuple<const char*, bool, bool>> sizes; // text, enabled, ticked
+    };
+
+    const Case cases[] = {
+        {2.0f, 2.0f, {{"75%", true, false}, {"100%", true, false}, {"125%", true, false}, {"150%", true, false}, {"200%", true, true}}},
+        // A chosen zoom the screen cannot show is shown as the largest that fits.
+        {1.73f, 2.0f, {{"75%", true, false}, {"100%", true, false}, {"125%", true, false}, {"150%", true, false}, {"173% (largest for this screen)", true, true}, {"200% (too large for this screen)", false, false}}},
+        {1.73f, 1.0f, {{"75%", true, false}, {"100%", true, true}, {"125%", true, false}, {"150%", true, false}, {"173% (largest for this screen)", true, false}, {"200% (too large for this screen)", false, false}}},
+        {1.1f, 1.5f, {{"75%", true, false}, {"100%", true, false}, {"110% (largest for this screen)", true, true}, {"125% (too large for this screen)", false, false}, {"150% (too large for this screen)", false, false}, {"200% (too large for this screen)", false, false}}},
+    };
+
+    auto processor = makePreparedProcessor();
+
+    for (const auto& c : cases)
+    {
+        processor->zoom = c.zoom;
+        std::vector<float> chosen;
+        MainMenuActions actions;
+        actions.setWindowSize = [&chosen] (float factor)
+        { chosen.push_back (factor); };
+
+        const auto menu = buildMainMenu (*processor, actions, c.largestFitting);
+        const auto entries = entriesOf (*windowSizeMenu (menu));
+        ASSERT_EQ (entries.size(), c.sizes.size()) << c.largestFitting;
+
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const auto& [text, enabled, ticked] = c.sizes[i];
+            EXPECT_EQ (entries[i].text, juce::String (text)) << c.largestFitting;
+            EXPECT_EQ (entries[i].enabled, enabled) << text;
+            EXPECT_EQ (entries[i].ticked, ticked) << text << " at zoom " << c.zoom;
+            EXPECT_EQ (entries[i].hasAction, enabled) << text;
+        }
+
+        // The offered largest size sets that zoom.
+        for (juce::PopupMenu::MenuItemIterator it (*windowSizeMenu (menu), false); it.next();)
+            if (it.getItem().text.contains ("largest"))
+                it.getItem().action();
+
+        const auto expected = c.largestFitting < 2.0f ? std::vector<float> ({c.largestFitting}) : std::vector<float>();
+        EXPECT_EQ (chosen, expected);
+    }
+}

@@ -222,7 +222,7 @@ TEST (InfoOverlay, DrawsNothingWithoutText)
     EXPECT_TRUE (isTransparent (renderComponent (info)));
 }
 
-TEST (InfoOverlay, TextRisesFromTheBottomLeftInTheLightAccent)
+TEST (InfoOverlay, TextRisesFromTheBottomLeftInTheInfoTextColour)
 {
     const PaletteGuard guard;
     InfoOverlay info;
@@ -238,11 +238,11 @@ TEST (InfoOverlay, TextRisesFromTheBottomLeftInTheLightAccent)
     EXPECT_GE (rows.getEnd(), 108 - 8);
 
     const auto colour = strongestColour (image);
-    EXPECT_EQ (colour.withAlpha ((juce::uint8) 255), lightPalette[Palette::accent]);
+    EXPECT_EQ (colour.withAlpha ((juce::uint8) 255), lightPalette[Palette::infoText]);
 
     selectPalette (false);
     const auto dark = renderComponent (info);
-    EXPECT_EQ (strongestColour (dark).withAlpha ((juce::uint8) 255), darkPalette[Palette::text]);
+    EXPECT_EQ (strongestColour (dark).withAlpha ((juce::uint8) 255), darkPalette[Palette::infoText]);
 }
 
 TEST (InfoOverlay, LongTextWrapsOntoAtMostFourLines)

@@ -1,0 +1,88 @@
+#include "look/Palette.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+/** WCAG 2 relative luminance of an opaque sRGB colour. */
+double relativeLuminance (juce::Colour colour)
+{
+    const auto linear = [] (juce::uint8 channel)
+    {
+        const auto c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
+    };
+
+    return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) + 0.0722 * linear (colour.getBlue());
+}
+
+/** WCAG 2 contrast ratio, from 1:1 to 21:1, whichever colour is lighter. */
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto la = relativeLuminance (a);
+    const auto lb = relativeLuminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+constexpr double textMinimum = 4.5;
+constexpr double markMinimum = 3.0;
+
+struct Pair
+{
+    const char* what;
+    Palette::Entry foreground;
+    Palette::Entry background;
+    double minimum;
+};
+} // namespace
+
+TEST (PaletteContrast, TextAndMarksStandOutFromWhatTheyAreDrawnOn)
+{
+    // What the window draws on what, under both palettes. The transport buttons are filled
+    // with entry 4 under the light palette and entry 13 under the dark one.
+    const std::vector<Pair> light{
+        {"text on the window", Palette::text, Palette::background, textMinimum},
+        {"help text on the window", Palette::infoText, Palette::background, textMinimum},
+        {"title on the window", Palette::titleText, Palette::background, textMinimum},
+        {"status box text on its inverted box", Palette::background, Palette::text, textMinimum},
+        {"selection box, playhead and play button", Palette::accent, Palette::background, markMinimum},
+        {"Match LUFS box when on", Palette::matchOn, Palette::background, markMinimum},
+        {"Blind box when on", Palette::blindOn, Palette::background, markMinimum},
+        {"Shuffle box", Palette::shuffleFill, Palette::background, markMinimum},
+        {"transport buttons", Palette::transportFill, Palette::background, markMinimum},
+        {"previous and next arrows on their buttons", Palette::transportMark, Palette::transportFill, markMinimum},
+    };
+
+    const std::vector<Pair> dark{
+        {"text on the window", Palette::text, Palette::background, textMinimum},
+        {"help text on the window", Palette::infoText, Palette::background, textMinimum},
+        {"title on the window", Palette::titleText, Palette::background, textMinimum},
+        {"status box text on its inverted box", Palette::background, Palette::text, textMinimum},
+        {"selection box, playhead and play button", Palette::accent, Palette::background, markMinimum},
+        {"Match LUFS box when on", Palette::matchOn, Palette::background, markMinimum},
+        {"Blind box when on", Palette::blindOn, Palette::background, markMinimum},
+        {"Shuffle box when on", Palette::shuffleFill, Palette::background, markMinimum},
+        {"previous and next arrows on their buttons", Palette::transportMark, Palette::toggleOff, markMinimum},
+    };
+
+    for (const auto& [palette, pairs, name] : {std::tuple (&lightPalette, &light, "light"), std::tuple (&darkPalette, &dark, "dark")})
+    {
+        for (const auto& pair : *pairs)
+        {
+            const auto ratio = contrastRatio ((*palette)[pair.foreground], (*palette)[pair.background]);
+            EXPECT_GE (ratio, pair.minimum) << name << ": " << pair.what << " is " << ratio << ":1";
+        }
+    }
+}
+
+TEST (PaletteContrast, RatiosFollowTheWcagFormula)
+{
+    // Known ratios: black on white is 21:1, a colour on itself 1:1, and the mid grey that
+    // WCAG examples use (#777777) about 4.48:1 on white.
+    EXPECT_NEAR (contrastRatio (juce::Colours::black, juce::Colours::white), 21.0, 1.0e-9);
+    EXPECT_NEAR (contrastRatio (juce::Colour (0xff2b2b2b), juce::Colour (0xff2b2b2b)), 1.0, 1.0e-9);
+    EXPECT_NEAR (contrastRatio (juce::Colour (0xff777777), juce::Colours::white), 4.48, 0.01);
+    EXPECT_NEAR (contrastRatio (juce::Colours::white, juce::Colour (0xff777777)), 4.48, 0.01);
+}
