@@ -198,7 +198,10 @@ int exportTracks (const ExportOptions& options)
         Console::printResult (options.showKey ? path + "\t" + givenForSlot[(size_t) written.slot] : path);
     }
 
-    return failures > 0 ? ExitStatus::someFilesFailed : ExitStatus::success;
+    if (failures > 0)
+        return ExitStatus::someFilesFailed;
+
+    return outcome.clippedFiles.empty() ? ExitStatus::success : ExitStatus::exportedWithClipping;
 }
 } // namespace
 
