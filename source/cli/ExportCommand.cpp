@@ -243,12 +243,12 @@ int runExportCommand (const juce::StringArray& arguments)
 
     if (parsed.has ("host-rate"))
     {
-        const auto rate = Arguments::parseRate (parsed.valueOf ("host-rate"));
+        const auto rate = Arguments::parseHostRate (parsed.valueOf ("host-rate"));
 
-        if (! rate.has_value())
-            return Console::usageError ("export", "--host-rate needs a sample rate in Hz above zero, not '" + parsed.valueOf ("host-rate") + "'");
+        if (rate.problem.isNotEmpty())
+            return Console::usageError ("export", rate.problem);
 
-        options.hostRate = *rate;
+        options.hostRate = rate.rate;
     }
 
     if (parsed.has ("seed"))

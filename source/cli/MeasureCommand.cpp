@@ -240,12 +240,12 @@ int runMeasureCommand (const juce::StringArray& arguments)
 
     if (parsed.has ("host-rate"))
     {
-        const auto rate = Arguments::parseRate (parsed.valueOf ("host-rate"));
+        const auto rate = Arguments::parseHostRate (parsed.valueOf ("host-rate"));
 
-        if (! rate.has_value())
-            return Console::usageError ("measure", "--host-rate needs a sample rate in Hz above zero, not '" + parsed.valueOf ("host-rate") + "'");
+        if (rate.problem.isNotEmpty())
+            return Console::usageError ("measure", rate.problem);
 
-        hostRate = *rate;
+        hostRate = rate.rate;
     }
 
     if (parsed.operands.isEmpty())
