@@ -1,6 +1,6 @@
 #include "engine/QuenlarAudioProcessor.h"
 
-#include "engine/MusicFolder.h"
+#include "engine/PreferencesLocation.h"
 
 namespace
 {
@@ -53,15 +53,12 @@ std::unique_ptr<juce::XmlElement> readPreferencesElement (const juce::File& file
 
 juce::File QuenlarAudioProcessor::getPreferencesFile() const
 {
-    // Joined as text, so that a music folder the system cannot name still gives the same
-    // three names below the root.
-    const auto separator = juce::File::getSeparatorString();
-    return juce::File (getUserMusicFolderPath() + separator + "Tolvane" + separator + "Quenlar" + separator + "Preferences.xml");
+    return PreferencesLocation::current();
 }
 
 void QuenlarAudioProcessor::loadPreferences()
 {
-    const auto file = getPreferencesFile();
+    const auto file = PreferencesLocation::fileToRead();
 
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return;
