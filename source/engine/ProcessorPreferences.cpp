@@ -11,6 +11,7 @@ const juce::Identifier showWaveformsAttribute ("uiShowWaveforms");
 const juce::Identifier zoomAttribute ("uiZoom");
 const juce::Identifier nullModeAttribute ("uiNullMode");
 const juce::Identifier updateSeenAttribute ("updateSeen");
+const juce::Identifier playFromStartAttribute ("uiPlayFromStart");
 const juce::Identifier updateChecksAttribute ("updateChecks");
 const juce::Identifier updateCheckedAttribute ("updateChecked");
 const juce::Identifier updatePublishedAttribute ("updatePublished");
@@ -75,6 +76,7 @@ void QuenlarAudioProcessor::loadPreferences()
     if (root->hasAttribute (zoomAttribute))
         zoom = (float) root->getDoubleAttribute (zoomAttribute);
 
+    playFromStart = root->getBoolAttribute (playFromStartAttribute, playFromStart);
     updateSeen = root->getStringAttribute (updateSeenAttribute);
     updateChecksOn = root->getBoolAttribute (updateChecksAttribute, updateChecksOn);
     lastUpdateCheck = readCheckTime (*root);
@@ -100,7 +102,10 @@ void QuenlarAudioProcessor::savePreferences()
     root.setAttribute (updateSeenAttribute, updateSeen);
 
     // Written only when they differ from a fresh installation's, so that the file of one
-    // that never checked keeps the form earlier versions wrote and read.
+    // that never changed them keeps the form earlier versions wrote and read.
+    if (! playFromStart)
+        root.setAttribute (playFromStartAttribute, "0");
+
     if (! updateChecksOn)
         root.setAttribute (updateChecksAttribute, "0");
 

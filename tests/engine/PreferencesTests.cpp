@@ -134,6 +134,31 @@ TEST (Preferences, AnOldFileThatCannotBeMovedIsReadWhereItIs)
     EXPECT_EQ (fileBytes (home.folder().getChildFile (".config")), juce::String ("not a folder"));
 }
 
+TEST (Preferences, PlayFromStartIsRemembered)
+{
+    const TemporaryHome home;
+
+    {
+        QuenlarAudioProcessor processor;
+        ASSERT_TRUE (processor.playFromStart);
+        processor.playFromStart = false;
+        processor.savePreferences();
+    }
+
+    EXPECT_TRUE (fileBytes (preferencesIn (home)).contains ("uiPlayFromStart=\"0\""));
+
+    {
+        QuenlarAudioProcessor processor;
+        EXPECT_FALSE (processor.playFromStart);
+        processor.playFromStart = true;
+        processor.savePreferences();
+    }
+
+    // On again, the file has the form it had before the setting was remembered.
+    EXPECT_EQ (fileBytes (preferencesIn (home)), juce::String (initialFile));
+    EXPECT_TRUE (QuenlarAudioProcessor().playFromStart);
+}
+
 TEST (Preferences, WithoutAFileTheInitialValuesHold)
 {
     const TemporaryHome home;
