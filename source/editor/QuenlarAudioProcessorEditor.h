@@ -148,8 +148,8 @@ public:
     void setWindowZoom (float factor);
 
     // Track alignment and offsets (EditorAlignment.cpp)
-    /** The menu's "Align Tracks": aligns every loaded track to the first in the background;
-        not while names are hidden. */
+    /** The menu's "Align Tracks": aligns every loaded track to the top row's in the
+        background; not while names are hidden. */
     void alignTracks();
     /** Moves a row's track by 1 ms (or one sample when fine) earlier or later. */
     void nudgeOffsetOfRow (int row, int direction, bool fine);
