@@ -83,6 +83,10 @@ public:
     /** The slot of the loaded row nearest to a row, looking down first; -1 when none. */
     int nearestLoadedSlot (int row) const;
 
+    /** While nothing is selected: the track to select now, or -1 to wait. Files loaded into
+        several rows at once select the first of those rows, as if they loaded one by one. */
+    int slotToSelectFirst();
+
     // Controls
     void addTrackClicked();
     void matchClicked();
@@ -197,6 +201,9 @@ public:
 
     /** The folder a missing file was last located in; its namesakes are offered for relinking. */
     juce::File relinkFolder;
+
+    /** The slots of files loaded together while nothing was selected, top row first. */
+    std::vector<int> slotsAwaitingSelection;
     int seenSessionRestores = 0;
     QnlLook look;
     QnlTextButton titleButton{"QUENLAR"};
