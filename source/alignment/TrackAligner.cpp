@@ -4,6 +4,7 @@
 #include "alignsearch/TrackAlignment.h"
 #include "engine/QuenlarAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 TrackAligner::TrackAligner (QuenlarAudioProcessor& processorToUse)
@@ -13,16 +14,26 @@ TrackAligner::TrackAligner (QuenlarAudioProcessor& processorToUse)
 
 TrackAligner::~TrackAligner() = default;
 
-bool TrackAligner::start (const std::function<juce::String (int slot)>& letterForSlot)
+bool TrackAligner::start (const std::function<juce::String (int slot)>& letterForSlot, const std::vector<int>& shownOrder)
 {
     if (job != nullptr)
         return false;
+
+    std::vector<int> order;
+
+    for (const auto slot : shownOrder)
+        if (slot >= 0 && slot < numSlots && std::find (order.begin(), order.end(), slot) == order.end())
+            order.push_back (slot);
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (std::find (order.begin(), order.end(), slot) == order.end())
+            order.push_back (slot);
 
     std::vector<int> slots;
     tracks.clear();
     letters.clear();
 
-    for (int slot = 0; slot < numSlots; ++slot)
+    for (const auto slot : order)
     {
         auto summary = processor.getTrackSummary (slot);
 

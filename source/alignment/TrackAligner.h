@@ -9,9 +9,10 @@
 
 class QuenlarAudioProcessor;
 
-/** The window's "Align Tracks": aligns every loaded track to the first loaded one in the
-    background and, when that finishes, sets their offsets, unless the tracks or the host
-    rate changed meanwhile. Keeps a line of status for the window. Message thread only. */
+/** The window's "Align Tracks": aligns every loaded track to the first one the window
+    shows in the background and, when that finishes, sets their offsets, unless the tracks
+    or the host rate changed meanwhile. Keeps a line of status for the window. Message
+    thread only. */
 class TrackAligner
 {
 public:
@@ -19,8 +20,11 @@ public:
     ~TrackAligner();
 
     /** Starts unless an alignment runs or fewer than two tracks are loaded; letterForSlot
-        names a slot as the window shows it. Returns whether it started. */
-    bool start (const std::function<juce::String (int slot)>& letterForSlot);
+        names a slot as the window shows it. The reference is the first loaded track of
+        shownOrder (the slots from the top row down), so that after a shuffle the status
+        names the track the listener sees on top; loaded slots it leaves out follow in slot
+        order. Returns whether it started. */
+    bool start (const std::function<juce::String (int slot)>& letterForSlot, const std::vector<int>& shownOrder = {});
 
     /** Applies a finished alignment; call on every refresh. Returns true when one finished. */
     bool poll();

@@ -59,7 +59,7 @@ bool BlindState::setRowOrder (std::vector<int> order)
 
 void BlindState::clear()
 {
-    abandonTest();
+    discardTest();
     rowOrder.clear();
 }
 
@@ -69,15 +69,21 @@ void BlindState::rememberRowCount (int rows)
 }
 
 //==============================================================================
-BlindState::StartOutcome BlindState::startTest (BlindTestKind kind, const TestRows& rows)
+BlindState::StartOutcome BlindState::startTest (BlindTestKind kind, const TestRows& rows, std::vector<int> orderBefore)
 {
+    // The rows of a running test are its round's; they stay.
     if (isTestRunning())
         return StartOutcome::refused;
 
     if (processor.getNumLoadedTracks() < 2)
         return StartOutcome::tooFewTracks;
 
-    abandonTest();
+    if (! (orderBefore.empty() || BlindTestSession::isPermutation (orderBefore, numRows)))
+        orderBefore = rowOrder;
+
+    // A finished test is replaced without touching the rows: they already hold the new
+    // test's first round.
+    discardTest();
 
     BlindTestLog::Setting newSetting;
     newSetting.started = juce::Time::getCurrentTime();
@@ -99,7 +105,10 @@ BlindState::StartOutcome BlindState::startTest (BlindTestKind kind, const TestRo
     }
 
     if (rows.letters.size() != names.size() || rows.slots.size() != slots.size())
+    {
+        restoreRowOrder (std::move (orderBefore));
         return StartOutcome::trackWithoutRow;
+    }
 
     setting = std::move (newSetting);
     testSlots = std::move (slots);
@@ -107,9 +116,12 @@ BlindState::StartOutcome BlindState::startTest (BlindTestKind kind, const TestRo
 
     if (! beginRoundWithOrder (orderOf (rows)))
     {
-        abandonTest();
+        discardTest();
+        restoreRowOrder (std::move (orderBefore));
         return StartOutcome::trackWithoutRow;
     }
+
+    rowOrderBeforeTest = std::move (orderBefore);
 
     phase = TestPhase::running;
     startTimer (matchingCheckIntervalMs);
@@ -155,6 +167,7 @@ bool BlindState::beginRoundWithOrder (std::vector<int> order)
     if (! session->beginRound (std::move (order), juce::Time::getCurrentTime(), matched))
         return false;
 
+    rowOrderOfRound = rowOrder;
     roundStartMs = juce::Time::getMillisecondCounterHiRes();
     return true;
 }
@@ -214,10 +227,32 @@ bool BlindState::finishTest()
 
 void BlindState::abandonTest()
 {
+    // Rows the listener has shuffled since the test ended are theirs to keep.
+    if (phase != TestPhase::none && rowOrder == rowOrderOfRound)
+        restoreRowOrder (rowOrderBeforeTest);
+
+    discardTest();
+}
+
+void BlindState::restoreRowOrder (std::vector<int> order)
+{
+    // The selected row stays selected, as it does through every round's shuffle.
+    const auto selectedRow = rowForSlot (processor.getTargetSlot());
+    rowOrder = std::move (order);
+    const auto slot = slotForRow (selectedRow);
+
+    if (selectedRow >= 0 && processor.isSlotLoaded (slot))
+        processor.setTargetSlot (slot);
+}
+
+void BlindState::discardTest()
+{
     stopTimer();
     session.reset();
     setting = {};
     testSlots.clear();
+    rowOrderBeforeTest.clear();
+    rowOrderOfRound.clear();
     phase = TestPhase::none;
 }
 

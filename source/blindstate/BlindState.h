@@ -74,8 +74,10 @@ public:
     };
 
     /** Starts a test with the loaded tracks, its first round in the rows given (already
-        shuffled). A test that begins matched plays every round matched. */
-    StartOutcome startTest (BlindTestKind kind, const TestRows& rows);
+        shuffled). A test that begins matched plays every round matched. orderBefore is the
+        row order from before that shuffle: the rows go back to it when the test is
+        abandoned, or at once when it cannot start. */
+    StartOutcome startTest (BlindTestKind kind, const TestRows& rows, std::vector<int> orderBefore);
 
     /** Keeps the current round, which must be complete. */
     [[nodiscard]] bool completeRound();
@@ -92,7 +94,9 @@ public:
     /** Ends the test, keeping a complete current round; false when there is nothing to show. */
     [[nodiscard]] bool finishTest();
 
-    /** Throws the test away, running or finished. */
+    /** Throws the test away, running or finished. Rows still in the order its last round
+        gave them go back to the order they had before the test: left as they are, with the
+        names shown again, they would tell which letter held which track. */
     void abandonTest();
 
     TestPhase getTestPhase() const { return phase; }
@@ -117,6 +121,8 @@ private:
     void timerCallback() override;
     std::vector<int> orderOf (const TestRows& rows) const;
     bool beginRoundWithOrder (std::vector<int> order);
+    void discardTest();
+    void restoreRowOrder (std::vector<int> order);
 
     QuenlarAudioProcessor& processor;
     std::vector<int> rowOrder;
@@ -127,6 +133,10 @@ private:
     BlindTestLog::Setting setting;
     std::vector<int> testSlots;
     double roundStartMs = 0.0;
+
+    /** The rows before the test, and as its latest round left them. */
+    std::vector<int> rowOrderBeforeTest;
+    std::vector<int> rowOrderOfRound;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlindState)
 };

@@ -1,5 +1,7 @@
 #include "cli/Arguments.h"
 
+#include "cli/HostRates.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -99,6 +101,16 @@ std::optional<double> parseRate (const juce::String& text)
         return std::nullopt;
 
     return value;
+}
+
+HostRate parseHostRate (const juce::String& text)
+{
+    const auto rate = parseRate (text);
+
+    if (! rate.has_value() || ! HostRates::isSupported (*rate))
+        return {0.0, "--host-rate takes a sample rate from " + HostRates::describe() + ", not '" + text + "'"};
+
+    return {*rate, {}};
 }
 
 std::optional<int64_t> parseInteger (const juce::String& text)

@@ -33,6 +33,16 @@ Parsed parse (const juce::StringArray& arguments, const std::vector<Option>& opt
 /** A sample rate in Hz: a finite number above zero, nothing else in the text. */
 std::optional<double> parseRate (const juce::String& text);
 
+/** The value of --host-rate: a sample rate the plug-in supports (HostRates), or the
+    reason it is refused, which names the supported rates. */
+struct HostRate
+{
+    double rate = 0.0;
+    juce::String problem; // empty when the rate is accepted
+};
+
+HostRate parseHostRate (const juce::String& text);
+
 /** A whole number in 64 bits, nothing else in the text. */
 std::optional<int64_t> parseInteger (const juce::String& text);
 

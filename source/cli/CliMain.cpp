@@ -99,7 +99,7 @@ int main (int argc, char** argv)
     }
 
     // Output that never arrived is a failure, whatever the command made of its files.
-    if (! Console::finishOutput() && status == ExitStatus::success)
+    if (! Console::finishOutput() && (status == ExitStatus::success || status == ExitStatus::exportedWithClipping))
         return ExitStatus::someFilesFailed;
 
     return status;

@@ -198,7 +198,10 @@ int exportTracks (const ExportOptions& options)
         Console::printResult (options.showKey ? path + "\t" + givenForSlot[(size_t) written.slot] : path);
     }
 
-    return failures > 0 ? ExitStatus::someFilesFailed : ExitStatus::success;
+    if (failures > 0)
+        return ExitStatus::someFilesFailed;
+
+    return outcome.clippedFiles.empty() ? ExitStatus::success : ExitStatus::exportedWithClipping;
 }
 } // namespace
 
@@ -240,12 +243,12 @@ int runExportCommand (const juce::StringArray& arguments)
 
     if (parsed.has ("host-rate"))
     {
-        const auto rate = Arguments::parseRate (parsed.valueOf ("host-rate"));
+        const auto rate = Arguments::parseHostRate (parsed.valueOf ("host-rate"));
 
-        if (! rate.has_value())
-            return Console::usageError ("export", "--host-rate needs a sample rate in Hz above zero, not '" + parsed.valueOf ("host-rate") + "'");
+        if (rate.problem.isNotEmpty())
+            return Console::usageError ("export", rate.problem);
 
-        options.hostRate = *rate;
+        options.hostRate = rate.rate;
     }
 
     if (parsed.has ("seed"))

@@ -39,8 +39,10 @@ juce::String number (double value)
     if (! std::isfinite (value))
         return "null";
 
+    // Negative zero would read "-0": a sign no figure of ours means.
+    const auto unsignedZero = juce::exactlyEqual (value, 0.0) ? 0.0 : value;
     char buffer[64];
-    const auto written = std::to_chars (buffer, buffer + sizeof (buffer), value);
+    const auto written = std::to_chars (buffer, buffer + sizeof (buffer), unsignedZero);
     return juce::String (buffer, (size_t) (written.ptr - buffer));
 }
 

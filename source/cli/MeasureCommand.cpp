@@ -57,8 +57,11 @@ std::optional<SetMatch> matchTheSet (const std::vector<TrackFiles::Loaded>& resu
     match.gainDb.resize (results.size());
     match.matchedLoudness = gains.matchedLoudness;
 
+    // A track without a measurable loudness stays at 0 dB in the plug-in, but that is no
+    // gain the match chose for it, so it has none here.
     for (size_t s = 0; s < measured.size(); ++s)
-        match.gainDb[measured[s]] = slots[s].matchGainDb;
+        if (slots[s].loudness > TrackSlot::unmeasured)
+            match.gainDb[measured[s]] = slots[s].matchGainDb;
 
     return match;
 }
@@ -109,9 +112,12 @@ bool writeCurves (const juce::File& file, const std::vector<TrackFiles::Loaded>&
     return file.replaceWithText (text, false, false, "\n");
 }
 
+/** Fixed decimals. A figure that rounds to zero has no sign: "-0.00" would claim a
+    direction that the figure does not have. */
 juce::String formatNumber (double value, int decimals)
 {
-    return juce::String (value, decimals);
+    const auto text = juce::String (value, decimals);
+    return text.startsWithChar ('-') && text.containsOnly ("-0.") ? text.substring (1) : text;
 }
 
 /** A figure as the window shows it: two decimals, hidden (here "-") when not measured. */
@@ -125,8 +131,9 @@ juce::String shownGain (const std::optional<SetMatch>& match, size_t file)
     if (! match.has_value() || ! match->gainDb[file].has_value())
         return "-";
 
-    const auto gain = *match->gainDb[file];
-    return (gain >= 0.0 ? "+" : "") + formatNumber (gain, 2);
+    // A raise is marked with its sign, as the window shows it; no gain is plain 0.00.
+    const auto text = formatNumber (*match->gainDb[file], 2);
+    return text.containsOnly ("0.") || text.startsWithChar ('-') ? text : "+" + text;
 }
 
 void printTable (const std::vector<TrackFiles::Loaded>& results, const std::optional<SetMatch>& match)
@@ -233,12 +240,12 @@ int runMeasureCommand (const juce::StringArray& arguments)
 
     if (parsed.has ("host-rate"))
     {
-        const auto rate = Arguments::parseRate (parsed.valueOf ("host-rate"));
+        const auto rate = Arguments::parseHostRate (parsed.valueOf ("host-rate"));
 
-        if (! rate.has_value())
-            return Console::usageError ("measure", "--host-rate needs a sample rate in Hz above zero, not '" + parsed.valueOf ("host-rate") + "'");
+        if (rate.problem.isNotEmpty())
+            return Console::usageError ("measure", rate.problem);
 
-        hostRate = *rate;
+        hostRate = rate.rate;
     }
 
     if (parsed.operands.isEmpty())

@@ -21,4 +21,11 @@ void registerAll (juce::AudioFormatManager& formats)
     formats.registerFormat (new Mp3Format(), false);
 #endif
 }
+
+juce::String fileWildcards()
+{
+    juce::AudioFormatManager formats;
+    registerAll (formats);
+    return formats.getWildcardForAllFormats();
+}
 } // namespace TrackFormats

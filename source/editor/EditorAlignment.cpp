@@ -2,10 +2,6 @@
 
 #include <cmath>
 
-namespace
-{
-} // namespace
-
 void QuenlarAudioProcessorEditor::alignTracks()
 {
     // An offset tells tracks apart, so nothing moves them while names are hidden.
@@ -21,7 +17,12 @@ void QuenlarAudioProcessorEditor::alignTracks()
         return juce::String (slot + 1);
     };
 
-    if (aligner.start (letterForSlot))
+    std::vector<int> shownOrder;
+
+    for (int row = 0; row < (int) lanes.size(); ++row)
+        shownOrder.push_back (slotForRow (row));
+
+    if (aligner.start (letterForSlot, shownOrder))
         refreshStatusBox();
 }
 

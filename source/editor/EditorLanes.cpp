@@ -116,6 +116,7 @@ void QuenlarAudioProcessorEditor::loadFilesIntoEmptyRows (const juce::Array<juce
     // All of them load at once. A file that fails to load still uses up its row; the rest go
     // on to the next empty rows.
     int next = 0;
+    std::vector<int> requested;
 
     for (int row = 0; row < (int) lanes.size() && next < files.size(); ++row)
     {
@@ -125,11 +126,36 @@ void QuenlarAudioProcessorEditor::loadFilesIntoEmptyRows (const juce::Array<juce
             continue;
 
         processor.requestLoad (slot, files.getReference (next++));
+        requested.push_back (slot);
     }
 
     // Files that found no row are said, with why, rather than left out without a word.
     if (const auto left = files.size() - next; left > 0)
         showRefusal (describeFilesNotLoaded (left, (int) lanes.size()));
+
+    // With nothing selected yet, the first of these rows is, however the loads finish.
+    if (processor.getTargetSlot() < 0)
+        slotsAwaitingSelection = std::move (requested);
+}
+
+int QuenlarAudioProcessorEditor::slotToSelectFirst()
+{
+    // The rows of files loaded together, top down: a row still loading is waited for, one
+    // that failed gives way to the next.
+    for (const auto slot : slotsAwaitingSelection)
+    {
+        if (processor.isSlotLoaded (slot))
+        {
+            slotsAwaitingSelection.clear();
+            return slot;
+        }
+
+        if (processor.isTrackLoading (slot))
+            return -1;
+    }
+
+    slotsAwaitingSelection.clear();
+    return processor.getFirstLoadedSlot();
 }
 
 void QuenlarAudioProcessorEditor::removeTrackOfRow (int row)

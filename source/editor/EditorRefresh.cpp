@@ -39,7 +39,7 @@ void QuenlarAudioProcessorEditor::refreshOnTick()
     // As soon as a track exists one is selected, and it sounds without a crossfade.
     if (processor.getTargetSlot() < 0)
     {
-        const auto first = processor.getFirstLoadedSlot();
+        const auto first = slotToSelectFirst();
 
         if (first >= 0)
             processor.selectWithoutCrossfade (first);

@@ -1,5 +1,6 @@
 #include "editor/LaneComponent.h"
 
+#include "decoding/TrackFormats.h"
 #include "look/InterfaceFont.h"
 #include "look/Palette.h"
 
@@ -149,7 +150,7 @@ void LaneComponent::mouseDown (const juce::MouseEvent& event)
 void LaneComponent::openFileChooser()
 {
     chooser = std::make_unique<juce::FileChooser> ("Select audio files", juce::File(),
-                                                   "*.wav;*.aif;*.aiff;*.flac;*.mp3", true);
+                                                   TrackFormats::fileWildcards(), true);
 
     const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems;
 
@@ -177,7 +178,7 @@ void LaneComponent::openFileChooser()
 void LaneComponent::openLocateChooser()
 {
     chooser = std::make_unique<juce::FileChooser> ("Locate " + locateFolder.getChildFile ({}).getFileName(), locateFolder,
-                                                   "*.wav;*.aif;*.aiff;*.flac;*.mp3", true);
+                                                   TrackFormats::fileWildcards(), true);
 
     const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 

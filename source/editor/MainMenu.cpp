@@ -103,9 +103,11 @@ juce::PopupMenu buildMainMenuFor (QuenlarAudioProcessorEditor& editor)
 
     actions.togglePlayFromStart = [window]
     {
-        // Lasts as long as the processor; deliberately not a saved preference.
-        if (window != nullptr)
-            window->processor.setPlayFromStart (! window->processor.getPlayFromStart());
+        if (window == nullptr)
+            return;
+
+        window->processor.setPlayFromStart (! window->processor.getPlayFromStart());
+        window->processor.savePreferences();
     };
 
     // Both are saved with the project, not as preferences: they belong to a session's timeline.

@@ -220,7 +220,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     playButton.getProperties().set (infoKey, "Play: You can change the playback behavior in the Main Menu.");
     stopButton.getProperties().set (infoKey, "Stop: Stops playback. Double-click to go back to the start.");
     addTrackButton.getProperties().set (infoKey, "Add Track: Add a track or shift-click to remove an empty track. Click the \"+\" beside it to type the total number of tracks.");
-    matchButton.getProperties().set (infoKey, "Match LUFS: Matches all tracks to the same perceived loudness (LUFS), then sets the level so the loudest peak is no louder than -0.1 dBTP.");
+    matchButton.getProperties().set (infoKey, "Match LUFS: Matches all tracks to the same perceived loudness (LUFS), then sets the level so the loudest peak is no louder than -0.1 dBTP. A mono track is measured as heard on both speakers (dual mono), about 3 dB above a one-channel reading.");
     blindButton.getProperties().set (infoKey, "Blind/Shuffle: Hides the track names and shuffles their order so you blind test.");
     shuffleButton.getProperties().set (infoKey, "Shuffle: Randomizes the order of the hidden tracks.");
     timelineStrip.getProperties().set (infoKey, "Timeline: Click to set where Play starts. Shift-drag to mark a loop; double-click the loop to clear it.");

@@ -114,6 +114,10 @@ public:
     /** The slot of the loaded row nearest to a row, looking down first; -1 when none. */
     int nearestLoadedSlot (int row) const;
 
+    /** While nothing is selected: the track to select now, or -1 to wait. Files loaded into
+        several rows at once select the first of those rows, as if they loaded one by one. */
+    int slotToSelectFirst();
+
     // Controls
     void addTrackClicked();
     void matchClicked();
@@ -193,8 +197,8 @@ public:
     void setWindowZoom (float factor);
 
     // Track alignment and offsets (EditorAlignment.cpp)
-    /** The menu's "Align Tracks": aligns every loaded track to the first in the background;
-        not while names are hidden. */
+    /** The menu's "Align Tracks": aligns every loaded track to the top row's in the
+        background; not while names are hidden. */
     void alignTracks();
     /** Moves a row's track by 1 ms (or one sample when fine) earlier or later. */
     void nudgeOffsetOfRow (int row, int direction, bool fine);
@@ -242,6 +246,9 @@ public:
 
     /** The folder a missing file was last located in; its namesakes are offered for relinking. */
     juce::File relinkFolder;
+
+    /** The slots of files loaded together while nothing was selected, top row first. */
+    std::vector<int> slotsAwaitingSelection;
     int seenSessionRestores = 0;
     QnlLook look;
     QnlTextButton titleButton{"QUENLAR"};

@@ -1,6 +1,6 @@
 #include "engine/QuenlarAudioProcessor.h"
 
-#include "engine/MusicFolder.h"
+#include "engine/PreferencesLocation.h"
 
 namespace
 {
@@ -11,6 +11,7 @@ const juce::Identifier showWaveformsAttribute ("uiShowWaveforms");
 const juce::Identifier zoomAttribute ("uiZoom");
 const juce::Identifier nullModeAttribute ("uiNullMode");
 const juce::Identifier updateSeenAttribute ("updateSeen");
+const juce::Identifier playFromStartAttribute ("uiPlayFromStart");
 const juce::Identifier updateChecksAttribute ("updateChecks");
 const juce::Identifier updateCheckedAttribute ("updateChecked");
 const juce::Identifier updatePublishedAttribute ("updatePublished");
@@ -53,15 +54,12 @@ std::unique_ptr<juce::XmlElement> readPreferencesElement (const juce::File& file
 
 juce::File QuenlarAudioProcessor::getPreferencesFile() const
 {
-    // Joined as text, so that a music folder the system cannot name still gives the same
-    // three names below the root.
-    const auto separator = juce::File::getSeparatorString();
-    return juce::File (getUserMusicFolderPath() + separator + "Tolvane" + separator + "Quenlar" + separator + "Preferences.xml");
+    return PreferencesLocation::current();
 }
 
 void QuenlarAudioProcessor::loadPreferences()
 {
-    const auto file = getPreferencesFile();
+    const auto file = PreferencesLocation::fileToRead();
 
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return;
@@ -78,6 +76,7 @@ void QuenlarAudioProcessor::loadPreferences()
     if (root->hasAttribute (zoomAttribute))
         zoom = (float) root->getDoubleAttribute (zoomAttribute);
 
+    playFromStart = root->getBoolAttribute (playFromStartAttribute, playFromStart);
     updateSeen = root->getStringAttribute (updateSeenAttribute);
     updateChecksOn = root->getBoolAttribute (updateChecksAttribute, updateChecksOn);
     lastUpdateCheck = readCheckTime (*root);
@@ -103,7 +102,10 @@ void QuenlarAudioProcessor::savePreferences()
     root.setAttribute (updateSeenAttribute, updateSeen);
 
     // Written only when they differ from a fresh installation's, so that the file of one
-    // that never checked keeps the form earlier versions wrote and read.
+    // that never changed them keeps the form earlier versions wrote and read.
+    if (! playFromStart)
+        root.setAttribute (playFromStartAttribute, "0");
+
     if (! updateChecksOn)
         root.setAttribute (updateChecksAttribute, "0");
 

@@ -166,7 +166,11 @@ bool BlindTestPanel::start (BlindTestKind kind)
     if (! shuffleRows || processor.getNumLoadedTracks() < 2 || state().isTestRunning())
         return false;
 
-    switch (state().startTest (kind, shuffleRows (random)))
+    // Taken before the first round shuffles the rows, which go back to it after the test.
+    auto orderBefore = state().getRowOrder();
+    const auto rows = shuffleRows (random);
+
+    switch (state().startTest (kind, rows, std::move (orderBefore)))
     {
         case BlindState::StartOutcome::started:
             break;

@@ -12,6 +12,16 @@ const juce::String howTo{"Drop or choose exported files to see their original na
 constexpr int clearAreaWidth = 40;
 constexpr int revealPollMilliseconds = 20;
 const juce::String unreadableFile{"The file could not be read"};
+constexpr float lineTextHeight = 18.0f;
+constexpr int lineHeight = 22;
+constexpr int boxPadding = 4;
+constexpr int arrowWidth = 28;
+
+/** How a line reads as text: the file, an arrow, what it revealed. */
+juce::String lineText (const DecodePanel::Line& line)
+{
+    return line.file.isEmpty() ? line.text : line.file + juce::String (juce::CharPointer_UTF8 (" \xe2\x86\x92 ")) + line.text;
+}
 } // namespace
 
 DecodePanel::DecodePanel (QuenlarAudioProcessor& processorToUse)
@@ -49,8 +59,14 @@ void DecodePanel::resized()
     const auto width = getWidth();
     const auto height = getHeight();
     const auto scale = width > 0 ? (float) width / 1478.0f : 1.0f;
-    const auto boxHeight = juce::roundToInt (58.0f * scale);
-    const auto boxY = std::max (0, height - 80) / 2 - boxHeight / 2 + 40;
+
+    // The box grows to hold a line per file, up to the room between the help line at the
+    // top and the answer-key button below it.
+    const auto linesHeight = (int) shownLines.size() * lineHeight + 2 * boxPadding;
+    const auto room = std::max (0, height - 72 - 53);
+    const auto boxHeight = std::max (juce::roundToInt (58.0f * scale), std::min (linesHeight, room));
+    const auto boxY = shownLines.size() > 1 ? std::max (72, std::max (0, height - 80) / 2 - boxHeight / 2 + 40)
+                                            : std::max (0, height - 80) / 2 - boxHeight / 2 + 40;
 
     closeButton.setBounds (width - 38, 10, 28, 28);
     dropArea = {40, boxY, std::max (0, width - 80), boxHeight};
@@ -81,8 +97,10 @@ void DecodePanel::paint (juce::Graphics& g)
         return;
     }
 
+    if (! shownLines.empty())
+        paintLines (g, {dropArea.getX() + 10, dropArea.getY(), std::max (0, textWidth - clearAreaWidth), dropArea.getHeight()});
     // A name with a warning below it takes two lines.
-    if (revealedName.containsChar ('\n'))
+    else if (revealedName.containsChar ('\n'))
         g.drawFittedText (revealedName, dropArea.getX() + 10, dropArea.getY(), std::max (0, textWidth - clearAreaWidth),
                           dropArea.getHeight(), juce::Justification::centredLeft, 2);
     else
@@ -92,6 +110,53 @@ void DecodePanel::paint (juce::Graphics& g)
     g.setFont (interfaceFont (16.0f));
     g.drawText ("x", dropArea.getX(), dropArea.getY(), std::max (0, dropArea.getWidth() - 14), dropArea.getHeight(),
                 juce::Justification::centredRight, false);
+}
+
+void DecodePanel::paintLines (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    const auto font = interfaceFont (lineTextHeight);
+    g.setFont (font);
+
+    // File names in one column, the names they reveal in the next, an arrow between: the
+    // column is as wide as the longest file name, but never more than a third of the box.
+    auto fileColumn = 0;
+
+    for (const auto& line : shownLines)
+        fileColumn = std::max (fileColumn, (int) std::ceil (juce::GlyphArrangement::getStringWidth (font, line.file)));
+
+    fileColumn = std::min (fileColumn, area.getWidth() / 3);
+
+    const auto fitting = std::max (1, (area.getHeight() - 2 * boxPadding) / lineHeight);
+    const auto total = (int) shownLines.size();
+    const auto drawn = total > fitting ? fitting - 1 : total;
+    auto y = area.getY() + std::max (boxPadding, (area.getHeight() - std::min (total, fitting) * lineHeight) / 2);
+
+    for (int i = 0; i < drawn; ++i, y += lineHeight)
+    {
+        const auto& line = shownLines[(size_t) i];
+
+        if (line.file.isEmpty())
+        {
+            g.drawText (line.text, area.getX() + fileColumn + arrowWidth, y, std::max (0, area.getWidth() - fileColumn - arrowWidth),
+                        lineHeight, juce::Justification::centredLeft, true);
+            continue;
+        }
+
+        g.drawText (line.file, area.getX(), y, fileColumn, lineHeight, juce::Justification::centredLeft, true);
+
+        juce::Path arrow;
+        const auto arrowY = (float) y + (float) lineHeight * 0.5f;
+        const auto arrowX = (float) (area.getX() + fileColumn);
+        arrow.addArrow ({arrowX + 6.0f, arrowY, arrowX + (float) arrowWidth - 8.0f, arrowY}, 1.5f, 8.0f, 7.0f);
+        g.fillPath (arrow);
+
+        g.drawText (line.text, area.getX() + fileColumn + arrowWidth, y, std::max (0, area.getWidth() - fileColumn - arrowWidth),
+                    lineHeight, juce::Justification::centredLeft, true);
+    }
+
+    if (drawn < total)
+        g.drawText ("and " + juce::String (total - drawn) + " more: reveal fewer files at a time to see them all", area.getX(), y,
+                    area.getWidth(), lineHeight, juce::Justification::centredLeft, true);
 }
 
 void DecodePanel::mouseDown (const juce::MouseEvent& event)
@@ -134,55 +199,114 @@ void DecodePanel::filesDropped (const juce::StringArray& files, int, int)
     if (files.isEmpty() || revealedName.isNotEmpty())
         return;
 
-    reveal (juce::File (files[0]));
+    juce::Array<juce::File> dropped;
+
+    for (const auto& path : files)
+        dropped.add (juce::File (path));
+
+    reveal (dropped);
 }
 
 void DecodePanel::chooseFile()
 {
-    chooseOneFile ("Select an exported file", juce::File(), "*.wav", &DecodePanel::reveal);
+    chooseFiles ("Select exported files", juce::File(), "*.wav", true, [] (DecodePanel& panel, const juce::Array<juce::File>& files)
+                 { panel.reveal (files); });
 }
 
-void DecodePanel::chooseOneFile (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                                 void (DecodePanel::*onChosen) (const juce::File&))
+void DecodePanel::chooseFiles (const juce::String& title, const juce::File& start, const juce::String& patterns, bool several,
+                               std::function<void (DecodePanel&, const juce::Array<juce::File>&)> onChosen)
 {
     chooser = std::make_unique<juce::FileChooser> (title, start, patterns, true);
 
-    juce::Component::SafePointer<DecodePanel> panel (this);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [panel, onChosen] (const juce::FileChooser& finished)
-                          {
-                              const auto path = finished.getResult().getFullPathName();
+    auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-                              if (panel == nullptr || path.isEmpty())
+    if (several)
+        chooserFlags |= juce::FileBrowserComponent::canSelectMultipleItems;
+
+    juce::Component::SafePointer<DecodePanel> panel (this);
+    chooser->launchAsync (chooserFlags, [panel, onChosen = std::move (onChosen)] (const juce::FileChooser& finished)
+                          {
+                              juce::Array<juce::File> chosen;
+
+                              for (const auto& file : finished.getResults())
+                                  if (file.getFullPathName().isNotEmpty())
+                                      chosen.add (file);
+
+                              if (panel == nullptr || chosen.isEmpty())
                                   return;
 
-                              ((*panel).*onChosen) (juce::File (path));
-                          });
+                              onChosen (*panel, chosen); });
 }
 
-void DecodePanel::reveal (const juce::File& file)
+void DecodePanel::reveal (const juce::Array<juce::File>& files)
 {
     revealJob.reset();
-    shownFile = file;
+    stopTimer();
+    entries.clear();
 
-    std::unique_ptr<RevealJob> job;
-    const auto started = runWithoutThrowing ([this, &file, &job]
-                                             {
-                                                 job = std::make_unique<RevealJob> (processor, file, answerKey);
+    for (const auto& file : files)
+        entries.push_back ({file, {}});
 
-                                                 if (! job->start())
-                                                     job.reset();
-                                             });
+    readFrom (0);
+}
 
-    if (! started || job == nullptr)
+void DecodePanel::readFrom (size_t index)
+{
+    for (readingIndex = index; readingIndex < entries.size(); ++readingIndex)
     {
-        show (unreadableFile, false);
-        return;
+        const auto& file = entries[readingIndex].file;
+        std::unique_ptr<RevealJob> job;
+        const auto started = runWithoutThrowing ([this, &file, &job]
+                                                 {
+                                                     job = std::make_unique<RevealJob> (processor, file, answerKey);
+
+                                                     if (! job->start())
+                                                         job.reset(); });
+
+        if (started && job != nullptr)
+        {
+            revealJob = std::move (job);
+            startTimer (revealPollMilliseconds);
+            break;
+        }
+
+        entries[readingIndex].result.text = unreadableFile;
     }
 
-    show ("Reading " + file.getFileName() + "...", false);
-    revealJob = std::move (job);
-    startTimer (revealPollMilliseconds);
+    showEntries();
+}
+
+void DecodePanel::showEntries()
+{
+    std::vector<Line> lines;
+    auto offerAnswerKey = false;
+
+    for (size_t i = 0; i < std::min (readingIndex, entries.size()); ++i)
+    {
+        const auto& result = entries[i].result;
+        lines.push_back ({entries[i].file.getFileName(), result.text.isNotEmpty() ? result.text : RevealText::noStoredName});
+
+        if (result.warning.isNotEmpty())
+            lines.push_back ({{}, result.warning});
+
+        offerAnswerKey = offerAnswerKey || (result.sealed && ! result.revealed);
+    }
+
+    if (readingIndex < entries.size())
+        lines.push_back ({{}, "Reading " + entries[readingIndex].file.getFileName() + "..."});
+
+    juce::StringArray text;
+
+    for (const auto& line : lines)
+        text.add (lineText (line));
+
+    // A lone line while reading says so in full; it names no file yet.
+    if (lines.size() == 1 && lines.front().file.isEmpty())
+        lines.clear();
+
+    shownLines = std::move (lines);
+    show (text.joinIntoString ("\n"), offerAnswerKey);
+    resized();
 }
 
 void DecodePanel::timerCallback()
@@ -196,16 +320,17 @@ void DecodePanel::timerCallback()
     if (! revealJob->isFinished())
         return;
 
-    const auto result = revealJob->getResult();
+    entries[readingIndex].result = revealJob->getResult();
     revealJob.reset();
     stopTimer();
-    show (result.text.isNotEmpty() ? result.describe() : RevealText::noStoredName, result.sealed && ! result.revealed);
+    readFrom (readingIndex + 1);
 }
 
 void DecodePanel::chooseAnswerKey()
 {
-    chooseOneFile ("Open the answer key", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.txt",
-                   &DecodePanel::useAnswerKey);
+    chooseFiles ("Open the answer key", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.txt", false,
+                 [] (DecodePanel& panel, const juce::Array<juce::File>& files)
+                 { panel.useAnswerKey (files.getFirst()); });
 }
 
 void DecodePanel::useAnswerKey (const juce::File& keyFile)
@@ -216,14 +341,20 @@ void DecodePanel::useAnswerKey (const juce::File& keyFile)
 
     if (! read || ! loaded)
     {
+        shownLines.clear();
         show (RevealText::unreadableKey, true);
+        resized();
         return;
     }
 
     answerKey = std::move (loaded);
+    juce::Array<juce::File> files;
 
-    if (shownFile != juce::File())
-        reveal (shownFile);
+    for (const auto& entry : entries)
+        files.add (entry.file);
+
+    if (! files.isEmpty())
+        reveal (files);
 }
 
 void DecodePanel::show (const juce::String& text, bool offerAnswerKey)
@@ -234,7 +365,14 @@ void DecodePanel::show (const juce::String& text, bool offerAnswerKey)
     {
         revealJob.reset();
         stopTimer();
-        shownFile = juce::File();
+        entries.clear();
+        readingIndex = 0;
+
+        if (! shownLines.empty())
+        {
+            shownLines.clear();
+            resized();
+        }
     }
 
     answerKeyButton.setVisible (offerAnswerKey);

@@ -71,9 +71,9 @@ TEST (BlindState, HoldsATestWithoutAnyWindowUntilResetEndsIt)
     state.reshuffleKeepingRow (random);
     const auto order = state.getRowOrder();
 
-    ASSERT_EQ (state.startTest (BlindTestKind::preference, rowsOf (state)), BlindState::StartOutcome::started);
+    ASSERT_EQ (state.startTest (BlindTestKind::preference, rowsOf (state), {}), BlindState::StartOutcome::started);
     EXPECT_TRUE (state.isTestRunning());
-    EXPECT_EQ (state.startTest (BlindTestKind::identification, rowsOf (state)), BlindState::StartOutcome::refused)
+    EXPECT_EQ (state.startTest (BlindTestKind::identification, rowsOf (state), {}), BlindState::StartOutcome::refused)
         << "one test at a time";
     EXPECT_FALSE (state.setRowOrder ({})) << "a running test's rows stay";
     EXPECT_EQ (state.getRowOrder(), order);
@@ -109,11 +109,94 @@ TEST (BlindState, RefusesATestInWhichATrackHasNoRow)
     rows.letters.remove (2);
     rows.slots.pop_back();
 
-    EXPECT_EQ (state.startTest (BlindTestKind::preference, rows), BlindState::StartOutcome::trackWithoutRow);
+    EXPECT_EQ (state.startTest (BlindTestKind::preference, rows, {}), BlindState::StartOutcome::trackWithoutRow);
     EXPECT_EQ (state.getTest(), nullptr);
     EXPECT_FALSE (state.isTestRunning());
 
     processor->removeTrack (1);
     processor->removeTrack (2);
-    EXPECT_EQ (state.startTest (BlindTestKind::preference, rowsOf (state)), BlindState::StartOutcome::tooFewTracks);
+    EXPECT_EQ (state.startTest (BlindTestKind::preference, rowsOf (state), {}), BlindState::StartOutcome::tooFewTracks);
+}
+
+TEST (BlindState, AThrownAwayTestPutsTheRowsBackAsTheyWereBeforeIt)
+{
+    const std::vector<int> before{1, 0, 2, 3, 4, 5, 6, 7, 8, 9};
+
+    enum class Ending
+    {
+        abandonedRunning,
+        abandonedAfterFinishing,
+        reshuffledAfterFinishing,
+        couldNotStart
+    };
+
+    struct Case
+    {
+        const char* what;
+        Ending ending;
+        bool restored;
+    };
+
+    const Case cases[] = {
+        {"abandoned while running", Ending::abandonedRunning, true},
+        {"closed after its results", Ending::abandonedAfterFinishing, true},
+        {"rows shuffled by the listener after it ended", Ending::reshuffledAfterFinishing, false},
+        {"a test that could not start", Ending::couldNotStart, true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto processor = processorWithThreeTracks();
+        auto& state = processor->getBlindState();
+        ASSERT_TRUE (state.setRowOrder (before));
+
+        // As the panel starts a test: the first round shuffles the rows.
+        juce::Random random (7);
+        state.reshuffleKeepingRow (random);
+        ASSERT_NE (state.getRowOrder(), before);
+        auto rows = rowsOf (state);
+
+        if (c.ending == Ending::couldNotStart)
+        {
+            rows.letters.remove (2);
+            rows.slots.pop_back();
+            EXPECT_EQ (state.startTest (BlindTestKind::preference, rows, before), BlindState::StartOutcome::trackWithoutRow);
+            EXPECT_EQ (state.getRowOrder(), before);
+            continue;
+        }
+
+        ASSERT_EQ (state.startTest (BlindTestKind::preference, rows, before), BlindState::StartOutcome::started);
+
+        // A second round shuffles again; the rows go back past every round.
+        for (int letter = 0; letter < 3; ++letter)
+            ASSERT_TRUE (state.rate (letter, letter + 1));
+
+        ASSERT_TRUE (state.markFavourite (2));
+        ASSERT_TRUE (state.completeRound());
+        state.reshuffleKeepingRow (random);
+        ASSERT_TRUE (state.beginRound (rowsOf (state)));
+
+        for (int letter = 0; letter < 3; ++letter)
+            ASSERT_TRUE (state.rate (letter, 3));
+
+        ASSERT_TRUE (state.markFavourite (0));
+
+        if (c.ending != Ending::abandonedRunning)
+        {
+            ASSERT_TRUE (state.finishTest());
+        }
+
+        std::vector<int> kept;
+
+        if (c.ending == Ending::reshuffledAfterFinishing)
+        {
+            state.reshuffleKeepingRow (random);
+            kept = state.getRowOrder();
+        }
+
+        state.abandonTest();
+        EXPECT_EQ (state.getTestPhase(), BlindState::TestPhase::none);
+        EXPECT_EQ (state.getRowOrder(), c.restored ? before : kept);
+    }
 }

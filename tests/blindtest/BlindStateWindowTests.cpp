@@ -223,6 +223,40 @@ TEST (BlindStateWindow, ReopenedWindowCarriesOnTheRunningTestWithItsAnswers)
     EXPECT_EQ (window.editor().getHeight(), heightWithoutTest);
 }
 
+TEST (BlindStateWindow, AbandonedTestLeavesTheRowsAsTheyWereBeforeIt)
+{
+    EditorWindow window;
+    const TemporaryFolder folder;
+    auto& processor = window.processor();
+    loadTracks (window, folder, {"alpha.wav", "beta.wav", "gamma.wav", "delta.wav"});
+    processor.hideWaveforms = false;
+
+    // The listener's own order, names shown, from before the test.
+    auto& editor = window.editor();
+    editor.shuffleClicked();
+    const auto orderBefore = processor.getBlindState().getRowOrder();
+    const auto rowsBefore = describeRows (window);
+    window.snapshot ("blind-test-abandon-rows-before");
+
+    auto& panel = editor.blindTestPanel;
+    editor.handleMainMenuResult (MainMenuItem::blindTest);
+    panel.random.setSeed (5150);
+    clickButton (panel.preferenceButton);
+    ASSERT_TRUE (panel.isTestRunning());
+    ASSERT_NE (processor.getBlindState().getRowOrder(), orderBefore) << "the round shuffled the rows";
+
+    answerAllLetters (panel, 2);
+    clickButton (panel.nextRoundButton);
+    ASSERT_TRUE (panel.isTestRunning());
+
+    clickButton (panel.abandonButton);
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_EQ (processor.getBlindState().getTest(), nullptr);
+    EXPECT_EQ (processor.getBlindState().getRowOrder(), orderBefore);
+    EXPECT_EQ (describeRows (window), rowsBefore);
+    window.snapshot ("blind-test-abandon-rows-restored");
+}
+
 //==============================================================================
 TEST (BlindStateWindow, EveryActionThatCouldGiveTheTestAwayIsRefusedWithItsReason)
 {

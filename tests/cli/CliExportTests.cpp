@@ -219,6 +219,29 @@ TEST (CliExport, AFileThatFailsLeavesTheOthersWrittenWithoutAGap)
     EXPECT_EQ (fileNamesIn (output.folder()), (juce::StringArray{"A.wav", "B.wav"}));
 }
 
+TEST (CliExport, AnExportThatClippedWritesEveryFileAndExitsWithThree)
+{
+    // A floating-point source above full scale cannot fit the 24-bit files.
+    const TemporaryFolder sources;
+    const auto hot = sources.file ("hot.wav");
+    const auto calm = sources.file ("calm.wav");
+    ASSERT_TRUE (writeWavFile (hot, makeSine (2, 2 * 48000, rate, 100.0, 1.5f), rate, 32));
+    ASSERT_TRUE (writeWavFile (calm, makeSine (2, 2 * 48000, rate, 100.0, 0.25f), rate, 32));
+
+    const TemporaryFolder output;
+    const auto run = runCli (exportArguments (output.folder(), {"--seed", "4"}, {hot.getFullPathName(), calm.getFullPathName()}));
+    EXPECT_EQ (run.exitStatus, 3) << run.err;
+    EXPECT_EQ (fileNamesIn (output.folder()), (juce::StringArray{"A.wav", "B.wav"}));
+    EXPECT_EQ (run.outLines().size(), 2) << run.out;
+    ASSERT_EQ (run.errLines().size(), 1) << run.err;
+    EXPECT_TRUE (run.err.contains ("samples above full scale clipped")) << run.err;
+
+    // A file that failed as well outweighs the clipping.
+    const TemporaryFolder second;
+    const auto failed = runCli (exportArguments (second.folder(), {}, {hot.getFullPathName(), "missing.wav", calm.getFullPathName()}));
+    EXPECT_EQ (failed.exitStatus, 1) << failed.err;
+}
+
 TEST (CliExport, NeverWritesOutsideTheFolderItIsGiven)
 {
     const Tracks tracks (2);

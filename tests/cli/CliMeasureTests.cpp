@@ -353,3 +353,70 @@ TEST (CliMeasure, NearSilentFilesAreNotMatched)
         EXPECT_NEAR ((double) json["files"][1]["matchGainDb"], 24.0, 1.0e-9) << c.description;
     }
 }
+
+TEST (CliMeasure, AFileWithoutAMeasurableLoudnessGetsNoGainInAMatchedSet)
+{
+    const TemporaryFolder folder;
+    const double levels[] = {-20.0, -26.0, -300.0}; // the last: digital silence
+    juce::StringArray names;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        names.add ("file" + juce::String (i) + ".wav");
+        ASSERT_TRUE (writeWavFile (folder.file (names[i]), EbuTestSignals::tones (48000.0, {{4.0, levels[i]}}), 48000.0));
+    }
+
+    juce::StringArray json{"measure", "--json"};
+    json.addArray (names);
+    const auto run = runCli (json, folder.folder());
+    ASSERT_EQ (run.exitStatus, 0) << run.err;
+
+    const auto parsed = parseJson (run);
+    const auto isNumber = [] (const juce::var& value)
+    { return value.isDouble() || value.isInt() || value.isInt64(); };
+
+    EXPECT_TRUE (isNumber (parsed["files"][0]["matchGainDb"])) << run.out;
+    EXPECT_TRUE (isNumber (parsed["files"][1]["matchGainDb"])) << run.out;
+    EXPECT_TRUE (parsed["files"][2]["matchGainDb"].isVoid()) << run.out;
+    EXPECT_TRUE (isNumber (parsed["matchedLoudness"])) << run.out;
+
+    juce::StringArray table{"measure"};
+    table.addArray (names);
+    const auto lines = runCli (table, folder.folder()).outLines();
+    ASSERT_EQ (lines.size(), 5) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[3].startsWith ("file2.wav")) << lines[3];
+    EXPECT_TRUE (lines[3].endsWith ("  -")) << lines[3];
+}
+
+TEST (CliMeasure, AGainThatRoundsToZeroIsPrintedWithoutASign)
+{
+    // Two equal files get the same gain: the match's shift that brings the louder true
+    // peak to -0.1 dBTP. A true peak of -0.098 dBTP makes it -0.002 dB.
+    const TemporaryFolder folder;
+    const auto tone = [] (float amplitude)
+    { return makeSine (2, 4 * 48000, 48000.0, 100.0, amplitude); };
+
+    ASSERT_TRUE (writeWavFile (folder.file ("probe.wav"), tone (0.5f), 48000.0, 32));
+    const auto probeRun = runCli ({"measure", "--json", "probe.wav"}, folder.folder());
+    ASSERT_EQ (probeRun.exitStatus, 0) << probeRun.err;
+    const auto probe = parseJson (probeRun);
+    const auto probePeak = (double) probe["files"][0]["truePeak"];
+    const auto amplitude = (float) (0.5 * std::pow (10.0, (-0.098 - probePeak) / 20.0));
+
+    for (const auto* name : {"one.wav", "two.wav"})
+        ASSERT_TRUE (writeWavFile (folder.file (name), tone (amplitude), 48000.0, 32));
+
+    const auto json = parseJson (runCli ({"measure", "--json", "one.wav", "two.wav"}, folder.folder()));
+    const auto gain = (double) json["files"][0]["matchGainDb"];
+    ASSERT_LT (gain, 0.0) << "the fixture must give a gain just below zero";
+    ASSERT_GT (gain, -0.005) << "the fixture must give a gain that rounds to zero";
+
+    const auto lines = runCli ({"measure", "one.wav", "two.wav"}, folder.folder()).outLines();
+    ASSERT_EQ (lines.size(), 4) << lines.joinIntoString ("\n");
+
+    for (int row = 1; row <= 2; ++row)
+    {
+        EXPECT_TRUE (lines[row].endsWith ("  0.00")) << lines[row];
+        EXPECT_FALSE (lines[row].contains ("-0.00")) << lines[row];
+    }
+}

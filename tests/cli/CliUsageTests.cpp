@@ -1,6 +1,7 @@
 // The console program's command line: help, version and usage errors.
 #include "CliRun.h"
 #include "engine/QuenlarAudioProcessor.h"
+#include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,11 @@ INSTANTIATE_TEST_SUITE_P (
                      UsageCase{"measure_rate_not_a_number", {"measure", "--host-rate", "fast", "a.wav"}, "fast"},
                      UsageCase{"measure_rate_zero", {"measure", "--host-rate=0", "a.wav"}, "--host-rate"},
                      UsageCase{"measure_rate_missing", {"measure", "a.wav", "--host-rate"}, "needs a value"},
+                     UsageCase{"measure_rate_a_megahertz", {"measure", "--host-rate", "1000000", "a.wav"}, "from 8000 to 384000 Hz, not '1000000'"},
+                     UsageCase{"measure_rate_just_above", {"measure", "--host-rate=384000.5", "a.wav"}, "from 8000 to 384000 Hz, not '384000.5'"},
+                     UsageCase{"measure_rate_just_below", {"measure", "--host-rate", "7999", "a.wav"}, "from 8000 to 384000 Hz, not '7999'"},
+                     UsageCase{"export_rate_a_megahertz", {"export", "--to", "FOLDER", "--host-rate", "1e6", "a.wav"}, "from 8000 to 384000 Hz, not '1e6'"},
+                     UsageCase{"export_rate_negative", {"export", "--to", "FOLDER", "--host-rate=-48000", "a.wav"}, "from 8000 to 384000 Hz"},
                      UsageCase{"export_without_folder", {"export", "a.wav"}, "--to"},
                      UsageCase{"export_seed_not_a_number", {"export", "--to", "FOLDER", "--seed", "1.5", "a.wav"}, "1.5"},
                      UsageCase{"export_more_than_ten_rows", {"export", "--to", "FOLDER", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, "at most 10"},
@@ -77,6 +83,38 @@ TEST (CliUsage, HelpForTheProgramAndEachCommandGoesToStandardOutput)
         EXPECT_EQ (run.exitStatus, 0) << arguments.joinIntoString (" ");
         EXPECT_TRUE (run.out.startsWith (start)) << run.out;
         EXPECT_TRUE (run.err.isEmpty()) << run.err;
+    }
+}
+
+TEST (CliUsage, HelpNamesTheAcceptedRatesAndEveryExitStatus)
+{
+    const auto program = runCli ({"--help"}).out;
+
+    for (const auto* status : {"  0  success", "  1  some files failed", "  2  usage error", "  3  export only"})
+        EXPECT_TRUE (program.contains (status)) << status << "\n"
+                                                << program;
+
+    for (const auto* command : {"measure", "export"})
+    {
+        const auto help = runCli ({command, "--help"}).out;
+        EXPECT_TRUE (help.contains ("--host-rate HZ") && help.contains ("8000 to 384000 Hz")) << help;
+    }
+
+    EXPECT_TRUE (runCli ({"export", "--help"}).out.contains ("3 when every file was written but samples above full scale"));
+    EXPECT_TRUE (runCli ({"measure", "--help"}).out.contains ("as dual mono"));
+}
+
+TEST (CliUsage, TheRatesAtEitherEndAreAccepted)
+{
+    const TemporaryFolder folder;
+    const auto track = folder.file ("take.wav");
+    ASSERT_TRUE (writeWavFile (track, makeSine (2, 48000, 48000.0, 440.0, 0.25f), 48000.0));
+
+    for (const auto* rate : {"8000", "384000"})
+    {
+        const auto run = runCli ({"measure", "--json", "--host-rate", rate, track.getFullPathName()});
+        EXPECT_EQ (run.exitStatus, 0) << rate << run.err;
+        EXPECT_TRUE (run.out.contains ("\"hostRate\": " + juce::String (rate))) << run.out;
     }
 }
 

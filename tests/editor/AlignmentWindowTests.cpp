@@ -90,6 +90,54 @@ TEST (AlignmentWindow, NudgesMoveATrackByAMillisecondOrASample)
     EXPECT_EQ (window.processor().targetSlot.load(), 1);
 }
 
+namespace
+{
+/** Runs the menu's Align Tracks and ticks the window until it is done. */
+void alignFromTheMenu (EditorWindow& window)
+{
+    auto& editor = window.editor();
+    editor.handleMainMenuResult (MainMenuItem::alignTracks);
+    ASSERT_TRUE (editor.aligner.isRunning());
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
+
+    while (editor.aligner.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        window.tick();
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+
+    window.tick();
+}
+} // namespace
+
+TEST (AlignmentWindow, AfterAShuffleTheTrackInRowAIsTheReferenceAndNamedSo)
+{
+    EditorWindow window;
+    auto& processor = window.processor();
+    const auto music = makeMusic (2, 48000.0, 5.0);
+
+    // Slot 0, the first loaded, shows in row B: naming it would say "Aligned to B".
+    fillSlot (processor, 0, delayed (music, delay), "late.wav");
+    fillSlot (processor, 1, music, "early.wav");
+    fillSlot (processor, 2, delayed (music, 2 * delay), "later.wav");
+
+    // As a shuffle leaves them, names shown again: row A shows slot 2, row B slot 0, row C slot 1.
+    ASSERT_TRUE (processor.getBlindState().setRowOrder ({2, 0, 1, 3, 4, 5, 6, 7, 8, 9}));
+    window.editor().setTrackCount (3);
+    window.tick();
+    ASSERT_EQ (window.lane (0).trackName, "later.wav");
+
+    alignFromTheMenu (window);
+    EXPECT_EQ (window.editor().statusOverlay.message, "Aligned to A");
+
+    // Every track lines up with row A's, the latest of them, which stays at 0.
+    EXPECT_EQ (processor.getTrackOffset (2), 0);
+    EXPECT_EQ (processor.getTrackOffset (0), delay);
+    EXPECT_EQ (processor.getTrackOffset (1), 2 * delay);
+    window.snapshot ("align-after-shuffle-names-row-a");
+}
+
 TEST (AlignmentWindow, AlignTracksFromTheMenuPlacesTheTracksAndSaysSo)
 {
     EditorWindow window;

@@ -34,6 +34,12 @@ void waitForReading (const DecodePanel& panel)
                                          { return ! panel.isRevealing(); }));
 }
 
+/** A line of the box: the file, an arrow, the name it revealed. */
+juce::String revealed (const juce::String& file, const juce::String& name)
+{
+    return file + juce::String (juce::CharPointer_UTF8 (" \xe2\x86\x92 ")) + name;
+}
+
 juce::File textFile (const TemporaryFolder& folder, const juce::String& name)
 {
     auto file = folder.file (name);
@@ -75,7 +81,7 @@ TEST (RevealPanel, AFileWithoutAStoredNameSaysSo)
     panel.filesDropped ({textFile (open.folder, "notes.txt").getFullPathName()}, 10, 10);
     waitForReading (panel);
 
-    EXPECT_EQ (panel.revealedName, "No stored name found");
+    EXPECT_EQ (panel.revealedName, revealed ("notes.txt", "No stored name found"));
     saveForInspection (renderComponent (panel), "reveal-panel-no-name");
 }
 
@@ -178,7 +184,8 @@ TEST (RevealPanel, PressOnTheEmptyBoxChoosesAFile)
     EXPECT_TRUE (panel.revealedName.isEmpty()) << "a cancelled chooser changes nothing";
 
     const auto call = desktop.chooserCalls()[callsBefore];
-    EXPECT_TRUE (call.contains ("--title=Select an exported file")) << call;
+    EXPECT_TRUE (call.contains ("--title=Select exported files")) << call;
+    EXPECT_TRUE (call.contains ("--multiple")) << call;
     EXPECT_TRUE (call.contains ("--file-filter=*.wav")) << call;
     EXPECT_FALSE (call.contains ("--directory")) << call;
 
@@ -186,7 +193,7 @@ TEST (RevealPanel, PressOnTheEmptyBoxChoosesAFile)
     panel.mouseDown (mouseEventAt (panel, {100, 150}));
     ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
                                          { return panel.revealedName.isNotEmpty() && ! panel.isRevealing(); }));
-    EXPECT_EQ (panel.revealedName, "No stored name found");
+    EXPECT_EQ (panel.revealedName, revealed ("chosen.txt", "No stored name found"));
 }
 
 TEST (RevealPanel, CloseButtonCallsOnClose)
@@ -202,7 +209,7 @@ TEST (RevealPanel, CloseButtonCallsOnClose)
     EXPECT_FLOAT_EQ (open.panel.closeButton.textHeight, 22.0f);
 }
 
-TEST (RevealPanel, DroppingAnExportedFileShowsItsOriginalName)
+TEST (RevealPanel, DroppedFilesAreEachListedWithTheirOriginalName)
 {
     OpenRevealPanel open;
     auto& panel = open.panel;
@@ -214,18 +221,92 @@ TEST (RevealPanel, DroppingAnExportedFileShowsItsOriginalName)
 
     panel.filesDropped ({first.getFullPathName(), second.getFullPathName(), textFile (open.folder, "c.txt").getFullPathName()}, 300, 150);
     waitForReading (panel);
-    EXPECT_EQ (panel.revealedName, "Take 3 (final).flac");
-    saveForInspection (renderComponent (panel), "reveal-panel-name");
+    EXPECT_EQ (panel.revealedName, revealed ("A.wav", "Take 3 (final).flac") + "\n" + revealed ("B.wav", "Other.wav") + "\n" + revealed ("c.txt", "No stored name found"));
+    EXPECT_FALSE (panel.answerKeyButton.isVisible());
 
-    // The next file needs the result cleared first.
+    // Every line shows in the box, which has grown to hold them, left of the clear mark.
+    ASSERT_EQ (panel.shownLines.size(), 3u);
+    EXPECT_GE (panel.dropArea.getHeight(), 3 * 22);
+    EXPECT_EQ (panel.clearArea.getHeight(), panel.dropArea.getHeight());
+    const auto image = renderComponent (panel);
+    saveForInspection (image, "reveal-several-files");
+    const auto background = lightPalette[Palette::background];
+    const auto top = panel.dropArea.getY() + (panel.dropArea.getHeight() - 3 * 22) / 2;
+
+    for (int line = 0; line < 3; ++line)
+    {
+        const juce::Rectangle<int> fileColumn (panel.dropArea.getX() + 10, top + 22 * line + 3, 30, 16);
+        const juce::Rectangle<int> nameColumn (panel.dropArea.getX() + 10 + 70, top + 22 * line + 3, 40, 16);
+        EXPECT_TRUE (hasInk (image, fileColumn, background)) << "file name of line " << line;
+        EXPECT_TRUE (hasInk (image, nameColumn, background)) << "original name of line " << line;
+    }
+
+    // The next files need the result cleared first.
     panel.filesDropped ({second.getFullPathName()}, 300, 150);
     waitForReading (panel);
-    EXPECT_EQ (panel.revealedName, "Take 3 (final).flac");
+    EXPECT_TRUE (panel.revealedName.startsWith (revealed ("A.wav", "Take 3 (final).flac")));
 
     panel.mouseDown (mouseEventAt (panel, panel.clearArea.getCentre()));
+    EXPECT_TRUE (panel.shownLines.empty());
+    EXPECT_EQ (panel.dropArea, juce::Rectangle<int> (40, 136, 659, 29)) << "the box is back to its size";
     panel.filesDropped ({second.getFullPathName()}, 300, 150);
     waitForReading (panel);
-    EXPECT_EQ (panel.revealedName, "Other.wav");
+    EXPECT_EQ (panel.revealedName, revealed ("B.wav", "Other.wav"));
+}
+
+TEST (RevealPanel, SealedFilesAmongOthersAreRevealedTogetherWithTheirKey)
+{
+    OpenRevealPanel open;
+    auto& panel = open.panel;
+
+    const auto seal = SealedName::SealKey::makeRandom();
+    ASSERT_TRUE (seal.has_value());
+    AnswerKey answerKey{*seal, juce::Time::getCurrentTime(), {}, true};
+    juce::StringArray dropped;
+
+    for (const auto* letter : {"A", "B", "C"})
+    {
+        const auto file = open.folder.file (juce::String (letter) + ".wav");
+        const auto original = "Take " + juce::String (letter) + ".wav";
+        ASSERT_TRUE (open.processor->writeExportWav (ExportAudio::of (makeRamp (2, 480)), file, original, 64, &*seal, letter));
+        answerKey.entries.push_back ({letter, file.getFileName(), SealedName::fileSha256 (file), original});
+        dropped.add (file.getFullPathName());
+    }
+
+    const auto plain = open.folder.file ("plain.wav");
+    ASSERT_TRUE (open.processor->writeExportWav (makeRamp (2, 480), plain, "Unsealed.wav"));
+    dropped.add (plain.getFullPathName());
+
+    const auto keyFile = open.folder.file ("key.txt");
+    ASSERT_TRUE (answerKey.save (keyFile));
+
+    panel.filesDropped (dropped, 300, 150);
+    waitForReading (panel);
+    EXPECT_TRUE (panel.answerKeyButton.isVisible());
+    EXPECT_TRUE (panel.revealedName.endsWith (revealed ("plain.wav", "Unsealed.wav"))) << panel.revealedName;
+
+    panel.useAnswerKey (keyFile);
+    waitForReading (panel);
+    EXPECT_EQ (panel.revealedName, revealed ("A.wav", "Take A.wav") + "\n" + revealed ("B.wav", "Take B.wav") + "\n" + revealed ("C.wav", "Take C.wav") + "\n" + revealed ("plain.wav", "Unsealed.wav"));
+    EXPECT_FALSE (panel.answerKeyButton.isVisible());
+    saveForInspection (renderComponent (panel), "reveal-several-files-sealed-revealed");
+}
+
+TEST (RevealPanel, MoreFilesThanTheBoxHoldsSayHowManyMore)
+{
+    OpenRevealPanel open;
+    auto& panel = open.panel;
+    juce::StringArray dropped;
+
+    for (int i = 0; i < 14; ++i)
+        dropped.add (textFile (open.folder, "note" + juce::String (i) + ".txt").getFullPathName());
+
+    panel.filesDropped (dropped, 300, 150);
+    waitForReading (panel);
+    EXPECT_EQ (panel.shownLines.size(), 14u);
+    EXPECT_EQ (juce::StringArray::fromLines (panel.revealedName).size(), 14);
+    EXPECT_LE (panel.dropArea.getBottom() + 12 + 29, panel.getHeight()) << "the box stays within the panel";
+    saveForInspection (renderComponent (panel), "reveal-more-files-than-fit");
 }
 
 TEST (RevealPanel, ChoosingAnExportedFileShowsItsOriginalName)
@@ -241,7 +322,7 @@ TEST (RevealPanel, ChoosingAnExportedFileShowsItsOriginalName)
     panel.mouseDown (mouseEventAt (panel, panel.dropArea.getCentre()));
     ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
                                          { return panel.revealedName.isNotEmpty() && ! panel.isRevealing(); }));
-    EXPECT_EQ (panel.revealedName, "Vocals.aiff");
+    EXPECT_EQ (panel.revealedName, revealed ("Mix_C.wav", "Vocals.aiff"));
 }
 
 TEST (RevealPanel, SaysInOneLineWhatItDoes)
@@ -269,7 +350,7 @@ TEST (RevealPanel, ASealedFileAsksForItsAnswerKeyAndRevealsWithIt)
     EXPECT_FALSE (panel.answerKeyButton.isVisible());
     panel.filesDropped ({sealedFile.getFullPathName()}, 300, 150);
     waitForReading (panel);
-    EXPECT_EQ (panel.revealedName, "Sealed: open its answer key to reveal");
+    EXPECT_EQ (panel.revealedName, revealed ("A.wav", "Sealed: open its answer key to reveal"));
     EXPECT_TRUE (panel.answerKeyButton.isVisible());
     EXPECT_EQ (panel.answerKeyButton.getButtonText(), "Open answer key");
     EXPECT_EQ (panel.answerKeyButton.getY(), panel.dropArea.getBottom() + 12);
@@ -284,7 +365,7 @@ TEST (RevealPanel, ASealedFileAsksForItsAnswerKeyAndRevealsWithIt)
 
     panel.useAnswerKey (keyFile);
     waitForReading (panel);
-    EXPECT_EQ (panel.revealedName, "Take 3 (final).flac");
+    EXPECT_EQ (panel.revealedName, revealed ("A.wav", "Take 3 (final).flac"));
     EXPECT_FALSE (panel.answerKeyButton.isVisible());
     saveForInspection (renderComponent (panel), "reveal-panel-sealed-revealed");
 
@@ -293,7 +374,7 @@ TEST (RevealPanel, ASealedFileAsksForItsAnswerKeyAndRevealsWithIt)
     panel.setVisible (true);
     panel.filesDropped ({sealedFile.getFullPathName()}, 300, 150);
     waitForReading (panel);
-    EXPECT_EQ (panel.revealedName, "Sealed: open its answer key to reveal");
+    EXPECT_EQ (panel.revealedName, revealed ("A.wav", "Sealed: open its answer key to reveal"));
 }
 
 TEST (RevealPanel, ASealedFileItsKeyDoesNotListIsNamedWithAWarning)
@@ -315,7 +396,7 @@ TEST (RevealPanel, ASealedFileItsKeyDoesNotListIsNamedWithAWarning)
     panel.useAnswerKey (keyFile);
     waitForReading (panel);
 
-    EXPECT_EQ (panel.revealedName, "Take 4.flac\n" + RevealText::notInKey);
+    EXPECT_EQ (panel.revealedName, revealed ("B.wav", "Take 4.flac") + "\n" + RevealText::notInKey);
     const auto image = renderComponent (panel);
     saveForInspection (image, "reveal-panel-sealed-not-in-key");
     EXPECT_TRUE (hasInk (image, panel.dropArea.reduced (12, 4), (*currentPalette)[Palette::background]));
@@ -337,7 +418,7 @@ TEST (RevealPanel, ReadsAFileInTheBackgroundAndSaysSoMeanwhile)
     saveForInspection (renderComponent (panel), "reveal-panel-reading");
 
     waitForReading (panel);
-    EXPECT_EQ (panel.revealedName, "Bass.wav");
+    EXPECT_EQ (panel.revealedName, revealed ("B.wav", "Bass.wav"));
 
     // Clearing the box, or closing the panel, abandons a reading.
     panel.mouseDown (mouseEventAt (panel, panel.clearArea.getCentre()));

@@ -526,7 +526,7 @@ TEST (Editor, HelpTextsAreStoredOnTheControls)
         {&editor.playButton, "Play: You can change the playback behavior in the Main Menu."},
         {&editor.stopButton, "Stop: Stops playback. Double-click to go back to the start."},
         {&editor.addTrackButton, "Add Track: Add a track or shift-click to remove an empty track. Click the \"+\" beside it to type the total number of tracks."},
-        {&editor.matchButton, "Match LUFS: Matches all tracks to the same perceived loudness (LUFS), then sets the level so the loudest peak is no louder than -0.1 dBTP."},
+        {&editor.matchButton, "Match LUFS: Matches all tracks to the same perceived loudness (LUFS), then sets the level so the loudest peak is no louder than -0.1 dBTP. A mono track is measured as heard on both speakers (dual mono), about 3 dB above a one-channel reading."},
         {&editor.blindButton, "Blind/Shuffle: Hides the track names and shuffles their order so you blind test."},
         {&editor.shuffleButton, "Shuffle: Randomizes the order of the hidden tracks."},
     };

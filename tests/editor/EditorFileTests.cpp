@@ -1,6 +1,7 @@
 #include "EditorWindow.h"
 
 #include "support/AudioFixtures.h"
+#include "support/ComponentTesting.h"
 #include "support/LoadWaiting.h"
 #include "support/TestEnvironment.h"
 
@@ -21,6 +22,18 @@ juce::Array<juce::File> writeSines (const TemporaryFolder& folder, const juce::S
     }
 
     return files;
+}
+
+/** Runs the message loop until the condition holds; false after a generous deadline. */
+template <typename Condition>
+bool pumpUntil (Condition condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
+
+    while (! condition() && juce::Time::getMillisecondCounter() < deadline)
+        pumpMessages (2);
+
+    return condition();
 }
 
 juce::StringArray numberedNames (int count)
@@ -177,6 +190,62 @@ TEST (DroppedFiles, AFileThatFailsToLoadStillUsesUpItsRow)
     EXPECT_FALSE (processor.slotForTesting (0).loaded);
     EXPECT_EQ (processor.slotForTesting (1).name, "good1.wav");
     EXPECT_EQ (processor.slotForTesting (2).name, "good2.wav");
+}
+
+TEST (DroppedFiles, SeveralFilesSelectTheFirstEmptyRowHoweverTheirLoadsFinish)
+{
+    struct Case
+    {
+        const char* name;
+        bool firstFileBroken;
+        int selectedRow;
+    };
+
+    const Case cases[] = {{"the first row's file loads", false, 0}, {"the first row's file fails", true, 1}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorWindow window;
+        auto& processor = window.processor();
+        auto& editor = window.editor();
+        editor.setTrackCount (3);
+
+        // Shuffled rows: the first loaded slot is not the top row's, so neither the order the
+        // loads finish in nor the order of the slots can pick the right row by chance.
+        ASSERT_TRUE (processor.getBlindState().setRowOrder ({5, 2, 0, 1, 3, 4, 6, 7, 8, 9}));
+        window.tick();
+
+        const TemporaryFolder folder;
+        const auto first = folder.file ("first.wav");
+
+        if (c.firstFileBroken)
+        {
+            ASSERT_TRUE (first.replaceWithText ("this is no audio"));
+        }
+        else
+        {
+            ASSERT_TRUE (writeWavFile (first, makeSine (2, 48000 * 60, 48000.0, 220.0, 0.25f), 48000.0, 16));
+        }
+
+        auto files = writeSines (folder, {"second.wav", "third.wav"});
+        files.insert (0, first);
+        window.lane (1).filesDropped (pathsOf (files), 0, 0);
+
+        // The short files finish first; the window waits for the first row's.
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return processor.isSlotLoaded (0); }));
+        window.tick();
+
+        if (processor.isTrackLoading (5))
+            EXPECT_EQ (processor.getTargetSlot(), -1) << "nothing is selected while the first row loads";
+
+        ASSERT_TRUE (waitForLoads (processor));
+        window.tick();
+        EXPECT_EQ (processor.getTargetSlot(), editor.slotForRow (c.selectedRow));
+        EXPECT_TRUE (window.lane (c.selectedRow).selected);
+        window.snapshot (juce::String ("files-several-select-row-") + (char) ('a' + c.selectedRow));
+    }
 }
 
 TEST (DroppedFiles, TheRemoveMarkEmptiesTheRow)

@@ -1,9 +1,12 @@
 #include "EditorWindow.h"
 
+#include "look/InterfaceFont.h"
 #include "look/Palette.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace
 {
@@ -403,6 +406,36 @@ TEST (InfoView, HiddenInfoShowsNothingAndClearsAShownText)
     window.tick (40);
     EXPECT_TRUE (editor.infoOverlay.helpText.isEmpty());
     EXPECT_EQ (editor.infoHoverTicks, 0);
+}
+
+TEST (InfoView, MatchHelpSaysMonoIsMeasuredAsDualMonoAndShowsInFull)
+{
+    for (const auto zoom : {0.75f, 1.0f, 2.0f})
+    {
+        SCOPED_TRACE (zoom);
+        EditorWindow window ({true, zoom});
+        auto& editor = window.editor();
+        window.moveMouseTo (window.centreOf (editor.matchButton));
+        window.tick (31);
+
+        const auto text = editor.infoOverlay.helpText;
+        ASSERT_TRUE (text.startsWith ("Match LUFS:"));
+        EXPECT_TRUE (text.contains ("dual mono")) << text;
+
+        // Wrapped at the view's width, every line fits its height: nothing is squeezed or cut.
+        const auto font = interfaceFont (editor.infoOverlay.textHeight);
+        juce::GlyphArrangement glyphs;
+        glyphs.addJustifiedText (font, text, 0.0f, 0.0f, (float) editor.infoOverlay.getWidth(), juce::Justification::left);
+        std::set<float> baselines;
+
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+            baselines.insert (glyphs.getGlyph (i).getBaselineY());
+
+        EXPECT_LE (baselines.size(), 4u);
+        EXPECT_LE ((float) baselines.size() * font.getHeight(), (float) editor.infoOverlay.getHeight());
+
+        window.snapshot ("match-help-dual-mono-" + juce::String (juce::roundToInt (zoom * 100.0f)));
+    }
 }
 
 //==============================================================================

@@ -88,17 +88,20 @@ TEST (MainMenuCommands, TitleOpensTheMenuInTheWindowsLookAndADismissedMenuDoesNo
     EXPECT_FALSE (window.editor().updatePanel.isVisible());
 }
 
-TEST (MainMenuCommands, PlayFromStartTogglesWithoutBeingSaved)
+TEST (MainMenuCommands, PlayFromStartTogglesAndIsRememberedForTheNextStart)
 {
     MenuWindow window;
     auto& processor = window.processor();
-    const auto before = processor.playFromStart;
+    ASSERT_TRUE (processor.playFromStart);
 
     window.choose ("Play from Start");
-    EXPECT_EQ (processor.playFromStart, !before);
+    EXPECT_FALSE (processor.playFromStart);
+    ASSERT_TRUE (window.preferences.file().existsAsFile());
+    EXPECT_FALSE (QuenlarAudioProcessor().playFromStart) << "a new instance starts as this one was left";
+
     window.choose ("Play from Start");
-    EXPECT_EQ (processor.playFromStart, before);
-    EXPECT_FALSE (window.preferences.file().exists()) << "not a saved preference";
+    EXPECT_TRUE (processor.playFromStart);
+    EXPECT_TRUE (QuenlarAudioProcessor().playFromStart);
 }
 
 TEST (MainMenuCommands, FollowHostTransportTogglesAndIsSavedWithTheSessionNotThePreferences)

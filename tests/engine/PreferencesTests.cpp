@@ -3,12 +3,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 namespace
 {
 juce::File preferencesIn (const TemporaryHome& home)
 {
+    return home.folder().getChildFile (".config").getChildFile ("Quenlar").getChildFile ("Preferences.xml");
+}
+
+/** Where earlier versions kept the file. */
+juce::File oldPreferencesIn (const TemporaryHome& home)
+{
     return home.folder().getChildFile ("Music").getChildFile ("Tolvane").getChildFile ("Quenlar").getChildFile ("Preferences.xml");
 }
+
+/** Sets XDG_CONFIG_HOME for its lifetime (inside a TemporaryHome, which unsets it). */
+class ScopedConfigHome
+{
+public:
+    explicit ScopedConfigHome (const juce::String& value) { setenv ("XDG_CONFIG_HOME", value.toRawUTF8(), 1); }
+    ~ScopedConfigHome() { unsetenv ("XDG_CONFIG_HOME"); }
+};
 
 void writePreferences (const TemporaryHome& home, const juce::String& text)
 {
@@ -30,11 +47,116 @@ const char* const initialFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                                 "             uiNullMode=\"0\" updateSeen=\"\"/>\r\n";
 } // namespace
 
-TEST (Preferences, LiveInTheMusicFolder)
+TEST (Preferences, LiveWhereThePlatformKeepsSettings)
 {
     const TemporaryHome home;
+    const auto elsewhere = home.folder().getChildFile ("elsewhere");
+
+    struct Case
+    {
+        std::optional<juce::String> configHome; // absent: unset
+        juce::File folder;
+    };
+
+    const Case cases[] = {
+        {std::nullopt, home.folder().getChildFile (".config")},
+        {juce::String(), home.folder().getChildFile (".config")},
+        {juce::String ("relative/config"), home.folder().getChildFile (".config")},
+        {elsewhere.getFullPathName(), elsewhere},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.configHome.value_or ("unset"));
+        std::optional<ScopedConfigHome> configHome;
+
+        if (c.configHome.has_value())
+            configHome.emplace (*c.configHome);
+
+        QuenlarAudioProcessor processor;
+        EXPECT_EQ (processor.getPreferencesFile(), c.folder.getChildFile ("Quenlar").getChildFile ("Preferences.xml"));
+
+        processor.lightMode = false;
+        processor.savePreferences();
+        EXPECT_TRUE (processor.getPreferencesFile().existsAsFile());
+        EXPECT_FALSE (home.folder().getChildFile ("Music").exists()) << "nothing goes into the music folder any more";
+    }
+}
+
+TEST (Preferences, AFileInTheOldPlaceIsMovedOnce)
+{
+    const TemporaryHome home;
+    const juce::String earlier ("<PREFERENCES uiLightMode=\"0\" uiZoom=\"1.5\" updateSeen=\"1.0.7\"/>");
+    const auto oldFile = oldPreferencesIn (home);
+    ASSERT_TRUE (oldFile.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (oldFile.replaceWithText (earlier));
+
+    {
+        const QuenlarAudioProcessor processor;
+        EXPECT_FALSE (processor.lightMode);
+        EXPECT_EQ (processor.zoom, 1.5f);
+        EXPECT_EQ (processor.updateSeen, "1.0.7");
+    }
+
+    EXPECT_EQ (fileBytes (preferencesIn (home)), earlier) << "moved as it was";
+    EXPECT_FALSE (oldFile.exists());
+    EXPECT_FALSE (home.folder().getChildFile ("Music").getChildFile ("Tolvane").exists()) << "the emptied folders go too";
+    EXPECT_TRUE (home.folder().getChildFile ("Music").isDirectory()) << "the music folder itself stays";
+    EXPECT_EQ (preferencesIn (home).getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
+        << "no partial copy is left beside it";
+
+    // Once the new place holds a file, the old place is never read again.
+    ASSERT_TRUE (oldFile.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (oldFile.replaceWithText ("<PREFERENCES uiLightMode=\"1\" uiZoom=\"2.0\"/>"));
+
+    const QuenlarAudioProcessor later;
+    EXPECT_FALSE (later.lightMode);
+    EXPECT_EQ (later.zoom, 1.5f);
+    EXPECT_TRUE (oldFile.existsAsFile()) << "a file it does not read is left alone";
+    EXPECT_EQ (fileBytes (preferencesIn (home)), earlier);
+}
+
+TEST (Preferences, AnOldFileThatCannotBeMovedIsReadWhereItIs)
+{
+    const TemporaryHome home;
+    const juce::String earlier ("<PREFERENCES uiLightMode=\"0\" uiHideInfo=\"1\"/>");
+    const auto oldFile = oldPreferencesIn (home);
+    ASSERT_TRUE (oldFile.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (oldFile.replaceWithText (earlier));
+
+    // A file where the settings folder should be: no folder can be made there.
+    ASSERT_TRUE (home.folder().getChildFile (".config").replaceWithText ("not a folder"));
+
     const QuenlarAudioProcessor processor;
-    EXPECT_EQ (processor.getPreferencesFile(), preferencesIn (home));
+    EXPECT_FALSE (processor.lightMode);
+    EXPECT_TRUE (processor.hideInfo);
+    EXPECT_EQ (fileBytes (oldFile), earlier) << "kept where it was, unchanged";
+    EXPECT_EQ (fileBytes (home.folder().getChildFile (".config")), juce::String ("not a folder"));
+}
+
+TEST (Preferences, PlayFromStartIsRemembered)
+{
+    const TemporaryHome home;
+
+    {
+        QuenlarAudioProcessor processor;
+        ASSERT_TRUE (processor.playFromStart);
+        processor.playFromStart = false;
+        processor.savePreferences();
+    }
+
+    EXPECT_TRUE (fileBytes (preferencesIn (home)).contains ("uiPlayFromStart=\"0\""));
+
+    {
+        QuenlarAudioProcessor processor;
+        EXPECT_FALSE (processor.playFromStart);
+        processor.playFromStart = true;
+        processor.savePreferences();
+    }
+
+    // On again, the file has the form it had before the setting was remembered.
+    EXPECT_EQ (fileBytes (preferencesIn (home)), juce::String (initialFile));
+    EXPECT_TRUE (QuenlarAudioProcessor().playFromStart);
 }
 
 TEST (Preferences, WithoutAFileTheInitialValuesHold)
@@ -78,7 +200,7 @@ TEST (Preferences, EveryFieldIsWrittenInItsOwnForm)
 TEST (Preferences, DarkModeCreatesTheFolders)
 {
     const TemporaryHome home;
-    ASSERT_FALSE (home.folder().getChildFile ("Music").exists());
+    ASSERT_FALSE (home.folder().getChildFile (".config").exists());
 
     QuenlarAudioProcessor processor;
     processor.lightMode = false;

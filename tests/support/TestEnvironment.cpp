@@ -20,12 +20,22 @@ TemporaryHome::TemporaryHome()
     : home (makeTemporaryFolder ("quenlar-home")),
       previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
 {
+    if (const auto* configHome = std::getenv ("XDG_CONFIG_HOME"))
+        previousConfigHome = juce::String::fromUTF8 (configHome);
+
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    unsetenv ("XDG_CONFIG_HOME");
 }
 
 TemporaryHome::~TemporaryHome()
 {
     setenv ("HOME", previous.toRawUTF8(), 1);
+
+    if (previousConfigHome.has_value())
+        setenv ("XDG_CONFIG_HOME", previousConfigHome->toRawUTF8(), 1);
+    else
+        unsetenv ("XDG_CONFIG_HOME");
+
     home.deleteRecursively();
 }
 

@@ -2,8 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
-/** Points HOME at a fresh temporary folder for its lifetime, so that the user's music
-    folder (and with it the preferences file) resolves inside it. */
+#include <optional>
+
+/** Points HOME at a fresh temporary folder for its lifetime and unsets XDG_CONFIG_HOME, so
+    that the user's settings and music folders (and with them the preferences file and its
+    earlier place) resolve inside it. */
 class TemporaryHome
 {
 public:
@@ -15,6 +18,7 @@ public:
 private:
     juce::File home;
     juce::String previous;
+    std::optional<juce::String> previousConfigHome;
 };
 
 /** A fresh temporary folder that is deleted with the object. */
