@@ -1,5 +1,8 @@
 #include "PanelTestSupport.h"
 
+#include "EditorWindow.h"
+#include "FakeDesktop.h"
+
 #include "look/Palette.h"
 #include "panels/BlindTestPanel.h"
 #include "panels/MatchWarning.h"
@@ -74,4 +77,18 @@ PreferencesFileGuard::~PreferencesFileGuard()
 std::unique_ptr<juce::XmlElement> PreferencesFileGuard::saved() const
 {
     return preferences.existsAsFile() ? juce::parseXML (preferences) : nullptr;
+}
+
+juce::Component* openMainMenu (EditorWindow& window)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const auto before = desktop.getNumComponents();
+    window.click (window.centreOf (window.editor().titleButton));
+
+    if (! FakeDesktop::pumpUntil ([&]
+                                  { return desktop.getNumComponents() > before; }))
+        return nullptr;
+
+    pumpMessages (50);
+    return desktop.getComponent (desktop.getNumComponents() - 1);
 }

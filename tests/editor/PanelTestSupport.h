@@ -5,6 +5,7 @@
 #include <memory>
 
 class BlindTestPanel;
+class EditorWindow;
 class MatchWarning;
 
 /** Restores the light palette after a test that switches it. */
@@ -25,6 +26,9 @@ void clickButton (juce::Button& button);
 /** Clicks a button that may ask first about tracks that differ in loudness, and answers
     "go on unmatched" when it does, so that what follows starts as it did before the question. */
 void clickGoingOnUnmatched (juce::Button& button, MatchWarning& warning);
+
+/** Opens the main menu through the title and returns its window, or nullptr. */
+juce::Component* openMainMenu (EditorWindow& window);
 
 /** Clicks one of a blind test's start buttons, going on unmatched past the loudness warning. */
 void startTestUnmatched (BlindTestPanel& panel, juce::Button& startButton);

@@ -49,21 +49,6 @@ void chooseMenuItem (QuenlarAudioProcessorEditor& editor, const juce::String& te
         if (it.getItem().text == text && it.getItem().action != nullptr)
             it.getItem().action();
 }
-
-/** Opens the main menu through the title and returns its window, or nullptr. */
-juce::Component* openMainMenu (EditorWindow& window)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    const auto before = desktop.getNumComponents();
-    window.click (window.centreOf (window.editor().titleButton));
-
-    if (! FakeDesktop::pumpUntil ([&]
-                                  { return desktop.getNumComponents() > before; }))
-        return nullptr;
-
-    pumpMessages (50);
-    return desktop.getComponent (desktop.getNumComponents() - 1);
-}
 } // namespace
 
 TEST (MainMenuBorder, IsDrawnInTheWindowsOutlineColourUnderBothPalettes)

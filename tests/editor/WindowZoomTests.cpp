@@ -22,21 +22,6 @@ void fillTwoTracks (QuenlarAudioProcessor& processor)
     fillSlot (processor, 1, makeSine (2, 48000, 48000.0, 330.0, 0.5f), "second.wav");
 }
 
-/** Opens the main menu through the title and returns its window, or nullptr. */
-juce::Component* openMainMenu (EditorWindow& window)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    const auto before = desktop.getNumComponents();
-    window.click (window.centreOf (window.editor().titleButton));
-
-    if (! FakeDesktop::pumpUntil ([&]
-                                  { return desktop.getNumComponents() > before; }))
-        return nullptr;
-
-    pumpMessages (50);
-    return desktop.getComponent (desktop.getNumComponents() - 1);
-}
-
 /** The rows of an area of an image that hold anything clearly unlike the background. */
 juce::Range<int> inkedRows (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
 {
