@@ -241,7 +241,7 @@ TEST (BlindStateWindow, AbandonedTestLeavesTheRowsAsTheyWereBeforeIt)
     auto& panel = editor.blindTestPanel;
     editor.handleMainMenuResult (MainMenuItem::blindTest);
     panel.random.setSeed (5150);
-    clickButton (panel.preferenceButton);
+    startTestUnmatched (panel, panel.preferenceButton);
     ASSERT_TRUE (panel.isTestRunning());
     ASSERT_NE (processor.getBlindState().getRowOrder(), orderBefore) << "the round shuffled the rows";
 
