@@ -1,9 +1,11 @@
 // The open window's idle cost: the real editor of a processor with ten tracks loaded, not
-// playing and not pointed at, in a real window, its refresh timer running, while the message loop runs for a few
-// seconds. The process's CPU time over that span against wall time is
+// playing and not pointed at, in a real window, its refresh timer running, while the message
+// loop runs for a few seconds. The process's CPU time over that span against wall time is
 // idle_window_cpu_percent (goal at most 0.5). Beside it, in the same run: the same window
-// repainted whole on every tick as the refresh once did (full_repaint_cpu_percent), and the
-// message loop with no window at all (empty_loop_cpu_percent).
+// repainted whole on every tick as the refresh once did (full_repaint_cpu_percent), the same
+// window with its refresh stopped (window_without_refresh_cpu_percent: the framework's own
+// window, whose display-rate timer runs regardless), and the message loop with no window at
+// all (empty_loop_cpu_percent).
 
 #include "BenchmarkAudio.h"
 
@@ -101,7 +103,7 @@ void IdleWindowCpu (benchmark::State& state)
         }
     }
 
-    double idle = 0.0, fullRepaint = 0.0, emptyLoop = 0.0;
+    double idle = 0.0, fullRepaint = 0.0, windowFloor = 0.0, emptyLoop = 0.0;
 
     for (auto _ : state)
     {
@@ -123,8 +125,15 @@ void IdleWindowCpu (benchmark::State& state)
             runMessageLoopFor (2.0);
             idle = cpuPercentOverLoop (measuredSeconds);
 
-            const FullRepaint everyTick (*editor);
-            fullRepaint = cpuPercentOverLoop (measuredSeconds);
+            {
+                const FullRepaint everyTick (*editor);
+                fullRepaint = cpuPercentOverLoop (measuredSeconds);
+            }
+
+            // The same window with its refresh stopped: what the framework's window costs by
+            // itself, which no refresh of ours can go below.
+            editor->stopTimer();
+            windowFloor = cpuPercentOverLoop (measuredSeconds);
         }
 
         emptyLoop = cpuPercentOverLoop (measuredSeconds);
@@ -135,6 +144,7 @@ void IdleWindowCpu (benchmark::State& state)
     state.counters["idle_window_cpu_percent"] = idle;
     state.counters["goal_idle_window_cpu_percent"] = 0.5;
     state.counters["full_repaint_cpu_percent"] = fullRepaint;
+    state.counters["window_without_refresh_cpu_percent"] = windowFloor;
     state.counters["empty_loop_cpu_percent"] = emptyLoop;
 }
 } // namespace
