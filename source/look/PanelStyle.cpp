@@ -43,6 +43,6 @@ void applyPanelActionButtonColours (SimpleButton& button)
     button.offColour = juce::Colours::transparentBlack;
     button.outlineColour = palette[Palette::text];
     button.textColour = palette[Palette::text];
-    button.hoverTextColour = palette[Palette::background];
+    button.hoverTextColour = panelActionTextColour;
     button.repaint();
 }

@@ -18,3 +18,7 @@ void applyPanelActionButtonColours (SimpleButton& button);
 
 /** The one orange of the panels' action buttons, the same under both palettes. */
 inline const juce::Colour panelActionColour{0xffb95d26};
+
+/** The label on that orange, under both palettes: black is the one shade that keeps a thin
+    label readable on it (4.7:1); the window's background colours fall short of 4.5:1. */
+inline const juce::Colour panelActionTextColour{0xff000000};

@@ -28,7 +28,7 @@ void applyAnswerColours (SimpleButton& button)
     button.onColour = panelActionColour;
     button.offColour = juce::Colours::transparentBlack;
     button.outlineColour = palette[Palette::text];
-    button.textColour = palette[Palette::background];
+    button.textColour = panelActionTextColour;
     button.repaint();
 }
 } // namespace

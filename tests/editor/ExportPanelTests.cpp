@@ -3,6 +3,7 @@
 #include "PanelTestSupport.h"
 #include "panels/ExportPanel.h"
 #include "look/Palette.h"
+#include "look/PanelStyle.h"
 #include "exportfile/AnswerKey.h"
 #include "exportfile/Reveal.h"
 #include "support/AudioFixtures.h"
@@ -137,7 +138,7 @@ TEST (ExportPanel, RefreshTakesTheCurrentPalette)
 
         EXPECT_EQ (panel.exportButton.onColour, juce::Colour (0xffb95d26));
         EXPECT_EQ (panel.exportButton.outlineColour, palette[Palette::text]);
-        EXPECT_EQ (panel.exportButton.hoverTextColour, palette[Palette::background]);
+        EXPECT_EQ (panel.exportButton.hoverTextColour, panelActionTextColour);
         EXPECT_EQ (panel.closeButton.onColour, palette[Palette::panelButtonOn]);
         EXPECT_EQ (panel.nameField.placeholderColour, palette[Palette::text]);
         EXPECT_EQ (panel.nameField.outlineColour, palette[Palette::text]);

@@ -54,7 +54,7 @@ TEST (Palette, SwitchesByIdentity)
     const PaletteGuard guard;
     selectPalette (false);
     EXPECT_TRUE (isDarkPaletteCurrent());
-    EXPECT_EQ ((*currentPalette)[Palette::accent], juce::Colour (0xff8f6245));
+    EXPECT_EQ ((*currentPalette)[Palette::accent], juce::Colour (0xffcc8452));
 
     selectPalette (true);
     EXPECT_FALSE (isDarkPaletteCurrent());

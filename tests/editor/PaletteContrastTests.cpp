@@ -1,4 +1,5 @@
 #include "look/Palette.h"
+#include "look/PanelStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,7 @@ TEST (PaletteContrast, TextAndMarksStandOutFromWhatTheyAreDrawnOn)
         {"Shuffle box", Palette::shuffleFill, Palette::background, markMinimum},
         {"transport buttons", Palette::transportFill, Palette::background, markMinimum},
         {"previous and next arrows on their buttons", Palette::transportMark, Palette::transportFill, markMinimum},
+        {"outlines of lanes, fields and panels", Palette::outline, Palette::background, markMinimum},
     };
 
     const std::vector<Pair> dark{
@@ -65,6 +67,10 @@ TEST (PaletteContrast, TextAndMarksStandOutFromWhatTheyAreDrawnOn)
         {"Blind box when on", Palette::blindOn, Palette::background, markMinimum},
         {"Shuffle box when on", Palette::shuffleFill, Palette::background, markMinimum},
         {"previous and next arrows on their buttons", Palette::transportMark, Palette::toggleOff, markMinimum},
+        {"transport buttons, and Match and Blind when off", Palette::toggleOff, Palette::background, markMinimum},
+        {"stop button", Palette::stopFill, Palette::background, markMinimum},
+        {"add-track button", Palette::addTrackFill, Palette::background, markMinimum},
+        {"outlines of lanes, fields and panels", Palette::outline, Palette::background, markMinimum},
     };
 
     for (const auto& [palette, pairs, name] : {std::tuple (&lightPalette, &light, "light"), std::tuple (&darkPalette, &dark, "dark")})
@@ -75,6 +81,12 @@ TEST (PaletteContrast, TextAndMarksStandOutFromWhatTheyAreDrawnOn)
             EXPECT_GE (ratio, pair.minimum) << name << ": " << pair.what << " is " << ratio << ":1";
         }
     }
+}
+
+TEST (PaletteContrast, PanelActionLabelsReadOnTheirOrange)
+{
+    // A hovered or chosen action button shows its label on the orange under both palettes.
+    EXPECT_GE (contrastRatio (panelActionTextColour, panelActionColour), textMinimum);
 }
 
 TEST (PaletteContrast, RatiosFollowTheWcagFormula)

@@ -1,6 +1,7 @@
 #include "FakeDesktop.h"
 #include "PanelTestSupport.h"
 #include "look/Palette.h"
+#include "look/PanelStyle.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 #include "version/SiteAddress.h"
@@ -43,7 +44,7 @@ TEST (UpdatePanel, TakesButtonColoursFromTheCurrentPalette)
         EXPECT_TRUE (panel.downloadButton.offColour.isTransparent());
         EXPECT_EQ (panel.downloadButton.outlineColour, palette[Palette::text]);
         EXPECT_EQ (panel.downloadButton.textColour, palette[Palette::text]);
-        EXPECT_EQ (panel.downloadButton.hoverTextColour, palette[Palette::background]);
+        EXPECT_EQ (panel.downloadButton.hoverTextColour, panelActionTextColour);
     }
 }
 
