@@ -9,15 +9,17 @@
     they hold whatever floating-point shortcuts the compiler is allowed to take. */
 namespace FiniteSamples
 {
-/** 1 for NaN and the infinities (all exponent bits set), else 0. Inline, branch-free and an
-    integer, so that a loop ORing it over samples runs as one vectorised pass (the compiler
-    does not vectorise an OR of bools). */
+/** Non-zero for NaN and the infinities (all exponent bits set), else 0. Inline, branch-free
+    and an integer, so that a loop ORing it over samples runs as one vectorised pass (the
+    compiler does not vectorise an OR of bools). The exponent plus one carries into the sign
+    bit only when every exponent bit is set: one mask and one add per sample, no compare. */
 inline uint32_t fullExponentFlag (float value) noexcept
 {
     constexpr uint32_t exponentBits = 0x7f800000u;
+    constexpr uint32_t exponentOne = 0x00800000u;
     uint32_t bits;
     std::memcpy (&bits, &value, sizeof (bits));
-    return (uint32_t) ((bits & exponentBits) == exponentBits);
+    return ((bits & exponentBits) + exponentOne) & 0x80000000u;
 }
 
 /** True when the value is neither NaN nor an infinity. */

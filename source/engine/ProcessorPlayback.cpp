@@ -91,34 +91,18 @@ FadeVoices fadeVoicesFor (const QuenlarAudioProcessor& processor, const std::arr
     return result;
 }
 
-/** One gain per sample is read before the samples of a chunk are scaled, so that the
-    scaling itself runs as a plain loop the compiler can vectorise. */
-constexpr int gainChunkLength = 128;
-
-/** Fills gains[0..count) with one read of the gain each. Unrolled by hand, because the
-    compiler keeps every atomic read and would otherwise spend a loop step on each. Forced
-    inline, as is renderSteadyTrack: the plain block and the looped block both render steady
-    stretches, and a called copy costs the plain block a third of its speed. */
-forcedinline void readGains (const std::atomic<float>& gain, float* gains, int count) noexcept
-{
-    int k = 0;
-
-    for (; k + 4 <= count; k += 4)
-    {
-        gains[k] = gain.load();
-        gains[k + 1] = gain.load();
-        gains[k + 2] = gain.load();
-        gains[k + 3] = gain.load();
-    }
-
-    for (; k < count; ++k)
-        gains[k] = gain.load();
-}
+/** A steady track's gain is read once for each run of this many samples, so that each run
+    scales as one plain loop the compiler vectorises. A gain changed by another thread still
+    lands within the block, at most a run late (1.3 ms at 48 kHz), as though the run's
+    samples had all been rendered at the moment of that read. */
+constexpr int gainRunLength = 64;
 
 /** Renders one track alone into output samples [first, end) of the block, overwriting them.
     Outside the track's own samples it is silent, so only its samples are read. Each written
     value is 0 + gain * sample * outputGain, exactly what adding to a cleared buffer gives.
-    Returns whether any written value is NaN or infinite, watched in the same pass. */
+    Returns whether any written value is NaN or infinite, watched in the same pass. Forced
+    inline: the plain block and the looped block both render steady stretches, and a called
+    copy costs the plain block a third of its speed. */
 forcedinline bool renderSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int64_t blockStart,
                                      int first, int end, float outputGain) noexcept
 {
@@ -135,24 +119,21 @@ forcedinline bool renderSteadyTrack (juce::AudioBuffer<float>& output, const Sou
         output.clear (channel, to, end - to);
     }
 
-    float gains[gainChunkLength];
     uint32_t anyNonFinite = 0;
 
-    for (int chunkStart = from; chunkStart < to; chunkStart += gainChunkLength)
+    for (int runStart = from; runStart < to; runStart += gainRunLength)
     {
-        const auto count = std::min (gainChunkLength, to - chunkStart);
-
-        // Read afresh for every sample, so that a gain change lands within the block.
-        readGains (*source.gain, gains, count);
+        const auto count = std::min (gainRunLength, to - runStart);
+        const auto gain = source.gain->load();
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            const auto* in = source.channels[std::min (channel, source.numChannels - 1)] + (frameStart + chunkStart);
-            auto* out = output.getWritePointer (channel, chunkStart);
+            const auto* in = source.channels[std::min (channel, source.numChannels - 1)] + (frameStart + runStart);
+            auto* out = output.getWritePointer (channel, runStart);
 
             for (int k = 0; k < count; ++k)
             {
-                const auto value = 0.0f + gains[k] * in[k] * outputGain;
+                const auto value = 0.0f + gain * in[k] * outputGain;
                 out[k] = value;
                 anyNonFinite |= FiniteSamples::fullExponentFlag (value);
             }
