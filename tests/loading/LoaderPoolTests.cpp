@@ -66,7 +66,9 @@ TEST (LoaderPool, InstancesShareOneSetOfThreadsAndLeaveEachOthersLoadsAlone)
     const auto threads = countLoaderThreads();
 
     if (threads >= 0)
+    {
         EXPECT_EQ (threads, juce::jmax (1, juce::SystemStats::getNumCpus()));
+    }
 
     // Going away mid-load calls off its own loads only; it is never called back, and the
     // other instance's loads finish as they would have alone.
