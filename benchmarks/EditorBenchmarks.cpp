@@ -62,7 +62,7 @@ double cpuPercentOverLoop (double seconds)
 
 bool isAnalysing (const QuenlarAudioProcessor& processor)
 {
-    const auto status = processor.getAnalysisStatus();
+    const auto status = processor.analysisStatus();
     return status == AnalysisStatus::running || status == AnalysisStatus::waitingForLoads;
 }
 

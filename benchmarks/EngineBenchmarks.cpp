@@ -15,6 +15,7 @@
 #include "BenchmarkAudio.h"
 #include "ReferenceMeter.h"
 #include "engine/QuenlarAudioProcessor.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <juce_events/juce_events.h>
 
@@ -80,19 +81,19 @@ void PlaybackBlockAgainstPlainCopy (benchmark::State& state)
     QuenlarAudioProcessor processor;
     processor.prepareToPlay (hostRate, blockSize);
     {
-        const juce::ScopedLock lock (processor.audioLockForTesting());
-        auto& slot = processor.slotForTesting (0);
+        const juce::ScopedLock lock (ProcessorTestAccess::audioLock (processor));
+        auto& slot = ProcessorTestAccess::slot (processor, 0);
         slot.fileSampleRate = hostRate;
         slot.playAudio = track;
         slot.loaded = true;
-        processor.trackGain[0].store (1.0f);
+        ProcessorTestAccess::setTrackGain (processor, 0, 1.0f);
     }
     processor.startPlayback();
 
     juce::AudioBuffer<float> engineBlock (2, blockSize), plainBlock (2, blockSize);
     juce::MidiBuffer midi;
     const auto gain = 0.8f;
-    processor.outputGain.store (gain);
+    ProcessorTestAccess::setOutputGain (processor, gain);
 
     constexpr int blocksPerRound = 256;
     double engineSeconds = 0.0, plainSeconds = 0.0;
@@ -106,8 +107,8 @@ void PlaybackBlockAgainstPlainCopy (benchmark::State& state)
 
         for (int b = 0; b < blocksPerRound; ++b)
         {
-            if (processor.position.load() + blockSize >= length)
-                processor.position.store (0);
+            if (processor.position() + blockSize >= length)
+                ProcessorTestAccess::setPosition (processor, 0);
 
             processor.processBlock (engineBlock, midi);
         }

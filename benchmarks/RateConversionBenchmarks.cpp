@@ -10,6 +10,7 @@
 #include "engine/QuenlarAudioProcessor.h"
 #include "decoding/RateConversion.h"
 #include "loading/TrackBuilder.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <juce_events/juce_events.h>
 
@@ -154,12 +155,12 @@ void RateChangeWithTenLongTracks (benchmark::State& state)
         processor->prepareToPlay (hostRate, 512);
 
         {
-            const juce::ScopedLock storage (processor->trackStorageLockForTesting());
-            const juce::ScopedLock lock (processor->audioLockForTesting());
+            const juce::ScopedLock storage (ProcessorTestAccess::trackStorageLock (*processor));
+            const juce::ScopedLock lock (ProcessorTestAccess::audioLock (*processor));
 
             for (int index = 0; index < numSlots; ++index)
             {
-                auto& slot = processor->slotForTesting (index);
+                auto& slot = ProcessorTestAccess::slot (*processor, index);
                 slot.playAudio = juce::AudioBuffer<float> (const_cast<float* const*> (track.getArrayOfReadPointers()), 2, track.getNumSamples());
                 slot.fileSampleRate = hostRate;
                 slot.name = "gone.wav";

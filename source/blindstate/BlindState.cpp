@@ -88,7 +88,7 @@ BlindState::StartOutcome BlindState::startTest (BlindTestKind kind, const TestRo
     BlindTestLog::Setting newSetting;
     newSetting.started = juce::Time::getCurrentTime();
     newSetting.hostSampleRate = processor.getHostSampleRate();
-    newSetting.loudnessMatched = processor.isMatchApplied();
+    newSetting.loudnessMatched = processor.matchApplied();
     juce::StringArray names;
     std::vector<int> slots;
 
@@ -143,21 +143,21 @@ std::vector<int> BlindState::orderOf (const TestRows& rows) const
 
 bool BlindState::beginRoundWithOrder (std::vector<int> order)
 {
-    auto matched = processor.isMatchApplied();
+    auto matched = processor.matchApplied();
 
     // A test that began matched compares matched tracks in every round. A match that is
     // ready comes back at once; one that must be measured again (after a change of the
     // host's rate) is started, and the round notes when it comes on.
     if (setting.loudnessMatched && ! matched)
     {
-        if (processor.isMatchReady())
+        if (processor.matchReady())
         {
             processor.applyMatch();
             matched = true;
         }
         else
         {
-            const auto status = processor.getAnalysisStatus();
+            const auto status = processor.analysisStatus();
 
             if (status != AnalysisStatus::running && status != AnalysisStatus::waitingForLoads)
                 processor.startAnalysis (loudnessMatchJob);
@@ -237,7 +237,7 @@ void BlindState::abandonTest()
 void BlindState::restoreRowOrder (std::vector<int> order)
 {
     // The selected row stays selected, as it does through every round's shuffle.
-    const auto selectedRow = rowForSlot (processor.getTargetSlot());
+    const auto selectedRow = rowForSlot (processor.targetSlot());
     rowOrder = std::move (order);
     const auto slot = slotForRow (selectedRow);
 
@@ -260,7 +260,7 @@ void BlindState::discardTest()
 void BlindState::checkMatching()
 {
     if (isTestRunning())
-        session->noteMatching (processor.isMatchApplied(), secondsIntoRound());
+        session->noteMatching (processor.matchApplied(), secondsIntoRound());
 }
 
 double BlindState::secondsIntoRound() const

@@ -8,7 +8,7 @@ namespace LoudnessSpread
 {
 double unmatchedSpread (const QuenlarAudioProcessor& processor)
 {
-    if (processor.isMatchApplied())
+    if (processor.matchApplied())
         return 0.0;
 
     auto quietest = 0.0;

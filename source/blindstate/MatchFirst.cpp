@@ -24,14 +24,14 @@ MatchFirst::~MatchFirst()
 
 bool MatchFirst::matchSounds() const
 {
-    return processor.isMatchApplied() && ! processor.isRematchPending();
+    return processor.matchApplied() && ! processor.isRematchPending();
 }
 
 void MatchFirst::begin (std::function<void()> then, std::function<void()> gaveUp)
 {
     cancel();
 
-    if (! matchSounds() && processor.isMatchReady() && ! processor.isMatchApplied())
+    if (! matchSounds() && processor.matchReady() && ! processor.matchApplied())
         processor.applyMatch();
 
     if (matchSounds())
@@ -42,11 +42,11 @@ void MatchFirst::begin (std::function<void()> then, std::function<void()> gaveUp
         return;
     }
 
-    if (! isMeasuring (processor.getAnalysisStatus()))
+    if (! isMeasuring (processor.analysisStatus()))
         processor.startAnalysis (loudnessMatchJob);
 
     // Refused at once (fewer than two tracks): there is nothing to wait for.
-    if (! isMeasuring (processor.getAnalysisStatus()))
+    if (! isMeasuring (processor.analysisStatus()))
     {
         if (gaveUp)
             gaveUp();
@@ -79,7 +79,7 @@ void MatchFirst::timerCallback()
         return;
     }
 
-    if (! isMeasuring (processor.getAnalysisStatus()))
+    if (! isMeasuring (processor.analysisStatus()))
     {
         auto gaveUp = std::move (failure);
         cancel();

@@ -51,10 +51,10 @@ bool applyLoudnessMatch (QuenlarAudioProcessor& processor)
 {
     processor.startAnalysis (loudnessMatchJob);
 
-    while (processor.getAnalysisStatus() == AnalysisStatus::running)
+    while (processor.analysisStatus() == AnalysisStatus::running)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
-    return processor.getAnalysisStatus() == AnalysisStatus::finished && processor.isMatchApplied();
+    return processor.analysisStatus() == AnalysisStatus::finished && processor.matchApplied();
 }
 
 /** Moves the progress bar on as each file is finished. */

@@ -5,7 +5,7 @@
 void QuenlarAudioProcessorEditor::alignTracks()
 {
     // An offset tells tracks apart, so nothing moves them while names are hidden.
-    if (refusedDuringBlindTest (TestGuarded::alignTracks) || processor.isBlindMode())
+    if (refusedDuringBlindTest (TestGuarded::alignTracks) || processor.blindMode())
         return;
 
     const auto letterForSlot = [this] (int slot)
@@ -30,7 +30,7 @@ void QuenlarAudioProcessorEditor::nudgeOffsetOfRow (int row, int direction, bool
 {
     const auto slot = slotForRow (row);
 
-    if (refusedDuringBlindTest (TestGuarded::moveOffsets) || processor.isBlindMode() || ! processor.isSlotLoaded (slot))
+    if (refusedDuringBlindTest (TestGuarded::moveOffsets) || processor.blindMode() || ! processor.isSlotLoaded (slot))
         return;
 
     const auto millisecond = std::max<int64_t> (1, std::llround (processor.getHostSampleRate() / 1000.0));
@@ -43,7 +43,7 @@ void QuenlarAudioProcessorEditor::resetOffsetOfRow (int row)
 {
     const auto slot = slotForRow (row);
 
-    if (refusedDuringBlindTest (TestGuarded::moveOffsets) || processor.isBlindMode() || ! processor.isSlotLoaded (slot))
+    if (refusedDuringBlindTest (TestGuarded::moveOffsets) || processor.blindMode() || ! processor.isSlotLoaded (slot))
         return;
 
     processor.setTrackOffset (slot, 0);

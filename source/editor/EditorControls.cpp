@@ -52,13 +52,13 @@ void QuenlarAudioProcessorEditor::matchClicked()
     if (refusedDuringBlindTest (TestGuarded::matchLoudness))
         return;
 
-    if (processor.isMatchApplied())
+    if (processor.matchApplied())
     {
         processor.resetGains();
         return;
     }
 
-    if (processor.isMatchReady())
+    if (processor.matchReady())
     {
         processor.applyMatch();
         return;
@@ -80,7 +80,7 @@ void QuenlarAudioProcessorEditor::blindClicked()
 
     // Going blind with tracks that differ in loudness asks first: the louder one would be
     // told by its level, and tends to be preferred.
-    if (! processor.isBlindMode() && LoudnessSpread::needsWarning (processor))
+    if (! processor.blindMode() && LoudnessSpread::needsWarning (processor))
     {
         clearHelpText();
         blindWarning.setBounds (getLocalBounds());
@@ -89,7 +89,7 @@ void QuenlarAudioProcessorEditor::blindClicked()
         return;
     }
 
-    switchBlindMode (! processor.isBlindMode());
+    switchBlindMode (! processor.blindMode());
 }
 
 void QuenlarAudioProcessorEditor::switchBlindMode (bool on)
@@ -111,7 +111,7 @@ void QuenlarAudioProcessorEditor::switchBlindMode (bool on)
 
 juce::String QuenlarAudioProcessorEditor::waveformWarning() const
 {
-    if (! processor.isBlindMode() || processor.areWaveformsHidden() || blindTestPanel.isTestRunning())
+    if (! processor.blindMode() || processor.hideWaveforms() || blindTestPanel.isTestRunning())
         return {};
 
     return "Waveforms shown: their shapes may give away a compressed or a louder track";

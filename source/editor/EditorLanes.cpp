@@ -134,7 +134,7 @@ void QuenlarAudioProcessorEditor::loadFilesIntoEmptyRows (const juce::Array<juce
         showRefusal (describeFilesNotLoaded (left, (int) lanes.size()));
 
     // With nothing selected yet, the first of these rows is, however the loads finish.
-    if (processor.getTargetSlot() < 0)
+    if (processor.targetSlot() < 0)
         slotsAwaitingSelection = std::move (requested);
 }
 
@@ -167,7 +167,7 @@ void QuenlarAudioProcessorEditor::removeTrackOfRow (int row)
     processor.removeTrack (slot);
 
     // The highlight must not stay on a row that has nothing left to play.
-    const auto selected = processor.getTargetSlot();
+    const auto selected = processor.targetSlot();
 
     if (selected == slot || ! processor.isSlotLoaded (selected))
         processor.setTargetSlot (nearestLoadedSlot (row));

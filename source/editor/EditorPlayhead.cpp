@@ -95,10 +95,10 @@ int QuenlarAudioProcessorEditor::playheadX() const
     if (processor.getFirstLoadedSlot() < 0)
         return -1;
 
-    int64_t at = processor.getPosition();
+    int64_t at = processor.position();
 
-    if (! processor.isPlaying() && processor.isCueSet())
-        at = processor.getCuePosition();
+    if (! processor.playing() && processor.cueSet())
+        at = processor.cuePosition();
 
     return timelineX (at);
 }

@@ -27,17 +27,17 @@ void QuenlarAudioProcessorEditor::refreshOnTick()
 {
     // The first tick of the first window of this processor starts the version check. The
     // check claims the processor's once-only flag itself, so the tick must not claim it first.
-    if (! processor.isUpdateCheckStarted())
+    if (! processor.updateCheckStarted())
         startUpdateCheck (processor);
 
-    if (processor.isUpdateAvailable() && ! updateNoticeShown && ! exportPanel.isVisible() && ! decodePanel.isVisible())
+    if (processor.updateAvailable() && ! updateNoticeShown && ! exportPanel.isVisible() && ! decodePanel.isVisible())
     {
         updateNoticeShown = true;
         showUpdatePanel();
     }
 
     // As soon as a track exists one is selected, and it sounds without a crossfade.
-    if (processor.getTargetSlot() < 0)
+    if (processor.targetSlot() < 0)
     {
         const auto first = slotToSelectFirst();
 
@@ -57,7 +57,7 @@ void QuenlarAudioProcessorEditor::refreshOnTick()
     playheadOverlay.refresh();
     timelineStrip.refresh();
 
-    if (shownFace.changeTo (processor.isMatchApplied(), levelField.isVisible(), displayedLevel(),
+    if (shownFace.changeTo (processor.matchApplied(), levelField.isVisible(), displayedLevel(),
                             addTrackButton.isVisible(), trackCountField.isVisible(), currentPalette, waveformWarning()))
         repaint();
 
@@ -66,9 +66,9 @@ void QuenlarAudioProcessorEditor::refreshOnTick()
 
 bool QuenlarAudioProcessorEditor::isRefreshLive() const
 {
-    const auto status = processor.getAnalysisStatus();
+    const auto status = processor.analysisStatus();
 
-    return pointerInWindow || processor.isPlaying() || processor.areTracksLoading()
+    return pointerInWindow || processor.playing() || processor.areTracksLoading()
         || status == AnalysisStatus::running || status == AnalysisStatus::waitingForLoads
         || aligner.isRunning() || statusOverlay.isVisible()
         || statusHoldTicks > 0 || alignmentHoldTicks > 0 || refusalHoldTicks > 0
@@ -88,9 +88,9 @@ void QuenlarAudioProcessorEditor::refreshLanes()
     // The timeline's length, so that every lane draws its track where it plays.
     const auto longest = processor.getPlayLength();
     const auto hostRate = processor.getHostSampleRate();
-    const auto matchApplied = processor.isMatchApplied();
-    const auto outputGain = processor.getOutputGain();
-    const auto selectedSlot = processor.getTargetSlot();
+    const auto matchApplied = processor.matchApplied();
+    const auto outputGain = processor.outputGain();
+    const auto selectedSlot = processor.targetSlot();
     const auto rematching = processor.isRematchPending();
 
     // During a blind test nothing on a row may tell the tracks apart: no name, no loudness,
@@ -110,12 +110,12 @@ void QuenlarAudioProcessorEditor::refreshLanes()
 
         const auto& slot = processor.getTrack (slotIndex);
         lane.hasTrack = slot.loaded;
-        lane.hidden = processor.isBlindMode() || testRunning;
+        lane.hidden = processor.blindMode() || testRunning;
         lane.trackName = slot.name;
         lane.letter = juce::String::charToString ((juce::juce_wchar) ('A' + (int) row));
         lane.loudness = matchApplied || testRunning ? -120.0 : processor.getMeasurements (slotIndex).loudness;
         lane.waveform = &slot.waveform;
-        lane.waveformGain = outputGain * processor.getTrackGain (slotIndex);
+        lane.waveformGain = outputGain * processor.trackGain (slotIndex);
         lane.loudnessCurve = &slot.loudnessCurve;
         lane.curveStep = hostRate * LoudnessFigures::curveInterval;
 
@@ -127,7 +127,7 @@ void QuenlarAudioProcessorEditor::refreshLanes()
         // apart as much as their loudness does: neither shows while names are hidden.
         lane.gainText = ! matchApplied || ! slot.loaded || lane.hidden || lane.notMatched
                             ? juce::String()
-                            : (rematching ? rematchingText() : describeGain (processor.getTrackGain (slotIndex)));
+                            : (rematching ? rematchingText() : describeGain (processor.trackGain (slotIndex)));
 
         juce::StringArray notes;
 
@@ -139,7 +139,7 @@ void QuenlarAudioProcessorEditor::refreshLanes()
 
         lane.trackNotes = notes;
         lane.figuresText = lane.hidden || ! slot.loaded ? juce::String() : describeFigures (figures);
-        lane.hideWaveform = processor.areWaveformsHidden() || testRunning;
+        lane.hideWaveform = processor.hideWaveforms() || testRunning;
         lane.viewLength = longest;
         lane.trackLength = slot.playAudio.getNumSamples();
         lane.selected = slotIndex == selectedSlot;
@@ -173,7 +173,7 @@ void QuenlarAudioProcessorEditor::refreshButtons()
     const auto loadedTracks = processor.getNumLoadedTracks();
     const auto enoughTracks = loadedTracks >= 2;
 
-    blindButton.setToggleState (processor.isBlindMode(), juce::dontSendNotification);
+    blindButton.setToggleState (processor.blindMode(), juce::dontSendNotification);
 
     if (previousButton.isVisible() != enoughTracks)
         previousButton.setVisible (enoughTracks);
@@ -190,8 +190,8 @@ void QuenlarAudioProcessorEditor::refreshButtons()
         }
     };
 
-    setToggle (playButton, processor.isPlaying());
-    setToggle (matchButton, processor.isMatchApplied());
+    setToggle (playButton, processor.playing());
+    setToggle (matchButton, processor.matchApplied());
 
     // With fewer than two tracks the toggles mean nothing, whatever state they were left in.
     for (auto* button : {&matchButton, &blindButton, &shuffleButton})
@@ -217,7 +217,7 @@ void QuenlarAudioProcessorEditor::refreshButtons()
 
 void QuenlarAudioProcessorEditor::refreshStatusBox()
 {
-    const auto status = processor.getAnalysisStatus();
+    const auto status = processor.analysisStatus();
     auto analysisShown = true;
 
     if (status == AnalysisStatus::running || status == AnalysisStatus::waitingForLoads)
@@ -281,7 +281,7 @@ juce::String QuenlarAudioProcessorEditor::helpTextAt (juce::Component* component
     }
 
     // The level is painted by the window itself, so the window answers for it.
-    if (component == this && processor.isMatchApplied() && levelArea.contains (getLocalPoint (nullptr, screenPosition)))
+    if (component == this && processor.matchApplied() && levelArea.contains (getLocalPoint (nullptr, screenPosition)))
         return outputLevelHelp();
 
     return {};
@@ -310,7 +310,7 @@ void QuenlarAudioProcessorEditor::refreshInfoView()
     // pointer leaves for another window (a file dialog); where it really is decides.
     pointerInWindow = getScreenBounds().contains (position.roundToInt());
 
-    if (processor.isInfoHidden())
+    if (processor.hideInfo())
     {
         clearShownText();
         pendingInfoText.clear();
@@ -357,7 +357,7 @@ bool QuenlarAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::C
     if (key.getKeyCode() != juce::KeyPress::spaceKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
         return false;
 
-    if (processor.isPlaying())
+    if (processor.playing())
         processor.stopPlayback();
     else
         processor.startPlayback();

@@ -27,12 +27,12 @@ juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const Mai
 
     menu.addItem (MainMenuItem::reset, "Reset");
     // Offered during a blind test too, so that choosing it says why it must wait.
-    menu.addItem (MainMenuItem::exportFiles, "Export", processor.isBlindMode() || processor.getBlindState().isTestRunning());
+    menu.addItem (MainMenuItem::exportFiles, "Export", processor.blindMode() || processor.getBlindState().isTestRunning());
     menu.addItem (MainMenuItem::revealExportedFiles, "Reveal Exported Files");
     menu.addItem (MainMenuItem::blindTest, "Blind Test", processor.getNumLoadedTracks() >= 2);
     // Offsets tell tracks apart, so they are not found while names are hidden.
-    menu.addItem (MainMenuItem::alignTracks, "Align Tracks", processor.getNumLoadedTracks() >= 2 && ! processor.isBlindMode());
-    menu.addItem ("Play from Start", true, processor.getPlayFromStart(), [actions]
+    menu.addItem (MainMenuItem::alignTracks, "Align Tracks", processor.getNumLoadedTracks() >= 2 && ! processor.blindMode());
+    menu.addItem ("Play from Start", true, processor.playFromStart(), [actions]
                   { runIfBound (actions.togglePlayFromStart); });
     menu.addItem ("Follow Host Transport", true, processor.isFollowingHostTransport(), [actions]
                   { runIfBound (actions.toggleFollowHostTransport); });
@@ -40,10 +40,10 @@ juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const Mai
                   { runIfBound (actions.startAtHostPosition); });
     menu.addItem (MainMenuItem::clearLoop, "Clear Loop", processor.hasLoopRegion());
     // The item names the mode it switches to.
-    menu.addItem (MainMenuItem::colourMode, processor.isLightMode() ? "Dark Mode" : "Light Mode");
-    menu.addItem ("Hide Info View", true, processor.isInfoHidden(), [actions]
+    menu.addItem (MainMenuItem::colourMode, processor.lightMode() ? "Dark Mode" : "Light Mode");
+    menu.addItem ("Hide Info View", true, processor.hideInfo(), [actions]
                   { runIfBound (actions.toggleHideInfo); });
-    menu.addItem ("Hide Waveforms", true, processor.areWaveformsHidden(), [actions]
+    menu.addItem ("Hide Waveforms", true, processor.hideWaveforms(), [actions]
                   { runIfBound (actions.toggleHideWaveforms); });
 
     juce::PopupMenu sizes;
@@ -60,7 +60,7 @@ juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const Mai
 
     // The window shows the chosen zoom only as far as the screen allows: the sizes that would
     // run off it are greyed, and the largest that fits is offered in their place.
-    const auto shownZoom = std::min (processor.getZoom(), largestFittingZoom);
+    const auto shownZoom = std::min (processor.zoom(), largestFittingZoom);
     const auto fits = [largestFittingZoom] (float factor)
     { return factor <= largestFittingZoom + 0.001f; };
     const auto isShown = [shownZoom] (float factor)
@@ -89,7 +89,7 @@ juce::PopupMenu buildMainMenu (const QuenlarAudioProcessor& processor, const Mai
     menu.addItem ("Check for Updates", true, processor.areUpdateChecksOn(), [actions]
                   { runIfBound (actions.toggleUpdateChecks); });
     menu.addItem (MainMenuItem::updateOrSite,
-                  processor.getLatestVersion().isNotEmpty() ? juce::String ("Update Available") : productSiteHost());
+                  processor.latestVersion().isNotEmpty() ? juce::String ("Update Available") : productSiteHost());
 
     return menu;
 }
@@ -106,7 +106,7 @@ juce::PopupMenu buildMainMenuFor (QuenlarAudioProcessorEditor& editor)
         if (window == nullptr)
             return;
 
-        window->processor.setPlayFromStart (! window->processor.getPlayFromStart());
+        window->processor.setPlayFromStart (! window->processor.playFromStart());
         window->processor.savePreferences();
     };
 
@@ -129,9 +129,9 @@ juce::PopupMenu buildMainMenuFor (QuenlarAudioProcessorEditor& editor)
             return;
 
         auto& processor = window->processor;
-        processor.setInfoHidden (! processor.isInfoHidden());
+        processor.setInfoHidden (! processor.hideInfo());
 
-        if (processor.isInfoHidden())
+        if (processor.hideInfo())
         {
             window->infoOverlay.helpText.clear();
             window->infoOverlay.repaint();
@@ -145,7 +145,7 @@ juce::PopupMenu buildMainMenuFor (QuenlarAudioProcessorEditor& editor)
         if (window == nullptr)
             return;
 
-        window->processor.setWaveformsHidden (! window->processor.areWaveformsHidden());
+        window->processor.setWaveformsHidden (! window->processor.hideWaveforms());
         window->processor.savePreferences();
         window->repaint();
     };
@@ -200,7 +200,7 @@ void QuenlarAudioProcessorEditor::handleMainMenuResult (int itemId)
         case MainMenuItem::exportFiles:
         {
             // The state may have changed while the menu was open.
-            if (refusedDuringBlindTest (TestGuarded::exportFiles) || ! processor.isBlindMode())
+            if (refusedDuringBlindTest (TestGuarded::exportFiles) || ! processor.blindMode())
                 return;
 
             exportPanel.rowOrder = processor.getBlindState().getRowOrder();
@@ -226,7 +226,7 @@ void QuenlarAudioProcessorEditor::handleMainMenuResult (int itemId)
             return;
 
         case MainMenuItem::updateOrSite:
-            if (processor.getLatestVersion().isNotEmpty())
+            if (processor.latestVersion().isNotEmpty())
                 showUpdatePanel();
             else
                 openInBrowser (productSiteAddress());
@@ -234,8 +234,8 @@ void QuenlarAudioProcessorEditor::handleMainMenuResult (int itemId)
             return;
 
         case MainMenuItem::colourMode:
-            processor.setLightMode (! processor.isLightMode());
-            selectPalette (processor.isLightMode());
+            processor.setLightMode (! processor.lightMode());
+            selectPalette (processor.lightMode());
             look.applyPalette();
             applyColours();
             repaint();

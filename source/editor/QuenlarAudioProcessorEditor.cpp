@@ -43,7 +43,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     infoOverlay.helpText = {};
     infoOverlay.textHeight = 16.0f;
 
-    selectPalette (processor.isLightMode());
+    selectPalette (processor.lightMode());
     look.applyPalette();
     setLookAndFeel (&look);
 
@@ -428,9 +428,9 @@ void QuenlarAudioProcessorEditor::resized()
 //==============================================================================
 double QuenlarAudioProcessorEditor::displayedLevel() const
 {
-    const auto gain = std::max ((double) processor.getOutputGain(), 1.0e-6);
-    const auto ceiling = std::max ((double) processor.getOutputGainCeiling(), 1.0e-6);
-    return processor.getMatchedLoudness() + 20.0 * std::log10 (gain / ceiling);
+    const auto gain = std::max ((double) processor.outputGain(), 1.0e-6);
+    const auto ceiling = std::max ((double) processor.outputGainCeiling(), 1.0e-6);
+    return processor.matchedLoudness() + 20.0 * std::log10 (gain / ceiling);
 }
 
 void QuenlarAudioProcessorEditor::paint (juce::Graphics& g)
@@ -453,7 +453,7 @@ void QuenlarAudioProcessorEditor::paint (juce::Graphics& g)
     labelLeftOf (blindButton, "Blind/Shuffle");
     labelLeftOf (shuffleButton, "Shuffle");
 
-    if (processor.isMatchApplied())
+    if (processor.matchApplied())
     {
         g.drawText ("LUFS", matchButton.getX() - labelGap - labelWidth, scaled (132), labelWidth, scaled (29),
                     juce::Justification::centredRight, false);
@@ -484,7 +484,7 @@ void QuenlarAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 {
     const auto point = event.getPosition();
 
-    if (processor.isMatchApplied() && levelArea.contains (point))
+    if (processor.matchApplied() && levelArea.contains (point))
     {
         levelDragging = true;
         levelDragMoved = false;
@@ -516,7 +516,7 @@ void QuenlarAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
 void QuenlarAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 {
     // One click edits the level as it stands, selected so that typing replaces it.
-    if (levelDragging && ! levelDragMoved && processor.isMatchApplied())
+    if (levelDragging && ! levelDragMoved && processor.matchApplied())
     {
         levelField.getProperties().set (infoKey, outputLevelHelp());
         openTextField (levelField, levelFieldBounds(), juce::String (displayedLevel(), 2));

@@ -26,12 +26,12 @@ juce::String StatusOverlay::shownText() const
         return message;
 
     // A match kept across a load is said as such: the listener did not ask for an analysis.
-    const auto status = processor.getAnalysisStatus();
+    const auto status = processor.analysisStatus();
 
     if (processor.isRematchPending() && (status == AnalysisStatus::running || status == AnalysisStatus::waitingForLoads))
         return rematchingText();
 
-    return analysisStatusText (status, processor.getMatchedLoudness());
+    return analysisStatusText (status, processor.matchedLoudness());
 }
 
 void StatusOverlay::paint (juce::Graphics& g)

@@ -28,10 +28,10 @@ void QuenlarAudioProcessor::AnalysisWorker::run()
     {
         const LockUnlessStopped lock (owner->audioLock, [this] { return threadShouldExit(); });
 
-        if (lock.isHeld() && owner->rematchPending.load())
+        if (lock.isHeld() && owner->analysis.rematchPending.load())
             owner->resetGains();
 
-        owner->analysisStatus.store (AnalysisStatus::idle);
+        owner->analysis.analysisStatus.store (AnalysisStatus::idle);
     }
 }
 
@@ -127,25 +127,25 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     // match kept across a load ends here too).
     if (! gains.matched)
     {
-        if (processor.rematchPending.load())
+        if (processor.analysis.rematchPending.load())
             processor.resetGains();
 
-        processor.analysisStatus.store (AnalysisStatus::tooFewMeasurable);
+        processor.analysis.analysisStatus.store (AnalysisStatus::tooFewMeasurable);
         return;
     }
 
     // The status goes last: whoever sees it finished sees every result before it.
     for (size_t i = 0; i < gains.trackGains.size(); ++i)
-        processor.trackGain[i].store (gains.trackGains[i]);
+        processor.gains.trackGain[i].store (gains.trackGains[i]);
 
-    processor.outputGainCeiling.store (gains.outputGain);
-    processor.matchMakeupGain.store (gains.outputGain);
-    processor.matchedLoudness.store (gains.matchedLoudness);
-    processor.outputGain.store (gains.outputGain);
-    processor.matchReady.store (true);
-    processor.matchApplied.store (true);
-    processor.rematchPending.store (false);
-    processor.analysisStatus.store (AnalysisStatus::finished);
+    processor.gains.outputGainCeiling.store (gains.outputGain);
+    processor.gains.matchMakeupGain.store (gains.outputGain);
+    processor.gains.matchedLoudness.store (gains.matchedLoudness);
+    processor.gains.outputGain.store (gains.outputGain);
+    processor.analysis.matchReady.store (true);
+    processor.analysis.matchApplied.store (true);
+    processor.analysis.rematchPending.store (false);
+    processor.analysis.analysisStatus.store (AnalysisStatus::finished);
 }
 
 void QuenlarAudioProcessor::startAnalysis (int job)
@@ -153,8 +153,8 @@ void QuenlarAudioProcessor::startAnalysis (int job)
     // Tracks still loading are part of the match: it runs once they are all in.
     if (trackLoader->isBusy())
     {
-        analysisJob.store (job);
-        analysisStatus.store (AnalysisStatus::waitingForLoads);
+        analysis.analysisJob.store (job);
+        analysis.analysisStatus.store (AnalysisStatus::waitingForLoads);
         trackLoader->startAnalysisWhenLoaded (job);
         return;
     }
@@ -173,17 +173,17 @@ void QuenlarAudioProcessor::startAnalysis (int job)
     if (loadedTracks < 2)
     {
         // Nothing is left to keep a match between.
-        if (rematchPending.load())
+        if (analysis.rematchPending.load())
             resetGains();
 
-        analysisStatus.store (AnalysisStatus::refused);
+        analysis.analysisStatus.store (AnalysisStatus::refused);
         return;
     }
 
-    analysisJob.store (job);
+    analysis.analysisJob.store (job);
     stopAnalysis();
-    playing.store (false);
-    analysisStatus.store (AnalysisStatus::running);
+    transport.playing.store (false);
+    analysis.analysisStatus.store (AnalysisStatus::running);
 
     analysisWorker = std::make_unique<AnalysisWorker> (*this, job);
 
@@ -191,7 +191,7 @@ void QuenlarAudioProcessor::startAnalysis (int job)
     if (!analysisWorker->startThread())
     {
         analysisWorker.reset();
-        analysisStatus.store (AnalysisStatus::idle);
+        analysis.analysisStatus.store (AnalysisStatus::idle);
     }
 }
 

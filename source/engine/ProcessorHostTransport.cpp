@@ -55,19 +55,19 @@ bool QuenlarAudioProcessor::followHostForBlock() noexcept
 
     if (info->getIsPlaying() && time.hasValue())
     {
-        if (currentSlot.load() < 0)
+        if (transport.currentSlot.load() < 0)
         {
             const auto first = getFirstLoadedSlot();
 
             if (first < 0)
                 return false;
 
-            currentSlot.store (first);
-            targetSlot.store (first);
+            transport.currentSlot.store (first);
+            transport.targetSlot.store (first);
         }
 
-        position.store (*time - hostStartPosition.load());
-        playing.store (true);
+        transport.position.store (*time - hostStartPosition.load());
+        transport.playing.store (true);
         hostWasPlaying = true;
         return true;
     }
@@ -77,8 +77,8 @@ bool QuenlarAudioProcessor::followHostForBlock() noexcept
     if (hostWasPlaying)
     {
         hostWasPlaying = false;
-        resumePosition.store (position.load());
-        playing.store (false);
+        transport.resumePosition.store (transport.position.load());
+        transport.playing.store (false);
         transportRamp.level = 0;
     }
 

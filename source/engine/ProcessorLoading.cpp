@@ -38,7 +38,7 @@ bool QuenlarAudioProcessor::loadTrack (int slot, const juce::File& file)
         if (lastLoadFailure != LoadFailure::none)
             return false;
 
-        playing.store (false);
+        transport.playing.store (false);
         stopAnalysis();
 
         // The old track leaves with `incoming`, after the lock is released.
@@ -62,7 +62,7 @@ bool QuenlarAudioProcessor::installLoadedTrack (int slot, TrackSlot& incoming, d
 void QuenlarAudioProcessor::restartPendingRematch()
 {
     // A match that waits for loads still under way takes this track in when it starts.
-    if (rematchPending.load() && ! trackLoader->isAnalysisWaiting())
+    if (analysis.rematchPending.load() && ! trackLoader->isAnalysisWaiting())
         startAnalysis (loudnessMatchJob);
 }
 
@@ -90,14 +90,14 @@ bool QuenlarAudioProcessor::swapInTrack (int slot, TrackSlot& incoming, double b
     // installLoadedTrack), and until then it stays silent, since at 0 dB it could stand out
     // from the matched tracks by its level alone. A converted track comes after a rate
     // change, which has already taken the match off.
-    const auto keepMatch = fitLoop && matchApplied.load();
+    const auto keepMatch = fitLoop && analysis.matchApplied.load();
     std::swap (slots[(size_t) slot], incoming);
-    trackGain[(size_t) slot].store (keepMatch ? 0.0f : 1.0f);
+    gains.trackGain[(size_t) slot].store (keepMatch ? 0.0f : 1.0f);
     trackOffset[(size_t) slot].store (std::max<int64_t> (offset, 1 - (int64_t) slots[(size_t) slot].playAudio.getNumSamples()));
-    matchReady.store (false);
+    analysis.matchReady.store (false);
 
     if (keepMatch)
-        rematchPending.store (true);
+        analysis.rematchPending.store (true);
     else
         resetGains();
 
@@ -105,7 +105,7 @@ bool QuenlarAudioProcessor::swapInTrack (int slot, TrackSlot& incoming, double b
         fitLoopToPlayLength();
 
     if (! trackLoader->isAnalysisWaiting())
-        analysisStatus.store (AnalysisStatus::idle);
+        analysis.analysisStatus.store (AnalysisStatus::idle);
 
     return true;
 }
@@ -215,10 +215,10 @@ void QuenlarAudioProcessor::prepareToPlay (double sampleRate, int)
 
         // Gains measured at the old rate no longer describe the tracks, so the match goes as
         // a whole: flags, track gains and output gain together.
-        playing.store (false);
-        matchReady.store (false);
+        transport.playing.store (false);
+        analysis.matchReady.store (false);
         resetGains();
-        analysisStatus.store (AnalysisStatus::idle);
+        analysis.analysisStatus.store (AnalysisStatus::idle);
     }
 
     trackLoader->requestConversions (std::move (conversions), sampleRate);

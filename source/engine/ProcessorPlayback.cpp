@@ -36,14 +36,23 @@ struct Source
     }
 };
 
-Source sourceFor (const QuenlarAudioProcessor& processor, int slot) noexcept
+/** The processor's tracks with the gains and offsets it keeps for them, handed in by the
+    processor, whose fields are its own. */
+struct TrackSources
 {
-    if (! processor.isSlotLoaded (slot))
+    const QuenlarAudioProcessor& processor;
+    const std::array<std::atomic<float>, numSlots>& trackGain;
+    const std::array<std::atomic<int64_t>, numSlots>& trackOffset;
+};
+
+Source sourceFor (const TrackSources& tracks, int slot) noexcept
+{
+    if (! tracks.processor.isSlotLoaded (slot))
         return {};
 
-    const auto& audio = processor.getTrack (slot).playAudio;
+    const auto& audio = tracks.processor.getTrack (slot).playAudio;
     return {audio.getArrayOfReadPointers(), audio.getNumChannels(), audio.getNumSamples(),
-            &processor.trackGain[(size_t) slot], processor.trackOffset[(size_t) slot].load()};
+            &tracks.trackGain[(size_t) slot], tracks.trackOffset[(size_t) slot].load()};
 }
 
 /** The tracks a crossfade mixes: every slot that had a share of the sound when the fade
@@ -79,14 +88,14 @@ struct FadeVoices
     }
 };
 
-FadeVoices fadeVoicesFor (const QuenlarAudioProcessor& processor, const std::array<float, numSlots>& from,
+FadeVoices fadeVoicesFor (const TrackSources& tracks, const std::array<float, numSlots>& from,
                           int target) noexcept
 {
     FadeVoices result;
 
     for (int slot = 0; slot < numSlots; ++slot)
         if (! juce::exactlyEqual (from[(size_t) slot], 0.0f) || slot == target)
-            result.voices[(size_t) result.count++] = {sourceFor (processor, slot), from[(size_t) slot], slot == target};
+            result.voices[(size_t) result.count++] = {sourceFor (tracks, slot), from[(size_t) slot], slot == target};
 
     return result;
 }
@@ -150,9 +159,10 @@ int64_t QuenlarAudioProcessor::renderLoopedSpan (juce::AudioBuffer<float>& buffe
     const auto numChannels = buffer.getNumChannels();
     const auto& loop = block.loop;
     const auto crossfadeLength = block.crossfadeLength;
-    const auto incoming = sourceFor (*this, block.target);
-    const auto voices = fadeVoicesFor (*this, fadeFrom, block.target);
-    auto soundingSource = sourceFor (*this, block.sounding);
+    const TrackSources tracks {*this, gains.trackGain, trackOffset};
+    const auto incoming = sourceFor (tracks, block.target);
+    const auto voices = fadeVoicesFor (tracks, fadeFrom, block.target);
+    auto soundingSource = sourceFor (tracks, block.sounding);
     auto timeline = from;
     int i = first;
 
@@ -197,7 +207,7 @@ int64_t QuenlarAudioProcessor::renderLoopedSpan (juce::AudioBuffer<float>& buffe
 
             if (++fadePosition == crossfadeLength)
             {
-                currentSlot.store (block.target);
+                transport.currentSlot.store (block.target);
                 fadePosition = -1;
                 block.sounding = block.target;
                 soundingSource = incoming;
@@ -228,11 +238,12 @@ int64_t QuenlarAudioProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int
         return renderLoopedSpan (buffer, first, end, from, block);
 
     const auto origin = from - first; // the timeline position of output sample 0
+    const TrackSources tracks {*this, gains.trackGain, trackOffset};
     int i = first;
 
     if (fadePosition >= 0)
     {
-        const auto voices = fadeVoicesFor (*this, fadeFrom, block.target);
+        const auto voices = fadeVoicesFor (tracks, fadeFrom, block.target);
 
         for (; i < end && fadePosition >= 0; ++i)
         {
@@ -250,14 +261,14 @@ int64_t QuenlarAudioProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int
 
             if (++fadePosition == block.crossfadeLength)
             {
-                currentSlot.store (block.target);
+                transport.currentSlot.store (block.target);
                 fadePosition = -1;
                 block.sounding = block.target;
             }
         }
     }
 
-    block.mayHoldNonFinite |= renderSteadyTrack (buffer, sourceFor (*this, block.sounding), origin, i, end, block.outputGain);
+    block.mayHoldNonFinite |= renderSteadyTrack (buffer, sourceFor (tracks, block.sounding), origin, i, end, block.outputGain);
     return from + (end - first);
 }
 
@@ -275,12 +286,12 @@ void QuenlarAudioProcessor::storeTimelineAfterBlock (int64_t timeline, const Blo
         if (transportRamp.readPosition >= playLength)
             transportRamp.level = 0;
 
-        playing.store (false);
-        position.store (cueSet.load() ? cuePosition.load() : 0);
+        transport.playing.store (false);
+        transport.position.store (transport.cueSet.load() ? transport.cuePosition.load() : 0);
         return;
     }
 
-    position.store (timeline);
+    transport.position.store (timeline);
 }
 
 void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -295,8 +306,8 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const auto followingHost = lock.isLocked() && followHostForBlock();
 
     // A start stores the position before it sets playing, so this order sees both.
-    const auto wantsToPlay = playing.load();
-    const auto requested = position.load();
+    const auto wantsToPlay = transport.playing.load();
+    const auto requested = transport.position.load();
     auto& ramp = transportRamp;
 
     if (! lock.isLocked())
@@ -326,10 +337,10 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         ramp.level = rampLength;
 
     BlockRender block;
-    block.outputGain = outputGain.load();
+    block.outputGain = gains.outputGain.load();
     block.crossfadeLength = fadeLength.load();
-    block.target = targetSlot.load();
-    block.sounding = currentSlot.load();
+    block.target = transport.targetSlot.load();
+    block.sounding = transport.currentSlot.load();
     const auto crossfadeLength = block.crossfadeLength;
     const auto target = block.target;
 
@@ -348,7 +359,7 @@ void QuenlarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // host rate drops) could never finish, so it finishes now.
     if (fadePosition >= 0 && fadePosition >= crossfadeLength)
     {
-        currentSlot.store (target);
+        transport.currentSlot.store (target);
         fadePosition = -1;
         block.sounding = target;
     }

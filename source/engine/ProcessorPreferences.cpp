@@ -69,18 +69,18 @@ void QuenlarAudioProcessor::loadPreferences()
     if (root == nullptr || !root->hasTagName (rootTag))
         return;
 
-    lightMode = root->getBoolAttribute (lightModeAttribute, lightMode);
-    hideInfo = root->getBoolAttribute (hideInfoAttribute, hideInfo);
-    hideWaveforms = !root->getBoolAttribute (showWaveformsAttribute, !hideWaveforms);
+    windowState.lightMode = root->getBoolAttribute (lightModeAttribute, windowState.lightMode);
+    windowState.hideInfo = root->getBoolAttribute (hideInfoAttribute, windowState.hideInfo);
+    windowState.hideWaveforms = !root->getBoolAttribute (showWaveformsAttribute, !windowState.hideWaveforms);
 
     if (root->hasAttribute (zoomAttribute))
-        zoom = (float) root->getDoubleAttribute (zoomAttribute);
+        windowState.zoom = (float) root->getDoubleAttribute (zoomAttribute);
 
-    playFromStart = root->getBoolAttribute (playFromStartAttribute, playFromStart);
-    updateSeen = root->getStringAttribute (updateSeenAttribute);
-    updateChecksOn = root->getBoolAttribute (updateChecksAttribute, updateChecksOn);
-    lastUpdateCheck = readCheckTime (*root);
-    lastPublishedVersion = root->getStringAttribute (updatePublishedAttribute);
+    windowState.playFromStart = root->getBoolAttribute (playFromStartAttribute, windowState.playFromStart);
+    update.updateSeen = root->getStringAttribute (updateSeenAttribute);
+    update.updateChecksOn = root->getBoolAttribute (updateChecksAttribute, update.updateChecksOn);
+    update.lastUpdateCheck = readCheckTime (*root);
+    update.lastPublishedVersion = root->getStringAttribute (updatePublishedAttribute);
 }
 
 void QuenlarAudioProcessor::savePreferences()
@@ -94,26 +94,26 @@ void QuenlarAudioProcessor::savePreferences()
     [[maybe_unused]] const auto folderMade = file.getParentDirectory().createDirectory();
 
     juce::XmlElement root (rootTag);
-    root.setAttribute (lightModeAttribute, lightMode ? "1" : "0");
-    root.setAttribute (hideInfoAttribute, hideInfo ? "1" : "0");
-    root.setAttribute (showWaveformsAttribute, hideWaveforms ? "0" : "1");
-    root.setAttribute (zoomAttribute, (double) zoom);
+    root.setAttribute (lightModeAttribute, windowState.lightMode ? "1" : "0");
+    root.setAttribute (hideInfoAttribute, windowState.hideInfo ? "1" : "0");
+    root.setAttribute (showWaveformsAttribute, windowState.hideWaveforms ? "0" : "1");
+    root.setAttribute (zoomAttribute, (double) windowState.zoom);
     root.setAttribute (nullModeAttribute, "0");
-    root.setAttribute (updateSeenAttribute, updateSeen);
+    root.setAttribute (updateSeenAttribute, update.updateSeen);
 
     // Written only when they differ from a fresh installation's, so that the file of one
     // that never changed them keeps the form earlier versions wrote and read.
-    if (! playFromStart)
+    if (! windowState.playFromStart)
         root.setAttribute (playFromStartAttribute, "0");
 
-    if (! updateChecksOn)
+    if (! update.updateChecksOn)
         root.setAttribute (updateChecksAttribute, "0");
 
-    if (lastUpdateCheck != juce::Time())
-        root.setAttribute (updateCheckedAttribute, juce::String (lastUpdateCheck.toMilliseconds()));
+    if (update.lastUpdateCheck != juce::Time())
+        root.setAttribute (updateCheckedAttribute, juce::String (update.lastUpdateCheck.toMilliseconds()));
 
-    if (lastPublishedVersion.isNotEmpty())
-        root.setAttribute (updatePublishedAttribute, lastPublishedVersion);
+    if (update.lastPublishedVersion.isNotEmpty())
+        root.setAttribute (updatePublishedAttribute, update.lastPublishedVersion);
 
     [[maybe_unused]] const auto written = root.writeTo (file);
 }
@@ -125,9 +125,9 @@ void QuenlarAudioProcessor::reloadUpdateCheck()
     if (root == nullptr || ! root->hasTagName (rootTag))
         return;
 
-    if (const auto checked = readCheckTime (*root); checked > lastUpdateCheck)
+    if (const auto checked = readCheckTime (*root); checked > update.lastUpdateCheck)
     {
-        lastUpdateCheck = checked;
-        lastPublishedVersion = root->getStringAttribute (updatePublishedAttribute);
+        update.lastUpdateCheck = checked;
+        update.lastPublishedVersion = root->getStringAttribute (updatePublishedAttribute);
     }
 }

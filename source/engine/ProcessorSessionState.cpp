@@ -54,10 +54,10 @@ SessionState QuenlarAudioProcessor::getSessionState() const
     }
 
     state.rowCount = std::clamp (blindState.getRowCount(), 0, numSlots);
-    const auto selected = targetSlot.load();
+    const auto selected = transport.targetSlot.load();
     state.selectedSlot = selected >= 0 && selected < numSlots ? selected : -1;
-    state.cueSet = cueSet.load();
-    state.cuePosition = std::clamp<int64_t> (cuePosition.load(), 0, SessionStateFormat::maxTimelineSamples);
+    state.cueSet = transport.cueSet.load();
+    state.cuePosition = std::clamp<int64_t> (transport.cuePosition.load(), 0, SessionStateFormat::maxTimelineSamples);
 
     if (const auto loop = getLoopRegion(); loop.isActive() && loop.start >= 0 && loop.end <= SessionStateFormat::maxTimelineSamples)
     {
@@ -65,10 +65,10 @@ SessionState QuenlarAudioProcessor::getSessionState() const
         state.loopEnd = loop.end;
     }
 
-    state.matchApplied = matchApplied.load();
-    const auto gain = outputGain.load();
+    state.matchApplied = analysis.matchApplied.load();
+    const auto gain = gains.outputGain.load();
     state.outputGain = std::isfinite (gain) ? std::clamp (gain, 0.0f, SessionStateFormat::maxOutputGain) : 1.0f;
-    state.blindMode = blindMode;
+    state.blindMode = windowState.blindMode;
     state.rowOrder = blindState.getRowOrder();
     state.followHostTransport = followHostTransport.load();
     state.hostStartPosition = inRange (hostStartPosition.load());
@@ -120,8 +120,8 @@ std::vector<int> QuenlarAudioProcessor::findRelinkableTracks (const juce::File& 
 
 void QuenlarAudioProcessor::setOutputGain (float gain)
 {
-    const auto ceiling = outputGainCeiling.load();
+    const auto ceiling = gains.outputGainCeiling.load();
 
     // NaN falls through to the ceiling, as in setOutputLevel.
-    outputGain.store (gain >= 0.0f && gain <= ceiling ? gain : (gain < 0.0f ? 0.0f : ceiling));
+    gains.outputGain.store (gain >= 0.0f && gain <= ceiling ? gain : (gain < 0.0f ? 0.0f : ceiling));
 }

@@ -18,7 +18,7 @@ TrackSummary QuenlarAudioProcessor::getTrackSummary (int slot) const
     summary.loaded = true;
     summary.name = track.name;
     summary.file = track.file;
-    summary.gain = trackGain[(size_t) slot].load();
+    summary.gain = gains.trackGain[(size_t) slot].load();
     summary.fileSampleRate = track.fileSampleRate;
     summary.sourcePcmBits = track.sourcePcmBits;
     summary.hostSampleRate = hostSampleRate;

@@ -12,19 +12,19 @@ void QuenlarAudioProcessor::startPlayback()
     if (first < 0)
         return;
 
-    if (currentSlot.load() < 0)
+    if (transport.currentSlot.load() < 0)
     {
-        currentSlot.store (first);
-        targetSlot.store (first);
+        transport.currentSlot.store (first);
+        transport.targetSlot.store (first);
     }
 
-    position.store (getStartPosition());
-    playing.store (true);
+    transport.position.store (getStartPosition());
+    transport.playing.store (true);
 }
 
 int64_t QuenlarAudioProcessor::getStartPosition() const
 {
-    auto start = cueSet.load() ? cuePosition.load() : (playFromStart ? 0 : resumePosition.load());
+    auto start = transport.cueSet.load() ? transport.cuePosition.load() : (windowState.playFromStart ? 0 : transport.resumePosition.load());
 
     if (const auto loop = getLoopRegion(); loop.isActive())
         return start >= loop.start && start < loop.end ? start : loop.start;
@@ -37,42 +37,42 @@ int64_t QuenlarAudioProcessor::getStartPosition() const
 
 void QuenlarAudioProcessor::stopPlayback()
 {
-    const auto now = position.load();
-    resumePosition.store (now);
+    const auto now = transport.position.load();
+    transport.resumePosition.store (now);
 
     // Without "Play from Start" the next playback resumes where this one stopped.
-    if (! playFromStart)
+    if (! windowState.playFromStart)
     {
-        cuePosition.store (now);
-        cueSet.store (true);
+        transport.cuePosition.store (now);
+        transport.cueSet.store (true);
     }
 
-    playing.store (false);
+    transport.playing.store (false);
 }
 
 void QuenlarAudioProcessor::returnToStart()
 {
-    playing.store (false);
-    cuePosition.store (0);
-    cueSet.store (false);
-    resumePosition.store (0);
-    position.store (0);
+    transport.playing.store (false);
+    transport.cuePosition.store (0);
+    transport.cueSet.store (false);
+    transport.resumePosition.store (0);
+    transport.position.store (0);
 }
 
 void QuenlarAudioProcessor::setCuePosition (int64_t samples)
 {
     const auto length = getPlayLength();
-    cuePosition.store (samples < 0 ? 0 : std::min (samples, length));
-    cueSet.store (true);
+    transport.cuePosition.store (samples < 0 ? 0 : std::min (samples, length));
+    transport.cueSet.store (true);
 
-    if (playing.load())
-        position.store (cuePosition.load());
+    if (transport.playing.load())
+        transport.position.store (transport.cuePosition.load());
 }
 
 void QuenlarAudioProcessor::setStartPosition (int64_t samples)
 {
-    cuePosition.store (std::clamp<int64_t> (samples, 0, getPlayLength()));
-    cueSet.store (true);
+    transport.cuePosition.store (std::clamp<int64_t> (samples, 0, getPlayLength()));
+    transport.cueSet.store (true);
 }
 
 int64_t QuenlarAudioProcessor::getPlayLength() const noexcept
@@ -125,12 +125,12 @@ TrackSlot::Measurements QuenlarAudioProcessor::getMeasurements (int slot) const
 void QuenlarAudioProcessor::resetGains()
 {
     for (int i = 0; i < numSlots; ++i)
-        trackGain[(size_t) i].store (slots[(size_t) i].loaded ? 1.0f : 0.0f);
+        gains.trackGain[(size_t) i].store (slots[(size_t) i].loaded ? 1.0f : 0.0f);
 
-    outputGainCeiling.store (1.0f);
-    outputGain.store (1.0f);
-    matchApplied.store (false);
-    rematchPending.store (false);
+    gains.outputGainCeiling.store (1.0f);
+    gains.outputGain.store (1.0f);
+    analysis.matchApplied.store (false);
+    analysis.rematchPending.store (false);
 }
 
 void QuenlarAudioProcessor::applyMatch()
@@ -141,19 +141,19 @@ void QuenlarAudioProcessor::applyMatch()
         const auto gain = slot.loaded && slot.matchGainDb > -100.0
                               ? (float) std::pow (10.0, slot.matchGainDb / 20.0)
                               : 0.0f;
-        trackGain[(size_t) i].store (gain);
+        gains.trackGain[(size_t) i].store (gain);
     }
 
-    const auto makeup = matchMakeupGain.load();
-    outputGainCeiling.store (makeup);
-    outputGain.store (makeup);
-    matchApplied.store (true);
+    const auto makeup = gains.matchMakeupGain.load();
+    gains.outputGainCeiling.store (makeup);
+    gains.outputGain.store (makeup);
+    analysis.matchApplied.store (true);
 }
 
 void QuenlarAudioProcessor::setOutputLevel (double targetLoudness)
 {
-    const auto ceiling = outputGainCeiling.load();
-    const auto wanted = (float) (std::pow (10.0, (targetLoudness - matchedLoudness.load()) / 20.0)
+    const auto ceiling = gains.outputGainCeiling.load();
+    const auto wanted = (float) (std::pow (10.0, (targetLoudness - gains.matchedLoudness.load()) / 20.0)
                                  * std::max ((double) ceiling, 0.000001));
 
     // NaN falls through both comparisons to the ceiling, never into the output.
@@ -164,7 +164,7 @@ void QuenlarAudioProcessor::setOutputLevel (double targetLoudness)
     else if (wanted < ceiling)
         gain = wanted;
 
-    outputGain.store (gain);
+    gains.outputGain.store (gain);
 }
 
 void QuenlarAudioProcessor::removeTrack (int slot)
@@ -174,17 +174,17 @@ void QuenlarAudioProcessor::removeTrack (int slot)
 
     trackLoader->cancel (slot);
     sessionRecall->forgetSlot (slot);
-    playing.store (false);
+    transport.playing.store (false);
     stopAnalysis();
 
     {
         const juce::ScopedLock storage (trackStorageLock);
         const juce::ScopedLock lock (audioLock);
         slots[(size_t) slot].clear();
-        trackGain[(size_t) slot].store (0.0f);
+        gains.trackGain[(size_t) slot].store (0.0f);
         trackOffset[(size_t) slot].store (0);
-        matchReady.store (false);
-        analysisStatus.store (AnalysisStatus::idle);
+        analysis.matchReady.store (false);
+        analysis.analysisStatus.store (AnalysisStatus::idle);
         fitLoopToPlayLength();
 
         // The tracks that remain keep their matched gains: each was set from its own loudness,
@@ -207,7 +207,7 @@ void QuenlarAudioProcessor::rescalePositions (double oldRate, double newRate, in
     const auto rescale = [length, scale] (int64_t samples)
     { return std::clamp<int64_t> (std::llround ((double) samples * scale), 0, length); };
 
-    for (auto* field : {&position, &cuePosition, &resumePosition})
+    for (auto* field : {&transport.position, &transport.cuePosition, &transport.resumePosition})
         field->store (rescale (field->load()));
 
     // The loop keeps the same stretch of music; one that no longer fits its fade goes.
@@ -228,19 +228,19 @@ void QuenlarAudioProcessor::resetSession()
         removeTrack (i);
 
     resetGains();
-    blindMode = false;
+    windowState.blindMode = false;
     blindState.clear();
-    cuePosition.store (0);
-    cueSet.store (false);
-    position.store (0);
-    resumePosition.store (0);
+    transport.cuePosition.store (0);
+    transport.cueSet.store (false);
+    transport.position.store (0);
+    transport.resumePosition.store (0);
     storeLoopRegion (0, 0);
-    targetSlot.store (-1);
-    currentSlot.store (-1);
-    exportName = {};
+    transport.targetSlot.store (-1);
+    transport.currentSlot.store (-1);
+    windowState.exportName = {};
 }
 
 float QuenlarAudioProcessor::getWindowZoom() const
 {
-    return std::isfinite (zoom) && zoom >= 0.5f && zoom <= 4.0f ? zoom : 1.0f;
+    return std::isfinite (windowState.zoom) && windowState.zoom >= 0.5f && windowState.zoom <= 4.0f ? windowState.zoom : 1.0f;
 }

@@ -15,7 +15,7 @@ QuenlarAudioProcessor::QuenlarAudioProcessor()
     for (int i = 0; i < numSlots; ++i)
     {
         slots[(size_t) i].clear();
-        trackGain[(size_t) i].store (0.0f);
+        gains.trackGain[(size_t) i].store (0.0f);
     }
 
     loadPreferences();

@@ -194,7 +194,7 @@ public:
 
     /** The loudest the output level goes while matched: the matched loudness, at which the
         output gain stands at its ceiling. */
-    double getHighestOutputLevel() const noexcept { return matchedLoudness.load(); }
+    double getHighestOutputLevel() const noexcept { return gains.matchedLoudness.load(); }
 
     /** The engine's part of the main menu's Reset: stops playback, clears every slot as
         removeTrack does, resets the gains, the blind mode, the row order and any blind test,
@@ -279,39 +279,43 @@ public:
     // Loudness analysis
     void startAnalysis (int job) override;
     void stopAnalysis();
-    AnalysisStatus getAnalysisStatus() const noexcept { return analysisStatus.load(); }
+    AnalysisStatus analysisStatus() const noexcept { return analysis.analysisStatus.load(); }
 
     /** A match has been measured and can be applied; applied, it sounds. */
-    bool isMatchReady() const noexcept { return matchReady.load(); }
+    bool matchReady() const noexcept { return analysis.matchReady.load(); }
 
     /** A track arrived while the match was applied: the match stays on and is measured
         again with it, the new track silent until its gain is known. */
-    bool isRematchPending() const noexcept { return rematchPending.load(); }
-    bool isMatchApplied() const noexcept { return matchApplied.load(); }
+    bool isRematchPending() const noexcept { return analysis.rematchPending.load(); }
+    bool matchApplied() const noexcept { return analysis.matchApplied.load(); }
 
-    /** The gains as the audio thread applies them (linear), and the loudness the matched
-        tracks sound at before the output level moves it. */
-    float getTrackGain (int slot) const noexcept { return isSlotInRange (slot) ? trackGain[(size_t) slot].load() : 0.0f; }
-    float getOutputGain() const noexcept { return outputGain.load(); }
-    float getOutputGainCeiling() const noexcept { return outputGainCeiling.load(); }
-    double getMatchedLoudness() const noexcept { return matchedLoudness.load(); }
+    /** The gains as the audio thread applies them (linear; 0 for a slot out of range), the
+        output gain's ceiling and the makeup the last match gave it, and the loudness the
+        matched tracks sound at before the output level moves it. */
+    float trackGain (int slot) const noexcept { return isSlotInRange (slot) ? gains.trackGain[(size_t) slot].load() : 0.0f; }
+    float outputGain() const noexcept { return gains.outputGain.load(); }
+    float outputGainCeiling() const noexcept { return gains.outputGainCeiling.load(); }
+    float matchMakeupGain() const noexcept { return gains.matchMakeupGain.load(); }
+    double matchedLoudness() const noexcept { return gains.matchedLoudness.load(); }
 
     //==============================================================================
     // The transport as it stands
-    bool isPlaying() const noexcept { return playing.load(); }
-    int64_t getPosition() const noexcept { return position.load(); }
-    int64_t getCuePosition() const noexcept { return cuePosition.load(); }
-    bool isCueSet() const noexcept { return cueSet.load(); }
+    bool playing() const noexcept { return transport.playing.load(); }
+    int64_t position() const noexcept { return transport.position.load(); }
+    int64_t cuePosition() const noexcept { return transport.cuePosition.load(); }
+    bool cueSet() const noexcept { return transport.cueSet.load(); }
 
-    /** The selected slot, which the next blocks crossfade to. */
-    int getTargetSlot() const noexcept { return targetSlot.load(); }
-    void setTargetSlot (int slot) noexcept { targetSlot.store (slot); }
+    /** The selected slot, which the next blocks crossfade to, and the slot that sounds, which
+        becomes the selected one when the crossfade finishes. */
+    int targetSlot() const noexcept { return transport.targetSlot.load(); }
+    int currentSlot() const noexcept { return transport.currentSlot.load(); }
+    void setTargetSlot (int slot) noexcept { transport.targetSlot.store (slot); }
 
     /** Selects a slot that sounds at once, without a crossfade (the first track to arrive). */
     void selectWithoutCrossfade (int slot) noexcept
     {
-        targetSlot.store (slot);
-        currentSlot.store (slot);
+        transport.targetSlot.store (slot);
+        transport.currentSlot.store (slot);
     }
 
     //==============================================================================
@@ -338,23 +342,23 @@ public:
 
     //==============================================================================
     // Window state kept across windows (message thread)
-    bool isLightMode() const noexcept { return lightMode; }
-    void setLightMode (bool light) noexcept { lightMode = light; }
-    bool isInfoHidden() const noexcept { return hideInfo; }
-    void setInfoHidden (bool hidden) noexcept { hideInfo = hidden; }
-    bool areWaveformsHidden() const noexcept { return hideWaveforms; }
-    void setWaveformsHidden (bool hidden) noexcept { hideWaveforms = hidden; }
-    bool isBlindMode() const noexcept { return blindMode; }
-    void setBlindMode (bool blind) noexcept { blindMode = blind; }
-    bool getPlayFromStart() const noexcept { return playFromStart; }
-    void setPlayFromStart (bool fromStart) noexcept { playFromStart = fromStart; }
+    bool lightMode() const noexcept { return windowState.lightMode; }
+    void setLightMode (bool light) noexcept { windowState.lightMode = light; }
+    bool hideInfo() const noexcept { return windowState.hideInfo; }
+    void setInfoHidden (bool hidden) noexcept { windowState.hideInfo = hidden; }
+    bool hideWaveforms() const noexcept { return windowState.hideWaveforms; }
+    void setWaveformsHidden (bool hidden) noexcept { windowState.hideWaveforms = hidden; }
+    bool blindMode() const noexcept { return windowState.blindMode; }
+    void setBlindMode (bool blind) noexcept { windowState.blindMode = blind; }
+    bool playFromStart() const noexcept { return windowState.playFromStart; }
+    void setPlayFromStart (bool fromStart) noexcept { windowState.playFromStart = fromStart; }
 
     /** The zoom as stored; getWindowZoom gives the one the window can use. */
-    float getZoom() const noexcept { return zoom; }
-    void setZoom (float newZoom) noexcept { zoom = newZoom; }
+    float zoom() const noexcept { return windowState.zoom; }
+    void setZoom (float newZoom) noexcept { windowState.zoom = newZoom; }
 
-    const juce::String& getExportName() const noexcept { return exportName; }
-    void setExportName (const juce::String& name) { exportName = name; }
+    const juce::String& exportName() const noexcept { return windowState.exportName; }
+    void setExportName (const juce::String& name) { windowState.exportName = name; }
 
     //==============================================================================
     // Preferences
@@ -382,58 +386,64 @@ public:
     void keepUpdateCheck (std::unique_ptr<OwnedJob> check);
 
     /** True for the first caller only: the one that starts this processor's check. */
-    [[nodiscard]] bool claimUpdateCheck() noexcept { return ! updateCheckStarted.exchange (true); }
-    bool isUpdateCheckStarted() const noexcept { return updateCheckStarted.load(); }
+    [[nodiscard]] bool claimUpdateCheck() noexcept { return ! update.updateCheckStarted.exchange (true); }
+    bool updateCheckStarted() const noexcept { return update.updateCheckStarted.load(); }
 
     /** The version the check found, and whether it is newer than the one dismissed.
         Message thread. */
     void recordLatestVersion (const juce::String& version, bool newer)
     {
-        latestVersion = version;
-        updateAvailable.store (newer);
+        update.latestVersion = version;
+        update.updateAvailable.store (newer);
     }
 
     /** The listener closed the notice: this version is not announced again. Message thread. */
     void dismissUpdate()
     {
-        updateSeen = latestVersion;
-        updateAvailable.store (false);
+        update.updateSeen = update.latestVersion;
+        update.updateAvailable.store (false);
     }
 
     /** Whether this installation checks for updates at all (a preference, on by default).
         Message thread. */
-    bool areUpdateChecksOn() const noexcept { return updateChecksOn; }
-    void setUpdateChecksOn (bool on) noexcept { updateChecksOn = on; }
+    bool areUpdateChecksOn() const noexcept { return update.updateChecksOn; }
+    void setUpdateChecksOn (bool on) noexcept { update.updateChecksOn = on; }
 
     /** When any instance of this installation last asked for the published version (a
         preference, so that a new process within a day does not ask again), and the version
         it found. Message thread. */
-    juce::Time getLastUpdateCheck() const noexcept { return lastUpdateCheck; }
-    const juce::String& getLastPublishedVersion() const noexcept { return lastPublishedVersion; }
-    void noteUpdateCheck (juce::Time when) noexcept { lastUpdateCheck = when; }
-    void notePublishedVersion (const juce::String& version) { lastPublishedVersion = version; }
+    juce::Time getLastUpdateCheck() const noexcept { return update.lastUpdateCheck; }
+    const juce::String& getLastPublishedVersion() const noexcept { return update.lastPublishedVersion; }
+    void noteUpdateCheck (juce::Time when) noexcept { update.lastUpdateCheck = when; }
+    void notePublishedVersion (const juce::String& version) { update.lastPublishedVersion = version; }
 
     /** Takes the last check's time and version from the preferences file when another
         instance or process has checked since this one read it. Message thread. */
     void reloadUpdateCheck();
 
-    bool isUpdateAvailable() const noexcept { return updateAvailable.load(); }
-    const juce::String& getLatestVersion() const noexcept { return latestVersion; }
-    const juce::String& getUpdateSeen() const noexcept { return updateSeen; }
+    bool updateAvailable() const noexcept { return update.updateAvailable.load(); }
+    const juce::String& latestVersion() const noexcept { return update.latestVersion; }
+    const juce::String& updateSeen() const noexcept { return update.updateSeen; }
 
     // Written by prepareToPlay on the host's thread, read by loading, the worker and export.
     // A change that converts the tracks again is stored while audioLock is held.
     std::atomic<double> hostSampleRate { defaultSampleRate };
     juce::AudioFormatManager formatManager;
 
-    // Transport
-    std::atomic<bool> playing { false };
-    std::atomic<int64_t> position { 0 };
-    std::atomic<int64_t> resumePosition { 0 };
-    std::atomic<int64_t> cuePosition { 0 };
-    std::atomic<bool> cueSet { false };
-    std::atomic<int> currentSlot { -1 };
-    std::atomic<int> targetSlot { -1 };
+    // The state below is read through the accessors of the same names above, so each field
+    // sits in a group named after its concern.
+    struct Transport
+    {
+        std::atomic<bool> playing { false };
+        std::atomic<int64_t> position { 0 };
+        std::atomic<int64_t> resumePosition { 0 };
+        std::atomic<int64_t> cuePosition { 0 };
+        std::atomic<bool> cueSet { false };
+        std::atomic<int> currentSlot { -1 };
+        std::atomic<int> targetSlot { -1 };
+    };
+
+    Transport transport;
     int fadePosition = -1; // audio thread only
     int fadeTarget = -1; // audio thread only: the slot the running fade heads for
     std::array<float, numSlots> fadeFrom {}; // audio thread only: each slot's share as the fade began
@@ -447,43 +457,60 @@ public:
     std::atomic<int64_t> loopEnd { 0 };
     std::atomic<uint32_t> loopVersion { 0 };
 
-    // Gains
-    std::array<std::atomic<float>, numSlots> trackGain {};
+    struct Gains
+    {
+        std::array<std::atomic<float>, numSlots> trackGain {};
+        std::atomic<float> outputGain { 1.0f };
+        std::atomic<float> outputGainCeiling { 1.0f };
+        std::atomic<float> matchMakeupGain { 1.0f };
+        std::atomic<double> matchedLoudness { TrackSlot::unmeasured };
+    };
+
+    Gains gains;
 
     // Offsets on the timeline (see getTrackOffset); reset when a slot is loaded or cleared.
     std::array<std::atomic<int64_t>, numSlots> trackOffset {};
-    std::atomic<float> outputGain { 1.0f };
-    std::atomic<float> outputGainCeiling { 1.0f };
-    std::atomic<float> matchMakeupGain { 1.0f };
-    std::atomic<double> matchedLoudness { TrackSlot::unmeasured };
 
-    // Analysis
-    std::atomic<int> analysisJob { 0 };
-    std::atomic<AnalysisStatus> analysisStatus { AnalysisStatus::idle };
-    std::atomic<bool> matchReady { false };
-    std::atomic<bool> matchApplied { false };
-    std::atomic<bool> rematchPending { false };
+    struct Analysis
+    {
+        std::atomic<int> analysisJob { 0 };
+        std::atomic<AnalysisStatus> analysisStatus { AnalysisStatus::idle };
+        std::atomic<bool> matchReady { false };
+        std::atomic<bool> matchApplied { false };
+        std::atomic<bool> rematchPending { false };
+    };
+
+    Analysis analysis;
 
     class AnalysisWorker;
     std::unique_ptr<AnalysisWorker> analysisWorker;
 
-    // Window state kept across editors (message thread only)
-    bool lightMode = true;
-    bool hideInfo = false;
-    bool hideWaveforms = true;
-    float zoom = 1.0f;
-    bool blindMode = false;
-    bool playFromStart = true;
-    juce::String exportName;
+    // Kept across editors (message thread only)
+    struct WindowState
+    {
+        bool lightMode = true;
+        bool hideInfo = false;
+        bool hideWaveforms = true;
+        float zoom = 1.0f;
+        bool blindMode = false;
+        bool playFromStart = true;
+        juce::String exportName;
+    };
 
-    // Update check
-    juce::String latestVersion;
-    juce::String updateSeen;
-    bool updateChecksOn = true;
-    juce::Time lastUpdateCheck;
-    juce::String lastPublishedVersion;
-    std::atomic<bool> updateAvailable { false };
-    std::atomic<bool> updateCheckStarted { false };
+    WindowState windowState;
+
+    struct UpdateState
+    {
+        juce::String latestVersion;
+        juce::String updateSeen;
+        bool updateChecksOn = true;
+        juce::Time lastUpdateCheck;
+        juce::String lastPublishedVersion;
+        std::atomic<bool> updateAvailable { false };
+        std::atomic<bool> updateCheckStarted { false };
+    };
+
+    UpdateState update;
     std::unique_ptr<OwnedJob> updateCheck; // message thread
 
     static_assert (std::atomic<bool>::is_always_lock_free);
@@ -494,12 +521,8 @@ public:
     static_assert (std::atomic<uint32_t>::is_always_lock_free);
     static_assert (std::atomic<AnalysisStatus>::is_always_lock_free);
 
-    //==============================================================================
-    // For tests that set a slot up or hold a lock the way the engine does; nothing else
-    // outside the engine uses these.
-    TrackSlot& slotForTesting (int slot) { return slots[(size_t) slot]; }
-    juce::CriticalSection& audioLockForTesting() { return audioLock; }
-    juce::CriticalSection& trackStorageLockForTesting() { return trackStorageLock; }
+    /** The tests' one door to state that no operation sets (tests/support). */
+    friend class ProcessorTestAccess;
 
 private:
     std::array<TrackSlot, numSlots> slots;

@@ -68,7 +68,7 @@ void reshuffleKeepingRow (std::vector<int>& rowOrder, QuenlarAudioProcessor& pro
 
 void reshuffleKeepingRow (std::vector<int>& rowOrder, QuenlarAudioProcessor& processor, juce::Random& random)
 {
-    const auto row = rowForSlot (rowOrder, processor.targetSlot.load());
+    const auto row = rowForSlot (rowOrder, processor.targetSlot());
     shuffleRows (rowOrder, processor, random);
 
     if (row >= 0 && row < numRows)
@@ -76,7 +76,7 @@ void reshuffleKeepingRow (std::vector<int>& rowOrder, QuenlarAudioProcessor& pro
         const auto slot = rowOrder[(size_t) row];
 
         if (isLoadedSlot (processor, slot))
-            processor.targetSlot.store (slot);
+            processor.setTargetSlot (slot);
     }
 }
 
@@ -91,13 +91,13 @@ void selectAdjacentTrack (const std::vector<int>& rowOrder, QuenlarAudioProcesso
     if (rows.empty())
         return;
 
-    const auto selectedRow = rowForSlot (rowOrder, processor.targetSlot.load());
+    const auto selectedRow = rowForSlot (rowOrder, processor.targetSlot());
     const auto found = std::find (rows.begin(), rows.end(), selectedRow);
     const auto index = found == rows.end() ? 0 : (int) std::distance (rows.begin(), found);
     const auto count = (int) rows.size();
     const auto slot = slotForRow (rowOrder, rows[(size_t) (((index + count + step) % count + count) % count)]);
 
     if (isLoadedSlot (processor, slot))
-        processor.targetSlot.store (slot);
+        processor.setTargetSlot (slot);
 }
 } // namespace RowOrder

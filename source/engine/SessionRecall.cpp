@@ -197,7 +197,7 @@ void SessionRecall::timerCallback()
 
     if (waitingForMatch)
     {
-        const auto status = processor.getAnalysisStatus();
+        const auto status = processor.analysisStatus();
 
         if (status == AnalysisStatus::running || status == AnalysisStatus::waitingForLoads)
             return;

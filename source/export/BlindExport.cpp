@@ -363,10 +363,10 @@ juce::String rowLetter (int row)
 
 float exportGain (const QuenlarAudioProcessor& processor, int slot)
 {
-    if (! processor.isMatchApplied())
+    if (! processor.matchApplied())
         return 1.0f;
 
-    return processor.getTrackGain (slot) * processor.getOutputGainCeiling();
+    return processor.trackGain (slot) * processor.outputGainCeiling();
 }
 
 size_t nameFieldBytes (const QuenlarAudioProcessor& processor)

@@ -93,7 +93,7 @@ BlindTestPanel::BlindTestPanel (QuenlarAudioProcessor& processorToUse)
                           [this]
                           {
                               startReport = "No match could be made: "
-                                            + analysisStatusText (processor.getAnalysisStatus(), processor.getMatchedLoudness());
+                                            + analysisStatusText (processor.analysisStatus(), processor.matchedLoudness());
                               repaint();
                           });
     };

@@ -61,7 +61,7 @@ void ExportPanel::NameField::paintOverChildren (juce::Graphics& g)
 ExportPanel::ExportPanel (QuenlarAudioProcessor& processorToUse)
     : processor (processorToUse)
 {
-    nameField.setText (processor.getExportName(), juce::dontSendNotification);
+    nameField.setText (processor.exportName(), juce::dontSendNotification);
     nameField.onTextChange = [this]
     { processor.setExportName (nameField.getText()); };
 

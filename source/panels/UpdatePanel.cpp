@@ -36,7 +36,7 @@ void UpdatePanel::paint (juce::Graphics& g)
     const auto y = downloadButton.getY() - 60;
     g.setColour ((*currentPalette)[Palette::text].withAlpha ((juce::uint8) 217));
     g.setFont (interfaceFont (20.0f));
-    g.drawText ("Version " + processor.getLatestVersion() + " is available.",
+    g.drawText ("Version " + processor.latestVersion() + " is available.",
                 juce::Rectangle<int> (0, y, width, std::min (40, std::max (0, height - y))),
                 juce::Justification::centredTop, false);
 }

@@ -149,7 +149,7 @@ void handleFetchedVersion (QuenlarAudioProcessor* processor, const juce::String&
 
     const auto own = parseVersion (QuenlarAudioProcessor::versionString);
     const auto fetched = parseVersion (text);
-    const auto seen = parseVersion (processor->getUpdateSeen());
+    const auto seen = parseVersion (processor->updateSeen());
 
     if (own < fetched)
     {

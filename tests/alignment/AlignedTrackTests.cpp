@@ -1,6 +1,7 @@
 #include "alignment/TrackAligner.h"
 #include "export/BlindExport.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 #include "support/TestMusic.h"
 
@@ -39,18 +40,18 @@ juce::String alignAll (QuenlarAudioProcessor& processor)
 /** One slot played alone from the start of the timeline to where playback stops. */
 juce::AudioBuffer<float> renderAlone (QuenlarAudioProcessor& processor, int slot)
 {
-    processor.targetSlot.store (slot);
-    processor.currentSlot.store (slot);
-    processor.cueSet.store (false);
-    processor.position.store (0);
-    processor.playing.store (true);
+    processor.setTargetSlot (slot);
+    ProcessorTestAccess::setCurrentSlot (processor, slot);
+    ProcessorTestAccess::setCueSet (processor, false);
+    ProcessorTestAccess::setPosition (processor, 0);
+    ProcessorTestAccess::setPlaying (processor, true);
 
     const auto length = (int) processor.getPlayLength();
     juce::AudioBuffer<float> output (2, length);
     output.clear();
     juce::MidiBuffer midi;
 
-    for (int start = 0; start < length && processor.playing.load(); start += 512)
+    for (int start = 0; start < length && processor.playing(); start += 512)
     {
         const auto count = std::min (512, length - start);
         juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, count);

@@ -5,6 +5,7 @@
 #include "analysis/TruePeak.h"
 #include "support/AudioFixtures.h"
 #include "support/LoadWaiting.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,8 @@ void loadTwoTracks (QuenlarAudioProcessor& processor, int seconds = 2)
 /** Waits for the worker to return from its job; generous, because sanitizer builds are slow. */
 void finishJob (QuenlarAudioProcessor& processor)
 {
-    ASSERT_NE (processor.analysisWorker, nullptr);
-    ASSERT_TRUE (processor.analysisWorker->waitForThreadToExit (120000));
+    ASSERT_NE (ProcessorTestAccess::analysisWorker (processor), nullptr);
+    ASSERT_TRUE (ProcessorTestAccess::analysisWorker (processor)->waitForThreadToExit (120000));
 }
 
 /** The threads of this process that carry the worker's name. */
@@ -55,7 +56,7 @@ std::array<float, numSlots> currentGains (const QuenlarAudioProcessor& processor
     std::array<float, numSlots> gains{};
 
     for (size_t i = 0; i < gains.size(); ++i)
-        gains[i] = processor.trackGain[i].load();
+        gains[i] = processor.trackGain (i);
 
     return gains;
 }
@@ -68,25 +69,25 @@ TEST (AnalysisWorker, MeasuresEveryTrackAndPublishesTheMatch)
 
     {
         // Holding the lock keeps the worker from measuring, so the running state is seen.
-        const juce::ScopedLock lock (processor->audioLockForTesting());
+        const juce::ScopedLock lock (ProcessorTestAccess::audioLock (*processor));
         processor->startAnalysis (0);
-        EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::running);
-        EXPECT_EQ (analysisStatusText (processor->analysisStatus.load(), processor->matchedLoudness.load()), "Analyzing");
-        EXPECT_FALSE (processor->matchReady.load());
+        EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::running);
+        EXPECT_EQ (analysisStatusText (processor->analysisStatus(), processor->matchedLoudness()), "Analyzing");
+        EXPECT_FALSE (processor->matchReady());
     }
 
     finishJob (*processor);
 
-    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
-    EXPECT_TRUE (processor->matchReady.load());
-    EXPECT_TRUE (processor->matchApplied.load());
+    EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::finished);
+    EXPECT_TRUE (processor->matchReady());
+    EXPECT_TRUE (processor->matchApplied());
 
     // The published figures are those of the pure functions on the same tracks.
     std::array<TrackSlot, numSlots> expected;
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
-        const auto& slot = processor->slotForTesting (i);
+        const auto& slot = ProcessorTestAccess::slot (*processor, i);
         expected[i].loaded = slot.loaded;
 
         if (slot.loaded)
@@ -100,12 +101,12 @@ TEST (AnalysisWorker, MeasuresEveryTrackAndPublishesTheMatch)
 
     const auto gains = computeMatchGains (expected);
     EXPECT_EQ (currentGains (*processor), gains.trackGains);
-    EXPECT_EQ (processor->trackGain[1].load(), 0.0f);
-    EXPECT_EQ (processor->outputGain.load(), gains.outputGain);
-    EXPECT_EQ (processor->outputGainCeiling.load(), gains.outputGain);
-    EXPECT_EQ (processor->matchMakeupGain.load(), gains.outputGain);
-    EXPECT_EQ (processor->matchedLoudness.load(), gains.matchedLoudness);
-    EXPECT_EQ (analysisStatusText (AnalysisStatus::finished, processor->matchedLoudness.load()),
+    EXPECT_EQ (processor->trackGain (1), 0.0f);
+    EXPECT_EQ (processor->outputGain(), gains.outputGain);
+    EXPECT_EQ (processor->outputGainCeiling(), gains.outputGain);
+    EXPECT_EQ (processor->matchMakeupGain(), gains.outputGain);
+    EXPECT_EQ (processor->matchedLoudness(), gains.matchedLoudness);
+    EXPECT_EQ (analysisStatusText (AnalysisStatus::finished, processor->matchedLoudness()),
                "Matched " + juce::String (gains.matchedLoudness, 2) + " LUFS");
 }
 
@@ -116,24 +117,24 @@ TEST (AnalysisWorker, MatchTogglesOffAndBackOnWithoutMeasuringAgain)
     processor->startAnalysis (0);
     finishJob (*processor);
     const auto matched = currentGains (*processor);
-    const auto* finishedWorker = processor->analysisWorker.get();
+    const auto* finishedWorker = ProcessorTestAccess::analysisWorker (*processor);
 
     // Second press: unity gains for loaded slots, the finished match kept.
     processor->resetGains();
     EXPECT_EQ (currentGains (*processor), (std::array<float, 10>{1.0f, 0.0f, 1.0f, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ (processor->outputGain.load(), 1.0f);
-    EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
-    EXPECT_FALSE (processor->matchApplied.load());
-    EXPECT_TRUE (processor->matchReady.load());
-    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
+    EXPECT_EQ (processor->outputGain(), 1.0f);
+    EXPECT_EQ (processor->outputGainCeiling(), 1.0f);
+    EXPECT_FALSE (processor->matchApplied());
+    EXPECT_TRUE (processor->matchReady());
+    EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::finished);
 
     // Third press: the same gains again, from the stored result.
     processor->applyMatch();
     EXPECT_EQ (currentGains (*processor), matched);
-    EXPECT_TRUE (processor->matchApplied.load());
-    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
-    EXPECT_EQ (processor->analysisWorker.get(), finishedWorker);
-    EXPECT_FALSE (processor->analysisWorker->isThreadRunning());
+    EXPECT_TRUE (processor->matchApplied());
+    EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::finished);
+    EXPECT_EQ (ProcessorTestAccess::analysisWorker (*processor), finishedWorker);
+    EXPECT_FALSE (ProcessorTestAccess::analysisWorker (*processor)->isThreadRunning());
 }
 
 TEST (AnalysisWorker, RefusesWithFewerThanTwoTracksAndLeavesPlaybackAlone)
@@ -144,10 +145,10 @@ TEST (AnalysisWorker, RefusesWithFewerThanTwoTracksAndLeavesPlaybackAlone)
 
     processor->startAnalysis (0);
 
-    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::refused);
-    EXPECT_EQ (analysisStatusText (AnalysisStatus::refused, processor->matchedLoudness.load()), "Need 2 files");
-    EXPECT_TRUE (processor->playing.load());
-    EXPECT_EQ (processor->analysisWorker, nullptr);
+    EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::refused);
+    EXPECT_EQ (analysisStatusText (AnalysisStatus::refused, processor->matchedLoudness()), "Need 2 files");
+    EXPECT_TRUE (processor->playing());
+    EXPECT_EQ (ProcessorTestAccess::analysisWorker (*processor), nullptr);
 }
 
 TEST (AnalysisWorker, StartingStopsPlayback)
@@ -155,11 +156,11 @@ TEST (AnalysisWorker, StartingStopsPlayback)
     auto processor = makePreparedProcessor (rate);
     loadTwoTracks (*processor);
     processor->startPlayback();
-    ASSERT_TRUE (processor->playing.load());
+    ASSERT_TRUE (processor->playing());
 
     processor->startAnalysis (0);
 
-    EXPECT_FALSE (processor->playing.load());
+    EXPECT_FALSE (processor->playing());
     finishJob (*processor);
 }
 
@@ -171,16 +172,16 @@ TEST (AnalysisWorker, RestartWhileRunningLeavesOneWorker)
     {
         // Both workers wait for the lock: the first must be stopped and gone before the
         // second exists.
-        const juce::ScopedLock lock (processor->audioLockForTesting());
+        const juce::ScopedLock lock (ProcessorTestAccess::audioLock (*processor));
         processor->startAnalysis (0);
         processor->startAnalysis (0);
 
         EXPECT_EQ (settledAnalysisThreads (1), 1);
-        EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::running);
+        EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::running);
     }
 
     finishJob (*processor);
-    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
+    EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::finished);
     EXPECT_EQ (settledAnalysisThreads (0), 0);
 }
 
@@ -204,17 +205,17 @@ TEST (AnalysisWorker, RemovingATrackDuringAJobCancelsIt)
 
     processor->removeTrack (2);
 
-    EXPECT_EQ (processor->analysisWorker, nullptr);
-    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::idle);
-    EXPECT_FALSE (processor->matchReady.load());
-    EXPECT_FALSE (processor->slotForTesting (2).loaded);
+    EXPECT_EQ (ProcessorTestAccess::analysisWorker (*processor), nullptr);
+    EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::idle);
+    EXPECT_FALSE (processor->matchReady());
+    EXPECT_FALSE (ProcessorTestAccess::slot (*processor, 2).loaded);
 
     // The next press measures the remaining tracks from scratch.
     processor->startAnalysis (0);
     finishJob (*processor);
-    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
-    EXPECT_EQ (processor->trackGain[2].load(), 0.0f);
-    EXPECT_EQ (processor->slotForTesting (5).loudness, measureIntegratedLoudness (processor->slotForTesting (5).playAudio, rate));
+    EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::finished);
+    EXPECT_EQ (processor->trackGain (2), 0.0f);
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 5).loudness, measureIntegratedLoudness (ProcessorTestAccess::slot (*processor, 5).playAudio, rate));
 }
 
 TEST (AnalysisWorker, ReplacingASlotUnderTheLockDuringAJobIsSafe)
@@ -230,8 +231,8 @@ TEST (AnalysisWorker, ReplacingASlotUnderTheLockDuringAJobIsSafe)
     fillSlot (*processor, 0, replacement, "replacement.wav");
 
     finishJob (*processor);
-    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
-    EXPECT_EQ (processor->slotForTesting (0).playAudio.getNumSamples(), replacement.getNumSamples());
+    EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::finished);
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 0).playAudio.getNumSamples(), replacement.getNumSamples());
 }
 
 namespace
@@ -244,23 +245,23 @@ void expectDiscardedOrMatchedAt (QuenlarAudioProcessor& processor, double newRat
     // A job pressed while the tracks are converted to the new rate waits for them first.
     ASSERT_TRUE (waitForLoads (processor));
 
-    if (processor.analysisWorker != nullptr)
+    if (ProcessorTestAccess::analysisWorker (processor) != nullptr)
     {
-        ASSERT_TRUE (processor.analysisWorker->waitForThreadToExit (120000));
+        ASSERT_TRUE (ProcessorTestAccess::analysisWorker (processor)->waitForThreadToExit (120000));
     }
 
-    ASSERT_EQ (processor.hostSampleRate.load(), newRate);
+    ASSERT_EQ (processor.getHostSampleRate(), newRate);
 
-    if (processor.analysisStatus.load() != AnalysisStatus::finished)
+    if (processor.analysisStatus() != AnalysisStatus::finished)
     {
-        EXPECT_EQ (processor.analysisStatus.load(), AnalysisStatus::idle);
-        EXPECT_FALSE (processor.matchApplied.load());
-        EXPECT_FALSE (processor.matchReady.load());
-        EXPECT_EQ (processor.outputGain.load(), 1.0f);
-        EXPECT_EQ (processor.outputGainCeiling.load(), 1.0f);
+        EXPECT_EQ (processor.analysisStatus(), AnalysisStatus::idle);
+        EXPECT_FALSE (processor.matchApplied());
+        EXPECT_FALSE (processor.matchReady());
+        EXPECT_EQ (processor.outputGain(), 1.0f);
+        EXPECT_EQ (processor.outputGainCeiling(), 1.0f);
 
         for (size_t i = 0; i < (size_t) numSlots; ++i)
-            EXPECT_EQ (processor.trackGain[i].load(), processor.slotForTesting ((int) i).loaded ? 1.0f : 0.0f) << i;
+            EXPECT_EQ (processor.trackGain (i), ProcessorTestAccess::slot (processor, (int) i).loaded ? 1.0f : 0.0f) << i;
 
         return;
     }
@@ -269,7 +270,7 @@ void expectDiscardedOrMatchedAt (QuenlarAudioProcessor& processor, double newRat
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
-        const auto& slot = processor.slotForTesting (i);
+        const auto& slot = ProcessorTestAccess::slot (processor, i);
         expected[i].loaded = slot.loaded;
 
         if (slot.loaded)
@@ -280,12 +281,12 @@ void expectDiscardedOrMatchedAt (QuenlarAudioProcessor& processor, double newRat
     }
 
     const auto gains = computeMatchGains (expected);
-    EXPECT_TRUE (processor.matchApplied.load());
-    EXPECT_TRUE (processor.matchReady.load());
+    EXPECT_TRUE (processor.matchApplied());
+    EXPECT_TRUE (processor.matchReady());
     EXPECT_EQ (currentGains (processor), gains.trackGains);
-    EXPECT_EQ (processor.outputGain.load(), gains.outputGain);
-    EXPECT_EQ (processor.matchMakeupGain.load(), gains.outputGain);
-    EXPECT_EQ (processor.matchedLoudness.load(), gains.matchedLoudness);
+    EXPECT_EQ (processor.outputGain(), gains.outputGain);
+    EXPECT_EQ (processor.matchMakeupGain(), gains.outputGain);
+    EXPECT_EQ (processor.matchedLoudness(), gains.matchedLoudness);
 }
 
 /** Calls prepareToPlay from a thread of its own, as a host does. */
@@ -314,7 +315,7 @@ TEST (AnalysisWorker, ARateChangeDiscardsTheMatchWhereverTheJobIs)
         processor->startAnalysis (0);
 
         if (moment == Moment::afterTheFirstTrack)
-            while (processor->slotForTesting (0).loudness.load() <= TrackSlot::unmeasured && processor->analysisWorker->isThreadRunning())
+            while (ProcessorTestAccess::slot (*processor, 0).loudness.load() <= TrackSlot::unmeasured && ProcessorTestAccess::analysisWorker (*processor)->isThreadRunning())
                 juce::Thread::sleep (1);
 
         if (moment == Moment::afterTheJob)
@@ -323,15 +324,15 @@ TEST (AnalysisWorker, ARateChangeDiscardsTheMatchWhereverTheJobIs)
         changeRateFromHostThread (*processor, 48000.0);
 
         // Whatever the job had done, it publishes nothing afterwards.
-        EXPECT_EQ (processor->analysisWorker, nullptr);
+        EXPECT_EQ (ProcessorTestAccess::analysisWorker (*processor), nullptr);
         expectDiscardedOrMatchedAt (*processor, 48000.0);
-        EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::idle) << (int) moment;
+        EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::idle) << (int) moment;
 
         // The next press, once the tracks are converted, measures again at the new rate.
         ASSERT_TRUE (waitForLoads (*processor));
         processor->startAnalysis (0);
         finishJob (*processor);
-        ASSERT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
+        ASSERT_EQ (processor->analysisStatus(), AnalysisStatus::finished);
         expectDiscardedOrMatchedAt (*processor, 48000.0);
     }
 }

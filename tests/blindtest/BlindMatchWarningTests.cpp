@@ -122,12 +122,12 @@ TEST (BlindMatchWarning, ATestOfTracksThatDifferInLoudnessAsksFirst)
         {
             pumpMessages (50);
             EXPECT_FALSE (panel.isTestRunning());
-            EXPECT_FALSE (window.processor().isMatchApplied());
+            EXPECT_FALSE (window.processor().matchApplied());
             continue;
         }
 
         ASSERT_TRUE (pumpUntil ([&] { return panel.isTestRunning(); }));
-        EXPECT_EQ (window.processor().isMatchApplied(), c.startsMatched);
+        EXPECT_EQ (window.processor().matchApplied(), c.startsMatched);
         EXPECT_EQ (window.processor().getBlindState().getTestSetting().loudnessMatched, c.startsMatched);
     }
 }
@@ -145,21 +145,21 @@ TEST (BlindMatchWarning, GoingBlindAsksFirstAndHidesTheWaveforms)
     // Escape leaves everything as it was.
     clickButton (editor.blindButton);
     ASSERT_TRUE (editor.blindWarning.isVisible());
-    EXPECT_FALSE (processor.isBlindMode());
+    EXPECT_FALSE (processor.blindMode());
     editor.blindWarning.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (editor.blindWarning.isVisible());
-    EXPECT_FALSE (processor.isBlindMode());
+    EXPECT_FALSE (processor.blindMode());
 
     // Matching first: blind mode comes once the match sounds.
     clickButton (editor.blindButton);
     ASSERT_TRUE (editor.blindWarning.isVisible());
     clickButton (editor.blindWarning.matchFirstButton);
-    ASSERT_TRUE (pumpUntil ([&] { return processor.isBlindMode(); }));
-    EXPECT_TRUE (processor.isMatchApplied());
+    ASSERT_TRUE (pumpUntil ([&] { return processor.blindMode(); }));
+    EXPECT_TRUE (processor.matchApplied());
     EXPECT_EQ (LoudnessSpread::unmatchedSpread (processor), 0.0) << "matched, nothing to warn of";
 
     // Going blind hid the waveforms the listener had shown; no line is needed.
-    EXPECT_TRUE (processor.areWaveformsHidden());
+    EXPECT_TRUE (processor.hideWaveforms());
     window.tick();
     EXPECT_TRUE (editor.waveformWarning().isEmpty());
 
@@ -178,10 +178,10 @@ TEST (BlindMatchWarning, GoingBlindAsksFirstAndHidesTheWaveforms)
 
     // Leaving blind mode and coming back hides them again.
     clickButton (editor.blindButton);
-    ASSERT_FALSE (processor.isBlindMode());
+    ASSERT_FALSE (processor.blindMode());
     clickButton (editor.blindButton);
-    ASSERT_TRUE (processor.isBlindMode()) << "matched: no question this time";
-    EXPECT_TRUE (processor.areWaveformsHidden());
+    ASSERT_TRUE (processor.blindMode()) << "matched: no question this time";
+    EXPECT_TRUE (processor.hideWaveforms());
 }
 
 TEST (BlindMatchWarning, GoingBlindUnmatchedWhenTheListenerSaysSo)
@@ -195,7 +195,7 @@ TEST (BlindMatchWarning, GoingBlindUnmatchedWhenTheListenerSaysSo)
     ASSERT_TRUE (editor.blindWarning.isVisible());
     clickButton (editor.blindWarning.goOnButton);
 
-    EXPECT_TRUE (window.processor().isBlindMode());
-    EXPECT_FALSE (window.processor().isMatchApplied());
+    EXPECT_TRUE (window.processor().blindMode());
+    EXPECT_FALSE (window.processor().matchApplied());
     EXPECT_FALSE (editor.blindWarning.isVisible());
 }

@@ -104,7 +104,7 @@ TEST (BlindStateWindow, ReopenedWindowShowsTheShuffledRowsAndExportsInTheirOrder
     editor.setTrackCount (6);
     window.click (window.centreOf (window.lane (2)));
     clickGoingOnUnmatched (editor.blindButton, editor.blindWarning);
-    ASSERT_TRUE (processor.blindMode);
+    ASSERT_TRUE (processor.blindMode());
 
     // A shuffle can leave the load order by chance; the test needs one that does not.
     while (isIdentity (processor.getBlindState().getRowOrder()))
@@ -112,7 +112,7 @@ TEST (BlindStateWindow, ReopenedWindowShowsTheShuffledRowsAndExportsInTheirOrder
 
     const auto before = describeRows (window);
     const auto orderBefore = processor.getBlindState().getRowOrder();
-    const auto selectedBefore = processor.targetSlot.load();
+    const auto selectedBefore = processor.targetSlot();
     window.snapshot ("blind-rows-before-close");
 
     window.open();
@@ -120,7 +120,7 @@ TEST (BlindStateWindow, ReopenedWindowShowsTheShuffledRowsAndExportsInTheirOrder
     ASSERT_EQ (reopened.lanes.size(), 6u);
     EXPECT_EQ (describeRows (window), before);
     EXPECT_EQ (processor.getBlindState().getRowOrder(), orderBefore);
-    EXPECT_EQ (processor.targetSlot.load(), selectedBefore);
+    EXPECT_EQ (processor.targetSlot(), selectedBefore);
     const auto image = window.snapshot ("blind-rows-after-reopen");
     expectCovered (window, image, 4);
 
@@ -157,7 +157,7 @@ TEST (BlindStateWindow, ReopenedWindowCarriesOnTheRunningTestWithItsAnswers)
     const TemporaryFolder folder;
     auto& processor = window.processor();
     loadTracks (window, folder, {"alpha.wav", "beta.wav", "gamma.wav"});
-    processor.hideWaveforms = false;
+    processor.setWaveformsHidden (false);
     const auto heightWithoutTest = window.editor().getHeight();
 
     {
@@ -229,7 +229,7 @@ TEST (BlindStateWindow, AbandonedTestLeavesTheRowsAsTheyWereBeforeIt)
     const TemporaryFolder folder;
     auto& processor = window.processor();
     loadTracks (window, folder, {"alpha.wav", "beta.wav", "gamma.wav", "delta.wav"});
-    processor.hideWaveforms = false;
+    processor.setWaveformsHidden (false);
 
     // The listener's own order, names shown, from before the test.
     auto& editor = window.editor();
@@ -272,7 +272,7 @@ TEST (BlindStateWindow, EveryActionThatCouldGiveTheTestAwayIsRefusedWithItsReaso
 
     // An empty fourth row, where a click or a drop would load a track.
     editor.setTrackCount (4);
-    processor.blindMode = true;
+    processor.setBlindMode (true);
     editor.handleMainMenuResult (MainMenuItem::blindTest);
     startTestUnmatched (panel, panel.preferenceButton);
     ASSERT_TRUE (panel.isTestRunning());
@@ -280,7 +280,7 @@ TEST (BlindStateWindow, EveryActionThatCouldGiveTheTestAwayIsRefusedWithItsReaso
 
     const auto orderInTest = processor.getBlindState().getRowOrder();
     const auto round = processor.getBlindState().getTest()->getCurrentRound()->order;
-    const auto matched = processor.matchApplied.load();
+    const auto matched = processor.matchApplied();
 
     struct Case
     {
@@ -350,9 +350,9 @@ TEST (BlindStateWindow, EveryActionThatCouldGiveTheTestAwayIsRefusedWithItsReaso
         EXPECT_EQ (processor.getNumLoadedTracks(), 3) << c.name;
         EXPECT_FALSE (processor.areTracksLoading()) << c.name;
         EXPECT_EQ (processor.getTrackOffset (editor.slotForRow (0)), 0) << c.name;
-        EXPECT_TRUE (processor.blindMode) << c.name;
-        EXPECT_EQ (processor.matchApplied.load(), matched) << c.name;
-        EXPECT_EQ (processor.analysisStatus.load(), AnalysisStatus::idle) << c.name;
+        EXPECT_TRUE (processor.blindMode()) << c.name;
+        EXPECT_EQ (processor.matchApplied(), matched) << c.name;
+        EXPECT_EQ (processor.analysisStatus(), AnalysisStatus::idle) << c.name;
         ASSERT_TRUE (panel.isTestRunning()) << c.name;
         EXPECT_EQ (processor.getBlindState().getTest()->getCurrentRound()->order, round) << c.name;
 
@@ -391,8 +391,8 @@ TEST (BlindStateWindow, ATestBegunMatchedPlaysEveryRoundMatchedAndItsLogHasEvery
 
     window.click (window.centreOf (editor.matchButton));
     ASSERT_TRUE (pumpUntil ([&]
-                            { return processor.analysisStatus.load() == AnalysisStatus::finished; }));
-    ASSERT_TRUE (processor.matchApplied.load());
+                            { return processor.analysisStatus() == AnalysisStatus::finished; }));
+    ASSERT_TRUE (processor.matchApplied());
 
     editor.handleMainMenuResult (MainMenuItem::blindTest);
     const auto beforeRound = juce::Time::getMillisecondCounterHiRes();
@@ -404,7 +404,7 @@ TEST (BlindStateWindow, ATestBegunMatchedPlaysEveryRoundMatchedAndItsLogHasEvery
     // Round 1: the host changes its rate, which throws the match away; the round notes when.
     pumpMessages (250);
     processor.prepareToPlay (44100.0, 512);
-    ASSERT_FALSE (processor.matchApplied.load());
+    ASSERT_FALSE (processor.matchApplied());
     ASSERT_TRUE (pumpUntil ([&]
                             { return ! test->getCurrentRound()->matchingChanges.empty(); }));
     const auto noted = (juce::Time::getMillisecondCounterHiRes() - beforeRound) / 1000.0;
@@ -420,7 +420,7 @@ TEST (BlindStateWindow, ATestBegunMatchedPlaysEveryRoundMatchedAndItsLogHasEvery
     answerAllLetters (panel, 3);
     clickButton (panel.nextRoundButton);
     ASSERT_TRUE (pumpUntil ([&]
-                            { return processor.analysisStatus.load() == AnalysisStatus::finished && processor.matchApplied.load(); }));
+                            { return processor.analysisStatus() == AnalysisStatus::finished && processor.matchApplied(); }));
     ASSERT_TRUE (pumpUntil ([&]
                             { return ! test->getCurrentRound()->matchingChanges.empty(); }));
     ASSERT_EQ (test->getCurrentRound()->matchingChanges.size(), 1u);
@@ -431,7 +431,7 @@ TEST (BlindStateWindow, ATestBegunMatchedPlaysEveryRoundMatchedAndItsLogHasEvery
     answerAllLetters (panel, 4);
     processor.resetGains();
     clickButton (panel.nextRoundButton);
-    EXPECT_TRUE (processor.matchApplied.load()) << "the round plays matched from its start";
+    EXPECT_TRUE (processor.matchApplied()) << "the round plays matched from its start";
     EXPECT_TRUE (test->getCurrentRound()->loudnessMatched);
     answerAllLetters (panel, 2);
     clickButton (panel.finishButton);
@@ -476,7 +476,7 @@ TEST (BlindStateWindow, ARoundBegunWhileTheTracksAreConvertedToANewRateKeepsEver
     editor.loadFilesIntoEmptyRows (files);
     ASSERT_TRUE (waitForLoads (processor));
     window.click (window.centreOf (editor.matchButton));
-    ASSERT_TRUE (pumpUntil ([&] { return processor.analysisStatus.load() == AnalysisStatus::finished; }));
+    ASSERT_TRUE (pumpUntil ([&] { return processor.analysisStatus() == AnalysisStatus::finished; }));
 
     editor.handleMainMenuResult (MainMenuItem::blindTest);
     clickButton (panel.preferenceButton);
@@ -495,7 +495,7 @@ TEST (BlindStateWindow, ARoundBegunWhileTheTracksAreConvertedToANewRateKeepsEver
     EXPECT_EQ (test->getCurrentRound()->order.size(), 3u);
 
     // Once the tracks are back the match is measured again and the round notes it.
-    ASSERT_TRUE (pumpUntil ([&] { return processor.analysisStatus.load() == AnalysisStatus::finished && processor.matchApplied.load(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return processor.analysisStatus() == AnalysisStatus::finished && processor.matchApplied(); }));
     EXPECT_EQ (processor.getNumLoadedTracks(), 3);
     ASSERT_TRUE (pumpUntil ([&] { return ! test->getCurrentRound()->matchingChanges.empty(); }));
     EXPECT_TRUE (test->getCurrentRound()->matchingChanges.back().matched);

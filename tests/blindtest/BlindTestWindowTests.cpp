@@ -69,7 +69,7 @@ bool isMenuItemEnabled (const juce::PopupMenu& menu, int itemId)
 int selectedRow (EditorWindow& window)
 {
     for (int row = 0; row < (int) window.editor().lanes.size(); ++row)
-        if (window.editor().slotForRow (row) == window.processor().targetSlot.load())
+        if (window.editor().slotForRow (row) == window.processor().targetSlot())
             return row;
 
     return -1;
@@ -163,8 +163,8 @@ TEST (BlindTestWindow, PreferenceTestOverThreeRoundsGivesResultsAndAVerifiedLog)
     EXPECT_TRUE (isMenuItemEnabled (buildMainMenu (processor, {}), MainMenuItem::blindTest));
 
     // Names, readouts and waveforms show before the test, so hiding them is the test's doing.
-    processor.hideWaveforms = false;
-    processor.blindMode = false;
+    processor.setWaveformsHidden (false);
+    processor.setBlindMode (false);
     window.tick();
     const auto before = window.snapshot ("blind-test-before");
     EXPECT_FALSE (isUniform (before, trackAreaOf (window, 0), (*currentPalette)[Palette::outline]));
@@ -183,11 +183,11 @@ TEST (BlindTestWindow, PreferenceTestOverThreeRoundsGivesResultsAndAVerifiedLog)
 
     // The controls work while answering: selecting a letter, playing and stopping.
     window.click (window.centreOf (window.lane (1)));
-    EXPECT_EQ (processor.targetSlot.load(), editor.slotForRow (1));
+    EXPECT_EQ (processor.targetSlot(), editor.slotForRow (1));
     clickButton (editor.playButton);
-    EXPECT_TRUE (processor.playing.load());
+    EXPECT_TRUE (processor.playing());
     clickButton (editor.stopButton);
-    EXPECT_FALSE (processor.playing.load());
+    EXPECT_FALSE (processor.playing());
 
     // The rows are the test's while it runs: no Blind/Shuffle, no Shuffle, no new file.
     const auto rowsInTest = processor.getBlindState().getRowOrder();
@@ -195,7 +195,7 @@ TEST (BlindTestWindow, PreferenceTestOverThreeRoundsGivesResultsAndAVerifiedLog)
     editor.shuffleClicked();
     editor.loadFileIntoRow (0, folder.file ("beta.wav"));
     EXPECT_EQ (processor.getBlindState().getRowOrder(), rowsInTest);
-    EXPECT_FALSE (processor.blindMode);
+    EXPECT_FALSE (processor.blindMode());
 
     // The status box's reasons for those refusals go before the rows are looked at.
     window.tick (QuenlarAudioProcessorEditor::refusalHoldAfterAttempt);
@@ -281,7 +281,7 @@ TEST (BlindTestWindow, IdentificationTestCountsCorrectMatches)
     auto& editor = window.editor();
     auto& panel = editor.blindTestPanel;
     loadThreeTracks (window, folder);
-    window.processor().hideWaveforms = false;
+    window.processor().setWaveformsHidden (false);
 
     editor.handleMainMenuResult (MainMenuItem::blindTest);
     panel.random.setSeed (7);

@@ -39,8 +39,8 @@ bool matchLikeThePlugin (QuenlarAudioProcessor& processor)
     processor.startAnalysis (0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (1);
 
-    while (processor.analysisStatus.load() == AnalysisStatus::running && std::chrono::steady_clock::now() < deadline)
+    while (processor.analysisStatus() == AnalysisStatus::running && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
-    return processor.analysisStatus.load() == AnalysisStatus::finished && processor.matchApplied.load();
+    return processor.analysisStatus() == AnalysisStatus::finished && processor.matchApplied();
 }

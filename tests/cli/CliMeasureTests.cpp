@@ -3,6 +3,7 @@
 #include "CliRun.h"
 #include "support/AudioFixtures.h"
 #include "support/EbuTestSignals.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST_P (MeasureMatchesThePlugin, GivesThePluginsFiguresForEveryFileAndTheMatch)
     for (int i = 0; i < files.size(); ++i)
     {
         const auto& entry = entries->getReference (i);
-        const auto& slot = processor->slotForTesting ((size_t) i);
+        const auto& slot = ProcessorTestAccess::slot (*processor, (size_t) i);
         SCOPED_TRACE ("file " + std::to_string (i));
 
         EXPECT_EQ (entry["file"].toString(), files[i].getFullPathName());
@@ -101,7 +102,7 @@ TEST_P (MeasureMatchesThePlugin, GivesThePluginsFiguresForEveryFileAndTheMatch)
         EXPECT_EQ ((double) entry["matchGainDb"], slot.matchGainDb);
     }
 
-    EXPECT_EQ ((double) json["matchedLoudness"], processor->matchedLoudness.load());
+    EXPECT_EQ ((double) json["matchedLoudness"], processor->matchedLoudness());
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -136,8 +137,8 @@ TEST (CliMeasure, EachFileAtItsOwnRateMeasuresAsAHostAtThatRate)
         ASSERT_NE (processor, nullptr);
         const auto entry = json["files"][i];
         EXPECT_EQ ((double) entry["hostRate"], rates[i]);
-        EXPECT_EQ ((double) entry["integratedLoudness"], processor->slotForTesting (0).loudness);
-        EXPECT_EQ ((double) entry["truePeak"], processor->slotForTesting (0).truePeak);
+        EXPECT_EQ ((double) entry["integratedLoudness"], ProcessorTestAccess::slot (*processor, 0).loudness);
+        EXPECT_EQ ((double) entry["truePeak"], ProcessorTestAccess::slot (*processor, 0).truePeak);
     }
 }
 
@@ -164,7 +165,7 @@ TEST (CliMeasure, AFileThatFailsLeavesTheOthersMeasuredAndSetsStatusOne)
 
     auto processor = loadLikeThePlugin (48000.0, {good});
     ASSERT_NE (processor, nullptr);
-    EXPECT_EQ ((double) json["files"][2]["integratedLoudness"], processor->slotForTesting (0).loudness);
+    EXPECT_EQ ((double) json["files"][2]["integratedLoudness"], ProcessorTestAccess::slot (*processor, 0).loudness);
 
     // One track alone is not matched, as the plug-in refuses to match fewer than two.
     EXPECT_TRUE (json["files"][2]["matchGainDb"].isVoid());
@@ -190,7 +191,7 @@ TEST (CliMeasure, TableShowsTheFiguresAsTheWindowDoes)
 
     for (int i = 0; i < 2; ++i)
     {
-        const auto& slot = processor->slotForTesting ((size_t) i);
+        const auto& slot = ProcessorTestAccess::slot (*processor, (size_t) i);
         auto cells = juce::StringArray::fromTokens (lines[i + 1], " ", {});
         cells.removeEmptyStrings();
         ASSERT_EQ (cells.size(), 9) << lines[i + 1];
@@ -205,7 +206,7 @@ TEST (CliMeasure, TableShowsTheFiguresAsTheWindowDoes)
         EXPECT_EQ (cells[8], (slot.matchGainDb >= 0.0 ? "+" : "") + juce::String (slot.matchGainDb, 2));
     }
 
-    EXPECT_EQ (lines[3], "Matched loudness: " + juce::String (processor->matchedLoudness.load(), 2) + " LUFS");
+    EXPECT_EQ (lines[3], "Matched loudness: " + juce::String (processor->matchedLoudness(), 2) + " LUFS");
 }
 
 TEST (CliMeasure, SilenceHasNoFiguresRatherThanTheFloor)

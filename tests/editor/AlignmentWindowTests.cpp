@@ -50,7 +50,7 @@ TEST (AlignmentWindow, LanesShowEachOffsetWhileNamesAreShown)
         << "left of the remove zone";
 
     // An offset tells tracks apart, so blind mode hides it.
-    window.processor().blindMode = true;
+    window.processor().setBlindMode (true);
     window.tick();
     EXPECT_FALSE (first.isVisible());
     EXPECT_FALSE (second.isVisible());
@@ -77,17 +77,17 @@ TEST (AlignmentWindow, NudgesMoveATrackByAMillisecondOrASample)
     window.click (inWindow (window, nudge, nudge.earlierArea().getCentre()));
     EXPECT_EQ (window.processor().getTrackOffset (1), -49);
     EXPECT_EQ (window.processor().getTrackOffset (0), 0) << "only its own track moves";
-    EXPECT_EQ (window.processor().targetSlot.load(), 0) << "a nudge selects nothing";
+    EXPECT_EQ (window.processor().targetSlot(), 0) << "a nudge selects nothing";
 
     nudge.mouseDoubleClick (mouseEventAt (nudge, nudge.getLocalBounds().getCentre()));
     EXPECT_EQ (window.processor().getTrackOffset (1), 0);
 
     // Hidden in blind mode, the same press selects the row and moves nothing.
-    window.processor().blindMode = true;
+    window.processor().setBlindMode (true);
     window.tick();
     window.click (inWindow (window, nudge, nudge.laterArea().getCentre()));
     EXPECT_EQ (window.processor().getTrackOffset (1), 0);
-    EXPECT_EQ (window.processor().targetSlot.load(), 1);
+    EXPECT_EQ (window.processor().targetSlot(), 1);
 }
 
 namespace
@@ -169,7 +169,7 @@ TEST (AlignmentWindow, AlignTracksFromTheMenuPlacesTheTracksAndSaysSo)
     EXPECT_FALSE (editor.statusOverlay.isVisible());
 
     // Not while names are hidden.
-    window.processor().blindMode = true;
+    window.processor().setBlindMode (true);
     editor.handleMainMenuResult (MainMenuItem::alignTracks);
     EXPECT_FALSE (editor.aligner.isRunning());
 }

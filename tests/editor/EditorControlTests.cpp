@@ -3,6 +3,7 @@
 #include "look/Palette.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,8 @@ void pressEscape (juce::TextEditor& field)
 /** A finished match at -14.2 LUFS, applied with the output at its ceiling. */
 void applyMatchAt (QuenlarAudioProcessor& processor, double loudness)
 {
-    processor.matchedLoudness.store (loudness);
-    processor.matchMakeupGain.store (1.0f);
+    ProcessorTestAccess::setMatchedLoudness (processor, loudness);
+    ProcessorTestAccess::setMatchMakeupGain (processor, 1.0f);
     processor.applyMatch();
 }
 } // namespace
@@ -52,14 +53,14 @@ TEST (AddTrack, ClickAddsARowAndGrowsTheWindow)
     auto& processor = window.processor();
     fillTracks (processor, {0, 1});
     applyMatchAt (processor, -14.2);
-    processor.matchReady.store (true);
+    ProcessorTestAccess::setMatchReady (processor, true);
 
     window.click (window.centreOf (window.editor().addTrackButton));
 
     EXPECT_EQ (window.editor().lanes.size(), 3u);
     EXPECT_EQ (window.editor().getHeight(), 269);
-    EXPECT_TRUE (processor.matchApplied.load());
-    EXPECT_TRUE (processor.matchReady.load());
+    EXPECT_TRUE (processor.matchApplied());
+    EXPECT_TRUE (processor.matchReady());
     EXPECT_EQ (window.editor().addTrackButton.getY(), 99 + 3 * 40 + 7);
 }
 
@@ -221,18 +222,18 @@ TEST (TrackCountField, FewerRowsRemoveTheirTracksAndReselect)
     auto& editor = window.editor();
     editor.setTrackCount (4);
     fillTracks (processor, {1, 3});
-    processor.targetSlot.store (3);
+    processor.setTargetSlot (3);
     processor.startPlayback();
     applyMatchAt (processor, -14.2);
 
     editor.setTrackCount (2);
 
     EXPECT_EQ (editor.lanes.size(), 2u);
-    EXPECT_FALSE (processor.slotForTesting (3).loaded);
-    EXPECT_TRUE (processor.slotForTesting (1).loaded);
-    EXPECT_FALSE (processor.playing.load());
-    EXPECT_EQ (processor.targetSlot.load(), 1);
-    EXPECT_FALSE (processor.matchApplied.load());
+    EXPECT_FALSE (ProcessorTestAccess::slot (processor, 3).loaded);
+    EXPECT_TRUE (ProcessorTestAccess::slot (processor, 1).loaded);
+    EXPECT_FALSE (processor.playing());
+    EXPECT_EQ (processor.targetSlot(), 1);
+    EXPECT_FALSE (processor.matchApplied());
     EXPECT_EQ (editor.getHeight(), 240);
 }
 
@@ -336,7 +337,7 @@ TEST (LevelField, EscapeKeepsThePreviousLevelAndFocusLossCommits)
     type (editor.levelField, "-30");
     pressEscape (editor.levelField);
     EXPECT_FALSE (editor.levelField.isVisible());
-    EXPECT_FLOAT_EQ (processor.outputGain.load(), 1.0f);
+    EXPECT_FLOAT_EQ (processor.outputGain(), 1.0f);
 
     // A click elsewhere in the window takes the focus, which commits the entry.
     window.click (editor.levelArea.getCentre());
@@ -390,7 +391,7 @@ TEST (MatchButton, FewerThanTwoTracksDoNothing)
     fillTracks (window.processor(), {0});
     window.click (window.centreOf (window.editor().matchButton));
     EXPECT_FALSE (window.editor().statusOverlay.isVisible());
-    EXPECT_FALSE (window.processor().matchApplied.load());
+    EXPECT_FALSE (window.processor().matchApplied());
 }
 
 TEST (MatchButton, StartsTheJobAndShowsTheStatusBoxAtOnce)
@@ -408,21 +409,21 @@ TEST (MatchButton, AppliesAReadyMatchAndASecondPressResetsIt)
     EditorWindow window;
     auto& processor = window.processor();
     fillTracks (processor, {0, 1});
-    processor.matchedLoudness.store (-14.2);
-    processor.slotForTesting (1).matchGainDb = -6.0;
-    processor.matchReady.store (true);
+    ProcessorTestAccess::setMatchedLoudness (processor, -14.2);
+    ProcessorTestAccess::slot (processor, 1).matchGainDb = -6.0;
+    ProcessorTestAccess::setMatchReady (processor, true);
     const auto& match = window.editor().matchButton;
 
     window.click (window.centreOf (window.editor().matchButton));
-    EXPECT_TRUE (processor.matchApplied.load());
-    EXPECT_NEAR (processor.trackGain[1].load(), 0.501187f, 1.0e-5f);
+    EXPECT_TRUE (processor.matchApplied());
+    EXPECT_NEAR (processor.trackGain (1), 0.501187f, 1.0e-5f);
     EXPECT_FALSE (window.editor().statusOverlay.isVisible());
     window.tick();
     EXPECT_TRUE (match.getToggleState());
 
     window.click (window.centreOf (window.editor().matchButton));
-    EXPECT_FALSE (processor.matchApplied.load());
-    EXPECT_FLOAT_EQ (processor.trackGain[1].load(), 1.0f);
+    EXPECT_FALSE (processor.matchApplied());
+    EXPECT_FLOAT_EQ (processor.trackGain (1), 1.0f);
 }
 
 //==============================================================================
@@ -434,12 +435,12 @@ TEST (BlindButton, HidesAndShufflesWithTwoTracksOnly)
     fillTracks (processor, {0});
 
     window.click (window.centreOf (editor.blindButton));
-    EXPECT_FALSE (processor.blindMode);
+    EXPECT_FALSE (processor.blindMode());
     EXPECT_TRUE (processor.getBlindState().getRowOrder().empty());
 
     fillTracks (processor, {1});
     window.click (window.centreOf (editor.blindButton));
-    EXPECT_TRUE (processor.blindMode);
+    EXPECT_TRUE (processor.blindMode());
     EXPECT_EQ (processor.getBlindState().getRowOrder().size(), 10u);
     window.tick();
     EXPECT_TRUE (editor.blindButton.getToggleState());
@@ -449,7 +450,7 @@ TEST (BlindButton, HidesAndShufflesWithTwoTracksOnly)
     // Switching off keeps the shuffled rows, now with their names shown.
     const auto order = processor.getBlindState().getRowOrder();
     window.click (window.centreOf (editor.blindButton));
-    EXPECT_FALSE (processor.blindMode);
+    EXPECT_FALSE (processor.blindMode());
     EXPECT_EQ (processor.getBlindState().getRowOrder(), order);
 }
 
@@ -481,17 +482,17 @@ TEST (Transport, PlayStopAndDoubleClickReturnToStart)
     processor.setCuePosition (1000);
 
     window.click (window.centreOf (editor.playButton));
-    EXPECT_TRUE (processor.playing.load());
-    EXPECT_EQ (processor.position.load(), 1000);
+    EXPECT_TRUE (processor.playing());
+    EXPECT_EQ (processor.position(), 1000);
 
     window.click (window.centreOf (editor.stopButton));
-    EXPECT_FALSE (processor.playing.load());
-    EXPECT_TRUE (processor.cueSet.load());
+    EXPECT_FALSE (processor.playing());
+    EXPECT_TRUE (processor.cueSet());
 
     // A double click: its two clicks stop, and the double click returns to the start.
     window.click (window.centreOf (editor.stopButton));
-    EXPECT_FALSE (processor.cueSet.load());
-    EXPECT_EQ (processor.cuePosition.load(), 0);
+    EXPECT_FALSE (processor.cueSet());
+    EXPECT_EQ (processor.cuePosition(), 0);
 }
 
 TEST (Transport, PreviousAndNextStepThroughTheLoadedRows)
@@ -502,17 +503,17 @@ TEST (Transport, PreviousAndNextStepThroughTheLoadedRows)
     editor.setTrackCount (4);
     fillTracks (processor, {0, 1, 3});
     window.tick();
-    ASSERT_EQ (processor.targetSlot.load(), 0);
+    ASSERT_EQ (processor.targetSlot(), 0);
     ASSERT_TRUE (editor.nextButton.isVisible());
 
     window.click (window.centreOf (editor.nextButton));
-    EXPECT_EQ (processor.targetSlot.load(), 1);
+    EXPECT_EQ (processor.targetSlot(), 1);
     window.click (window.centreOf (editor.nextButton));
-    EXPECT_EQ (processor.targetSlot.load(), 3);
+    EXPECT_EQ (processor.targetSlot(), 3);
     window.click (window.centreOf (editor.nextButton));
-    EXPECT_EQ (processor.targetSlot.load(), 0);
+    EXPECT_EQ (processor.targetSlot(), 0);
     window.click (window.centreOf (editor.previousButton));
-    EXPECT_EQ (processor.targetSlot.load(), 3);
+    EXPECT_EQ (processor.targetSlot(), 3);
 }
 
 TEST (Editor, HelpTextsAreStoredOnTheControls)

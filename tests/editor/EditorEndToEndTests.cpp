@@ -15,10 +15,10 @@ namespace
     generous bound so that a hung worker fails the test instead of hanging it. */
 AnalysisStatus waitForAnalysis (QuenlarAudioProcessor& processor)
 {
-    for (int i = 0; i < 3000 && (processor.analysisStatus.load() == AnalysisStatus::running || processor.analysisStatus.load() == AnalysisStatus::idle); ++i)
+    for (int i = 0; i < 3000 && (processor.analysisStatus() == AnalysisStatus::running || processor.analysisStatus() == AnalysisStatus::idle); ++i)
         pumpMessages (5);
 
-    return processor.analysisStatus.load();
+    return processor.analysisStatus();
 }
 
 /** Renders a few blocks through the processor, as the host would while playing. */
@@ -61,7 +61,7 @@ TEST (EndToEnd, LoadMatchBlindShuffleStepSeekPlayAndReset)
     ASSERT_EQ (processor.getNumLoadedTracks(), 3);
     ASSERT_EQ (editor.lanes.size(), 3u);
     picture ("loaded");
-    EXPECT_EQ (processor.targetSlot.load(), 0);
+    EXPECT_EQ (processor.targetSlot(), 0);
     EXPECT_EQ (window.lane (2).trackName, "take3.wav");
     EXPECT_GT (window.lane (0).loudness, -120.0);
 
@@ -72,8 +72,8 @@ TEST (EndToEnd, LoadMatchBlindShuffleStepSeekPlayAndReset)
     ASSERT_EQ (waitForAnalysis (processor), AnalysisStatus::finished);
     window.tick();
     EXPECT_TRUE (editor.statusOverlay.isVisible());
-    EXPECT_TRUE (analysisStatusText (AnalysisStatus::finished, processor.matchedLoudness.load()).startsWith ("Matched -"));
-    EXPECT_TRUE (processor.matchApplied.load());
+    EXPECT_TRUE (analysisStatusText (AnalysisStatus::finished, processor.matchedLoudness()).startsWith ("Matched -"));
+    EXPECT_TRUE (processor.matchApplied());
     const auto statusImage = picture ("matched");
     EXPECT_EQ (pixelAt (statusImage, {(editor.getWidth() - 180) / 2 + 1, (editor.getHeight() - 48) / 2 + 1}),
                lightPalette[Palette::text]);
@@ -83,28 +83,28 @@ TEST (EndToEnd, LoadMatchBlindShuffleStepSeekPlayAndReset)
     EXPECT_DOUBLE_EQ (window.lane (0).loudness, -120.0);
 
     // The quietest track sets the loudness: the loudest is turned down by about 12 dB.
-    EXPECT_LT (processor.trackGain[0].load(), processor.trackGain[2].load());
+    EXPECT_LT (processor.trackGain (0), processor.trackGain (2));
     const auto matchedImage = picture ("matched-settled");
     EXPECT_EQ (pixelAt (matchedImage, editor.matchButton.getBounds().getCentre()), lightPalette[Palette::matchOn]);
 
     // Blind and shuffle: names go, the selected row keeps its letter.
     window.click (window.centreOf (editor.blindButton));
-    EXPECT_TRUE (processor.blindMode);
+    EXPECT_TRUE (processor.blindMode());
     EXPECT_EQ (processor.getBlindState().getRowOrder().size(), 10u);
     const auto blindImage = picture ("blind");
     EXPECT_TRUE (window.lane (1).hidden);
     EXPECT_EQ (pixelAt (blindImage, editor.blindButton.getBounds().getCentre()), lightPalette[Palette::blindOn]);
 
-    const auto selectedRow = processor.getBlindState().rowForSlot (processor.targetSlot.load());
+    const auto selectedRow = processor.getBlindState().rowForSlot (processor.targetSlot());
     window.click (window.centreOf (editor.shuffleButton));
-    EXPECT_EQ (processor.getBlindState().rowForSlot (processor.targetSlot.load()), selectedRow);
+    EXPECT_EQ (processor.getBlindState().rowForSlot (processor.targetSlot()), selectedRow);
     picture ("shuffled");
 
     // Next and previous walk the rows, not the slots.
     window.click (window.centreOf (editor.nextButton));
-    EXPECT_EQ (processor.getBlindState().rowForSlot (processor.targetSlot.load()), (selectedRow + 1) % 3);
+    EXPECT_EQ (processor.getBlindState().rowForSlot (processor.targetSlot()), (selectedRow + 1) % 3);
     window.click (window.centreOf (editor.previousButton));
-    EXPECT_EQ (processor.getBlindState().rowForSlot (processor.targetSlot.load()), selectedRow);
+    EXPECT_EQ (processor.getBlindState().rowForSlot (processor.targetSlot()), selectedRow);
     picture ("stepped");
 
     // Seek by pressing on the line and dragging it to the middle of the timeline.
@@ -112,37 +112,37 @@ TEST (EndToEnd, LoadMatchBlindShuffleStepSeekPlayAndReset)
     const auto lineX = editor.playheadOverlay.getPlayheadX();
     const auto rowY = window.lane (1).getBounds().getCentreY();
     window.drag ({lineX, rowY}, {{editor.waveformX + editor.waveformWidth / 2, rowY}});
-    EXPECT_EQ (processor.cuePosition.load(), 24000);
+    EXPECT_EQ (processor.cuePosition(), 24000);
     picture ("seeked");
 
     // Play from the cue, let the host render a little, then stop.
     window.click (window.centreOf (editor.playButton));
-    EXPECT_TRUE (processor.playing.load());
+    EXPECT_TRUE (processor.playing());
     renderBlocks (processor, 10);
-    EXPECT_EQ (processor.position.load(), 24000 + 10 * 512);
+    EXPECT_EQ (processor.position(), 24000 + 10 * 512);
     const auto playingImage = picture ("playing");
     EXPECT_EQ (editor.playheadOverlay.getPlayheadX(), editor.waveformX + (int) (editor.waveformWidth * (29120.0 / 48000.0)));
     EXPECT_TRUE (editor.playButton.getToggleState());
     EXPECT_EQ (pixelAt (playingImage, editor.playButton.getBounds().getCentre().translated (-3, 0)), lightPalette[Palette::accent]);
 
     window.click (window.centreOf (editor.stopButton));
-    EXPECT_FALSE (processor.playing.load());
+    EXPECT_FALSE (processor.playing());
     picture ("stopped");
 
     // A second Match LUFS press switches the match off and the gains back to unity.
     window.click (window.centreOf (editor.matchButton));
-    EXPECT_FALSE (processor.matchApplied.load());
+    EXPECT_FALSE (processor.matchApplied());
 
     for (int slot = 0; slot < 3; ++slot)
-        EXPECT_FLOAT_EQ (processor.trackGain[(size_t) slot].load(), 1.0f) << slot;
+        EXPECT_FLOAT_EQ (processor.trackGain (slot), 1.0f) << slot;
 
-    EXPECT_FLOAT_EQ (processor.outputGain.load(), 1.0f);
+    EXPECT_FLOAT_EQ (processor.outputGain(), 1.0f);
     picture ("match-off");
     EXPECT_FALSE (editor.matchButton.getToggleState());
 
     // Names shown again: the rows keep their shuffled order.
     window.click (window.centreOf (editor.blindButton));
-    EXPECT_FALSE (processor.blindMode);
+    EXPECT_FALSE (processor.blindMode());
     picture ("names-shown");
     EXPECT_FALSE (window.lane (0).hidden);
 }

@@ -3,6 +3,7 @@
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 #include "support/LoadWaiting.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -97,9 +98,9 @@ TEST (DroppedFiles, OneFlacFileReplacesTheTrackOfTheRowItLandsOn)
     window.lane (2).filesDropped ({flac.getFullPathName()}, 10, 10);
     ASSERT_TRUE (waitForLoads (window.processor()));
 
-    EXPECT_EQ (processor.slotForTesting (2).name, "Replacement.FLAC");
-    EXPECT_EQ (processor.slotForTesting (2).playAudio.getNumSamples(), 9600);
-    EXPECT_FALSE (processor.slotForTesting (0).loaded);
+    EXPECT_EQ (ProcessorTestAccess::slot (processor, 2).name, "Replacement.FLAC");
+    EXPECT_EQ (ProcessorTestAccess::slot (processor, 2).playAudio.getNumSamples(), 9600);
+    EXPECT_FALSE (ProcessorTestAccess::slot (processor, 0).loaded);
     EXPECT_EQ (window.editor().lanes.size(), 3u);
 
     window.tick();
@@ -119,8 +120,8 @@ TEST (DroppedFiles, TwoFilesBesideAFolderFillTheEmptyRowsFromTheTop)
     window.lane (1).filesDropped ({files[0].getFullPathName(), folder.file ("album").getFullPathName(), files[1].getFullPathName()}, 0, 0);
     ASSERT_TRUE (waitForLoads (window.processor()));
 
-    EXPECT_EQ (processor.slotForTesting (0).name, "one.wav");
-    EXPECT_EQ (processor.slotForTesting (1).name, "two.wav");
+    EXPECT_EQ (ProcessorTestAccess::slot (processor, 0).name, "one.wav");
+    EXPECT_EQ (ProcessorTestAccess::slot (processor, 1).name, "two.wav");
     EXPECT_EQ (window.editor().lanes.size(), 2u);
 }
 
@@ -140,13 +141,13 @@ TEST (DroppedFiles, FiveFilesOnThreeRowsAddFourRows)
 
     ASSERT_EQ (editor.lanes.size(), 7u);
     EXPECT_EQ (editor.getHeight(), editor.preferredHeight());
-    EXPECT_EQ (processor.slotForTesting (0).name, "kept0.wav");
-    EXPECT_EQ (processor.slotForTesting (1).name, "kept1.wav");
+    EXPECT_EQ (ProcessorTestAccess::slot (processor, 0).name, "kept0.wav");
+    EXPECT_EQ (ProcessorTestAccess::slot (processor, 1).name, "kept1.wav");
 
     for (int slot = 2; slot < 7; ++slot)
-        EXPECT_EQ (processor.slotForTesting ((size_t) slot).name, files[slot - 2].getFileName()) << slot;
+        EXPECT_EQ (ProcessorTestAccess::slot (processor, (size_t) slot).name, files[slot - 2].getFileName()) << slot;
 
-    EXPECT_FALSE (processor.slotForTesting (7).loaded);
+    EXPECT_FALSE (ProcessorTestAccess::slot (processor, 7).loaded);
     window.tick();
     window.snapshot ("files-five-on-three-rows");
 }
@@ -167,7 +168,7 @@ TEST (DroppedFiles, TwelveFilesOnTenEmptyRowsLoadTheFirstTen)
     EXPECT_EQ (processor.getNumLoadedTracks(), 10);
 
     for (int slot = 0; slot < 10; ++slot)
-        EXPECT_EQ (processor.slotForTesting ((size_t) slot).name, files[slot].getFileName()) << slot;
+        EXPECT_EQ (ProcessorTestAccess::slot (processor, (size_t) slot).name, files[slot].getFileName()) << slot;
 }
 
 TEST (DroppedFiles, AFileThatFailsToLoadStillUsesUpItsRow)
@@ -187,9 +188,9 @@ TEST (DroppedFiles, AFileThatFailsToLoadStillUsesUpItsRow)
 
     // Three files for two empty rows: one row is added, the broken file's row stays empty.
     EXPECT_EQ (editor.lanes.size(), 3u);
-    EXPECT_FALSE (processor.slotForTesting (0).loaded);
-    EXPECT_EQ (processor.slotForTesting (1).name, "good1.wav");
-    EXPECT_EQ (processor.slotForTesting (2).name, "good2.wav");
+    EXPECT_FALSE (ProcessorTestAccess::slot (processor, 0).loaded);
+    EXPECT_EQ (ProcessorTestAccess::slot (processor, 1).name, "good1.wav");
+    EXPECT_EQ (ProcessorTestAccess::slot (processor, 2).name, "good2.wav");
 }
 
 TEST (DroppedFiles, SeveralFilesSelectTheFirstEmptyRowHoweverTheirLoadsFinish)
@@ -238,11 +239,11 @@ TEST (DroppedFiles, SeveralFilesSelectTheFirstEmptyRowHoweverTheirLoadsFinish)
         window.tick();
 
         if (processor.isTrackLoading (5))
-            EXPECT_EQ (processor.getTargetSlot(), -1) << "nothing is selected while the first row loads";
+            EXPECT_EQ (processor.targetSlot(), -1) << "nothing is selected while the first row loads";
 
         ASSERT_TRUE (waitForLoads (processor));
         window.tick();
-        EXPECT_EQ (processor.getTargetSlot(), editor.slotForRow (c.selectedRow));
+        EXPECT_EQ (processor.targetSlot(), editor.slotForRow (c.selectedRow));
         EXPECT_TRUE (window.lane (c.selectedRow).selected);
         window.snapshot (juce::String ("files-several-select-row-") + (char) ('a' + c.selectedRow));
     }
@@ -257,12 +258,12 @@ TEST (DroppedFiles, TheRemoveMarkEmptiesTheRow)
     window.lane (1).filesDropped (pathsOf (files), 0, 0);
     ASSERT_TRUE (waitForLoads (window.processor()));
     window.tick();
-    ASSERT_TRUE (processor.slotForTesting (1).loaded);
+    ASSERT_TRUE (ProcessorTestAccess::slot (processor, 1).loaded);
 
     const auto& lane = window.lane (1);
     window.click (lane.getPosition() + juce::Point<int> (lane.getWidth() - 10, lane.getHeight() / 2));
 
-    EXPECT_FALSE (processor.slotForTesting (1).loaded);
+    EXPECT_FALSE (ProcessorTestAccess::slot (processor, 1).loaded);
     window.tick();
     EXPECT_FALSE (window.lane (1).hasTrack);
     EXPECT_EQ (window.editor().lanes.size(), 2u);

@@ -2,6 +2,7 @@
 
 #include "look/Palette.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -114,8 +115,8 @@ TEST (EditorPainting, AppliedMatchShowsTheOutputLevel)
     EditorWindow window;
     fillTwoTracks (window.processor());
     auto& processor = window.processor();
-    processor.matchedLoudness.store (-14.2);
-    processor.matchApplied.store (true);
+    ProcessorTestAccess::setMatchedLoudness (processor, -14.2);
+    ProcessorTestAccess::setMatchApplied (processor, true);
     window.tick();
     const auto image = window.snapshot ("editor-level-shown");
     const auto& editor = window.editor();
@@ -134,8 +135,8 @@ TEST (EditorPainting, BothPalettesOfTheFullWindowAreWrittenForInspection)
         window.editor().setTrackCount (4);
         fillTwoTracks (processor);
         fillSlot (processor, 3, makeSine (2, 36000, 48000.0, 330.0, 0.25f), "a rather long file name that will not fit in the row at all.flac");
-        processor.slotForTesting (0).loudness = -14.2;
-        processor.slotForTesting (1).loudness = -20.0;
+        ProcessorTestAccess::slot (processor, 0).loudness = -14.2;
+        ProcessorTestAccess::slot (processor, 1).loudness = -20.0;
         window.tick();
         const auto image = window.snapshot (light ? "editor-light-four-rows" : "editor-dark-four-rows");
 

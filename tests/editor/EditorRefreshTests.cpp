@@ -3,6 +3,7 @@
 #include "look/InterfaceFont.h"
 #include "look/Palette.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,14 @@ TEST (Refresh, TheFirstLoadedTrackIsSelectedWithinOneTick)
     EditorWindow window;
     auto& processor = window.processor();
     window.tick();
-    EXPECT_EQ (processor.targetSlot.load(), -1);
+    EXPECT_EQ (processor.targetSlot(), -1);
 
     fillTrack (processor, 1, 4800);
     fillTrack (processor, 2, 4800);
     window.tick();
 
-    EXPECT_EQ (processor.targetSlot.load(), 1);
-    EXPECT_EQ (processor.currentSlot.load(), 1);
+    EXPECT_EQ (processor.targetSlot(), 1);
+    EXPECT_EQ (processor.currentSlot(), 1);
     EXPECT_TRUE (window.lane (1).selected);
     EXPECT_FALSE (window.lane (0).selected);
 }
@@ -52,10 +53,10 @@ TEST (Refresh, RowsShowTheirSlotsThroughTheRowOrder)
     editor.setTrackCount (3);
     fillTrack (processor, 0, 4800, "short.wav");
     fillTrack (processor, 2, 9600, "long.wav");
-    processor.slotForTesting (0).loudness = -14.2;
-    processor.trackGain[2].store (0.5f);
-    processor.outputGain.store (0.8f);
-    processor.hideWaveforms = false;
+    ProcessorTestAccess::slot (processor, 0).loudness = -14.2;
+    ProcessorTestAccess::setTrackGain (processor, 2, 0.5f);
+    ProcessorTestAccess::setOutputGain (processor, 0.8f);
+    processor.setWaveformsHidden (false);
     ASSERT_TRUE (processor.getBlindState().setRowOrder ({2, 1, 0, 3, 4, 5, 6, 7, 8, 9}));
     window.tick();
 
@@ -63,7 +64,7 @@ TEST (Refresh, RowsShowTheirSlotsThroughTheRowOrder)
     EXPECT_TRUE (top.hasTrack);
     EXPECT_EQ (top.trackName, "long.wav");
     EXPECT_EQ (top.letter, "A");
-    EXPECT_EQ (top.waveform, &processor.slotForTesting (2).waveform);
+    EXPECT_EQ (top.waveform, &ProcessorTestAccess::slot (processor, 2).waveform);
     EXPECT_FLOAT_EQ (top.waveformGain, 0.4f);
     EXPECT_FALSE (top.hideWaveform);
     EXPECT_EQ (top.trackLength, 9600);
@@ -82,8 +83,8 @@ TEST (Refresh, RowsShowTheirSlotsThroughTheRowOrder)
 
     // A match in force shows each row's gain where its loudness was.
     // An unmeasured track says it was not matched instead.
-    processor.matchApplied.store (true);
-    processor.trackGain[0].store (0.5f);
+    ProcessorTestAccess::setMatchApplied (processor, true);
+    ProcessorTestAccess::setTrackGain (processor, 0, 0.5f);
     window.tick();
     EXPECT_DOUBLE_EQ (window.lane (2).loudness, -120.0);
     EXPECT_EQ (window.lane (2).gainText, "-6.0 dB");
@@ -98,19 +99,19 @@ TEST (Refresh, WithOneTrackTheTogglesAreOffAndTheTransportPairHidden)
     auto& editor = window.editor();
     fillTrack (processor, 0, 4800);
     fillTrack (processor, 1, 4800);
-    processor.matchApplied.store (true);
+    ProcessorTestAccess::setMatchApplied (processor, true);
     window.tick();
     EXPECT_TRUE (editor.previousButton.isVisible());
     EXPECT_FALSE (editor.matchButton.forceOff);
 
     // Remove one track while the match stays flagged: the toggles still draw off.
     {
-        const juce::ScopedLock lock (processor.audioLockForTesting());
-        processor.slotForTesting (1).clear();
+        const juce::ScopedLock lock (ProcessorTestAccess::audioLock (processor));
+        ProcessorTestAccess::slot (processor, 1).clear();
     }
 
-    processor.matchApplied.store (true);
-    processor.blindMode = true;
+    ProcessorTestAccess::setMatchApplied (processor, true);
+    processor.setBlindMode (true);
     window.tick();
 
     EXPECT_FALSE (editor.previousButton.isVisible());
@@ -219,10 +220,10 @@ TEST (Refresh, AStillWindowSlowsItsRefreshAndAnythingLiveBringsTheFullRateBack)
         {"match measuring", [&] { processor.startAnalysis (0); }, [&]
          {
              // Waited for without running the message loop, whose timer would tick meanwhile.
-             for (int wait = 0; wait < 2000 && processor.getAnalysisStatus() != AnalysisStatus::finished; ++wait)
+             for (int wait = 0; wait < 2000 && processor.analysisStatus() != AnalysisStatus::finished; ++wait)
                  juce::Thread::sleep (10);
 
-             ASSERT_EQ (processor.getAnalysisStatus(), AnalysisStatus::finished);
+             ASSERT_EQ (processor.analysisStatus(), AnalysisStatus::finished);
          }},
     };
 
@@ -256,9 +257,9 @@ TEST (Keyboard, SpaceTogglesPlayback)
     fillTrack (processor, 0, 48000);
 
     EXPECT_TRUE (editor.keyPressed (space(), &editor));
-    EXPECT_TRUE (processor.playing.load());
+    EXPECT_TRUE (processor.playing());
     EXPECT_TRUE (editor.keyPressed (space(), &editor));
-    EXPECT_FALSE (processor.playing.load());
+    EXPECT_FALSE (processor.playing());
 }
 
 TEST (Keyboard, ModifiedSpaceAndOtherKeysArePassedOn)
@@ -273,7 +274,7 @@ TEST (Keyboard, ModifiedSpaceAndOtherKeysArePassedOn)
 
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('p', {}, 'p'), &editor));
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey), &editor));
-    EXPECT_FALSE (processor.playing.load());
+    EXPECT_FALSE (processor.playing());
 }
 
 TEST (Keyboard, SpaceReachesTheEditorThroughItsKeyListener)
@@ -288,7 +289,7 @@ TEST (Keyboard, SpaceReachesTheEditorThroughItsKeyListener)
     editor.grabKeyboardFocus();
     ASSERT_NE (editor.getPeer(), nullptr);
     EXPECT_TRUE (editor.getPeer()->handleKeyPress (space()));
-    EXPECT_TRUE (processor.playing.load());
+    EXPECT_TRUE (processor.playing());
 }
 
 //==============================================================================
@@ -298,12 +299,12 @@ TEST (StatusBox, AJobEndingWithinOneTickStaysUpForNineTicks)
     auto& processor = window.processor();
     auto& editor = window.editor();
 
-    processor.analysisStatus.store (AnalysisStatus::running);
+    ProcessorTestAccess::setAnalysisStatus (processor, AnalysisStatus::running);
     window.tick();
     EXPECT_TRUE (editor.statusOverlay.isVisible());
     EXPECT_EQ (editor.statusHoldTicks, 9);
 
-    processor.analysisStatus.store (AnalysisStatus::finished);
+    ProcessorTestAccess::setAnalysisStatus (processor, AnalysisStatus::finished);
 
     for (int tick = 1; tick <= 10; ++tick)
     {
@@ -317,9 +318,9 @@ TEST (StatusBox, IdleOrUnknownStatusHidesTheBoxAtOnce)
     for (const int status : {0, 7})
     {
         EditorWindow window;
-        window.processor().analysisStatus.store (AnalysisStatus::running);
+        ProcessorTestAccess::setAnalysisStatus (window.processor(), AnalysisStatus::running);
         window.tick();
-        window.processor().analysisStatus.store (static_cast<AnalysisStatus> (status));
+        ProcessorTestAccess::setAnalysisStatus (window.processor(), static_cast<AnalysisStatus> (status));
         window.tick();
         EXPECT_FALSE (window.editor().statusOverlay.isVisible()) << status;
     }
@@ -331,7 +332,7 @@ TEST (StatusBox, ARefusedJobIsAlsoHeld)
     auto& editor = window.editor();
     editor.statusHoldTicks = 9;
     editor.statusOverlay.setVisible (true);
-    window.processor().analysisStatus.store (AnalysisStatus::refused);
+    ProcessorTestAccess::setAnalysisStatus (window.processor(), AnalysisStatus::refused);
     window.tick (9);
     EXPECT_TRUE (editor.statusOverlay.isVisible());
     window.tick();
@@ -400,7 +401,7 @@ TEST (InfoView, HiddenInfoShowsNothingAndClearsAShownText)
     window.tick (31);
     ASSERT_TRUE (editor.infoOverlay.helpText.startsWith ("Match LUFS:"));
 
-    window.processor().hideInfo = true;
+    window.processor().setInfoHidden (true);
     window.tick();
     EXPECT_TRUE (editor.infoOverlay.helpText.isEmpty());
     window.tick (40);
@@ -444,7 +445,7 @@ TEST (UpdateNotice, OpensOncePerWindowAndWaitsForThePanels)
     EditorWindow window;
     auto& processor = window.processor();
     auto& editor = window.editor();
-    processor.updateAvailable.store (true);
+    ProcessorTestAccess::setUpdateAvailable (processor, true);
     editor.exportPanel.setVisible (true);
     window.tick();
     EXPECT_FALSE (editor.updatePanel.isVisible());
@@ -460,10 +461,10 @@ TEST (UpdateNotice, OpensOncePerWindowAndWaitsForThePanels)
     EXPECT_FALSE (editor.updatePanel.isVisible());
 
     // Closing the panel marks the version as seen.
-    processor.latestVersion = "9.9.9";
+    ProcessorTestAccess::setLatestVersion (processor, "9.9.9");
     editor.updatePanel.onClose();
-    EXPECT_FALSE (processor.updateAvailable.load());
-    EXPECT_EQ (processor.updateSeen, "9.9.9");
+    EXPECT_FALSE (processor.updateAvailable());
+    EXPECT_EQ (processor.updateSeen(), "9.9.9");
 }
 
 //==============================================================================
@@ -487,10 +488,10 @@ TEST (PlayheadBindings, StandsAtTheCueWhenStoppedAndFollowsThePositionWhilePlayi
     EXPECT_EQ (overlay.getPlayheadX(), editor.waveformX + 150);
 
     processor.startPlayback();
-    processor.position.store (6000);
+    ProcessorTestAccess::setPosition (processor, 6000);
     EXPECT_EQ (overlay.getPlayheadX(), editor.waveformX + 300);
 
-    processor.position.store (20000);
+    ProcessorTestAccess::setPosition (processor, 20000);
     EXPECT_EQ (overlay.getPlayheadX(), editor.waveformX + 450);
 }
 
@@ -503,13 +504,13 @@ TEST (PlayheadBindings, SeekingClampsToTheTimeline)
     auto& overlay = editor.playheadOverlay;
 
     overlay.onSeek (editor.waveformX + 225);
-    EXPECT_EQ (processor.cuePosition.load(), 4500);
-    EXPECT_TRUE (processor.cueSet.load());
+    EXPECT_EQ (processor.cuePosition(), 4500);
+    EXPECT_TRUE (processor.cueSet());
 
     overlay.onSeek (editor.waveformX + 5000);
-    EXPECT_EQ (processor.cuePosition.load(), 9000);
+    EXPECT_EQ (processor.cuePosition(), 9000);
     overlay.onSeek (0);
-    EXPECT_EQ (processor.cuePosition.load(), 0);
+    EXPECT_EQ (processor.cuePosition(), 0);
 }
 
 TEST (PlayheadBindings, TheLineSpansTheRowsThatHoldTracks)
@@ -563,7 +564,7 @@ TEST (Playhead, NoTracksMeansNoLineAndNoHit)
         ASSERT_FALSE (overlay.hitTest (x, 120)) << x;
 
     window.click ({window.editor().waveformX, window.lane (0).getBounds().getCentreY()});
-    EXPECT_FALSE (window.processor().cueSet.load());
+    EXPECT_FALSE (window.processor().cueSet());
 }
 
 TEST (Playhead, APressOnTheLineThatDoesNotMoveSelectsTheRowAndADragSeeks)
@@ -575,16 +576,16 @@ TEST (Playhead, APressOnTheLineThatDoesNotMoveSelectsTheRowAndADragSeeks)
 
     for (const auto offset : {-9, -8, 0, 8})
     {
-        processor.targetSlot.store (0);
+        processor.setTargetSlot (0);
         cued.window.click ({cued.lineX() + offset, cued.rowB()});
-        EXPECT_EQ (processor.cuePosition.load(), 3000) << offset;
-        EXPECT_EQ (processor.targetSlot.load(), 1) << offset;
+        EXPECT_EQ (processor.cuePosition(), 3000) << offset;
+        EXPECT_EQ (processor.targetSlot(), 1) << offset;
     }
 
     // A drag that starts on the line seeks; it never switches rows on the way.
     cued.window.drag ({cued.lineX() - 8, rowA}, {{cued.lineX() + 20, rowA}, {cued.lineX() - 8, rowA}});
-    EXPECT_EQ (processor.cuePosition.load(), (int64_t) (9000.0 * (142.0 / 450.0)));
-    EXPECT_EQ (processor.targetSlot.load(), 1);
+    EXPECT_EQ (processor.cuePosition(), (int64_t) (9000.0 * (142.0 / 450.0)));
+    EXPECT_EQ (processor.targetSlot(), 1);
     EXPECT_EQ (cued.window.editor().playheadOverlay.getPlayheadX(), waveformX + 142);
     cued.window.snapshot ("playhead-after-seek");
 }
@@ -594,17 +595,17 @@ TEST (Playhead, APressOnARowNearTheMovingLineSwitchesTracksAndLeavesThePosition)
     CuedWindow cued;
     auto& processor = cued.window.processor();
     processor.startPlayback();
-    processor.position.store (4000);
+    ProcessorTestAccess::setPosition (processor, 4000);
     cued.window.tick();
     const auto line = cued.window.editor().playheadOverlay.getPlayheadX();
     ASSERT_EQ (line, cued.window.editor().waveformX + 200);
 
     cued.window.click ({line + 3, cued.rowB()});
 
-    EXPECT_EQ (processor.targetSlot.load(), 1);
-    EXPECT_EQ (processor.position.load(), 4000);
-    EXPECT_EQ (processor.cuePosition.load(), 3000);
-    EXPECT_TRUE (processor.playing.load());
+    EXPECT_EQ (processor.targetSlot(), 1);
+    EXPECT_EQ (processor.position(), 4000);
+    EXPECT_EQ (processor.cuePosition(), 3000);
+    EXPECT_TRUE (processor.playing());
 }
 
 TEST (Playhead, AClickThroughTheLineOnTheRemoveMarkRemovesThatTrack)
@@ -620,7 +621,7 @@ TEST (Playhead, AClickThroughTheLineOnTheRemoveMarkRemovesThatTrack)
     ASSERT_LT (std::abs (cued.window.editor().playheadOverlay.getPlayheadX() - mark.x), 2);
 
     cued.window.click (mark);
-    EXPECT_FALSE (processor.slotForTesting (1).loaded);
+    EXPECT_FALSE (ProcessorTestAccess::slot (processor, 1).loaded);
 }
 
 TEST (Playhead, DraggingPastEitherEndClamps)
@@ -630,11 +631,11 @@ TEST (Playhead, DraggingPastEitherEndClamps)
     const auto right = cued.window.editor().getWidth() - 2;
 
     cued.window.drag ({cued.lineX(), cued.rowB()}, {{cued.lineX() + 100, cued.rowB()}, {right, cued.rowB()}});
-    EXPECT_EQ (processor.cuePosition.load(), 9000);
+    EXPECT_EQ (processor.cuePosition(), 9000);
 
     const auto end = cued.window.editor().waveformX + 450;
     cued.window.drag ({end, cued.rowB()}, {{200, cued.rowB()}, {1, cued.rowB()}});
-    EXPECT_EQ (processor.cuePosition.load(), 0);
+    EXPECT_EQ (processor.cuePosition(), 0);
 }
 
 TEST (Playhead, ControlsAboveTheRowsKeepTheirClicksWhenTheLineSharesTheirX)
@@ -649,12 +650,12 @@ TEST (Playhead, ControlsAboveTheRowsKeepTheirClicksWhenTheLineSharesTheirX)
     const auto stop = editor.stopButton.getBounds().getCentre();
     processor.setCuePosition ((int64_t) (45000.0 * (stop.x - editor.waveformX) / editor.waveformWidth) + 50);
     ASSERT_LT (std::abs (editor.playheadOverlay.getPlayheadX() - stop.x), 2);
-    const auto cue = processor.cuePosition.load();
+    const auto cue = processor.cuePosition();
     processor.startPlayback();
 
     window.click (stop);
-    EXPECT_FALSE (processor.playing.load());
-    EXPECT_EQ (processor.cuePosition.load(), cue);
+    EXPECT_FALSE (processor.playing());
+    EXPECT_EQ (processor.cuePosition(), cue);
     EXPECT_FALSE (editor.playheadOverlay.hitTest (stop.x, stop.y));
     EXPECT_TRUE (editor.playheadOverlay.hitTest (stop.x, window.lane (0).getY()));
 }
@@ -666,10 +667,10 @@ TEST (StatusBox, IsAnInvertedBoxOfTheSameSizeAtEveryZoom)
         EditorWindow window ({true, zoom});
         auto& processor = window.processor();
         auto& editor = window.editor();
-        processor.matchedLoudness.store (-14.2);
-        processor.analysisStatus.store (AnalysisStatus::running);
+        ProcessorTestAccess::setMatchedLoudness (processor, -14.2);
+        ProcessorTestAccess::setAnalysisStatus (processor, AnalysisStatus::running);
         window.tick();
-        processor.analysisStatus.store (AnalysisStatus::finished);
+        ProcessorTestAccess::setAnalysisStatus (processor, AnalysisStatus::finished);
         window.tick();
         ASSERT_TRUE (editor.statusOverlay.isVisible());
 

@@ -5,6 +5,7 @@
 #include "look/Palette.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
+#include "support/ProcessorTestAccess.h"
 
 EditorWindow::EditorWindow()
     : EditorWindow (Options{})
@@ -14,11 +15,11 @@ EditorWindow::EditorWindow()
 EditorWindow::EditorWindow (Options options)
     : audio (makePreparedProcessor (48000.0))
 {
-    audio->lightMode = options.lightMode;
-    audio->zoom = options.zoom;
+    audio->setLightMode (options.lightMode);
+    audio->setZoom (options.zoom);
 
     // Ticks must not reach the product web site from a test: the check counts as done.
-    audio->updateCheckStarted.store (true);
+    ProcessorTestAccess::setUpdateCheckStarted (*audio, true);
     open();
 }
 

@@ -8,6 +8,7 @@
 #include "exportfile/Reveal.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST (ExportPanel, PlacesItsControlsInPanelPixels)
 TEST (ExportPanel, NameFieldKeepsTheProcessorsNameAtEveryKeystroke)
 {
     auto processor = makePreparedProcessor();
-    processor->exportName = "Kept";
+    processor->setExportName ("Kept");
 
     {
         ExportPanel panel (*processor);
@@ -62,13 +63,13 @@ TEST (ExportPanel, NameFieldKeepsTheProcessorsNameAtEveryKeystroke)
 
         panel.nameField.setText ({}, juce::sendNotification);
         pumpMessages (10);
-        EXPECT_EQ (processor->exportName, "");
+        EXPECT_EQ (processor->exportName(), "");
 
         type (panel.nameField, "Mi");
         EXPECT_EQ (panel.nameField.getText(), "Mi");
-        EXPECT_EQ (processor->exportName, "Mi");
+        EXPECT_EQ (processor->exportName(), "Mi");
         type (panel.nameField, "x");
-        EXPECT_EQ (processor->exportName, "Mix");
+        EXPECT_EQ (processor->exportName(), "Mix");
     }
 
     // A new window's panel starts with the name typed in the last one.
@@ -86,7 +87,7 @@ TEST (ExportPanel, NameFieldRefusesASixtyFirstCharacter)
 
     type (panel.nameField, "b");
     EXPECT_EQ (panel.nameField.getText(), juce::String::repeatedString ("a", 60));
-    EXPECT_EQ (processor->exportName.length(), 60);
+    EXPECT_EQ (processor->exportName().length(), 60);
 }
 
 TEST (ExportPanel, HintShowsOnlyWhileUnfocused)
@@ -238,7 +239,7 @@ TEST (ExportPanel, AnExportThatClippedStaysOpenAndSaysWhere)
     EXPECT_TRUE (hasInk (image, resultArea, (*currentPalette)[Palette::background])) << "result line";
 
     // A clean export says only where its files went, and the next opening starts blank.
-    processor->slotForTesting (0).playAudio.applyGain (0.25f);
+    ProcessorTestAccess::slot (*processor, 0).playAudio.applyGain (0.25f);
     panel.exportInto (temporary.folder());
     waitForExport (panel);
     EXPECT_EQ (closes, 0);
@@ -424,7 +425,7 @@ TEST (ExportPanel, ShowsProgressWhileExportingAndWhatWasWrittenWhereAfter)
         juce::Thread::yield();
 
     {
-        const juce::ScopedLock hold (open.processor->trackStorageLockForTesting());
+        const juce::ScopedLock hold (ProcessorTestAccess::trackStorageLock (*open.processor));
         ASSERT_GE (panel.exportProgress(), 0.3);
         pumpMessages (200);
         ASSERT_TRUE (panel.isExporting());
@@ -487,7 +488,7 @@ TEST (ExportPanel, ClosingThePanelCancelsTheExport)
 
     {
         // Held, the lock keeps the export from beginning, so the close finds it running.
-        const juce::ScopedLock hold (open.processor->trackStorageLockForTesting());
+        const juce::ScopedLock hold (ProcessorTestAccess::trackStorageLock (*open.processor));
         panel.exportInto (open.folder);
         ASSERT_TRUE (panel.isExporting());
 

@@ -5,6 +5,7 @@
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 #include "support/LoadWaiting.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ bool pumpUntil (const std::function<bool()>& condition, int deadlineMs = 60000)
 
 bool matchSettled (QuenlarAudioProcessor& processor)
 {
-    return processor.getAnalysisStatus() == AnalysisStatus::finished && processor.isMatchApplied()
+    return processor.analysisStatus() == AnalysisStatus::finished && processor.matchApplied()
            && ! processor.isRematchPending();
 }
 
@@ -120,7 +121,7 @@ TEST (FeedbackText, ARefusedFilesReasonStaysUntilItIsDismissedOrTheRowIsUsed)
     fillSlot (processor, 0, makeSine (2, 48000, 48000.0, 330.0, 0.5f), "selected.wav");
     fillSlot (processor, 1, makeSine (2, 48000, 48000.0, 440.0, 0.5f), "kept.wav");
     window.tick();
-    ASSERT_EQ (processor.getTargetSlot(), 0);
+    ASSERT_EQ (processor.targetSlot(), 0);
 
     // One refusal on a row that keeps its track, one on an empty row.
     window.lane (1).filesDropped ({ words.getFullPathName() }, 10, 10);
@@ -143,12 +144,12 @@ TEST (FeedbackText, ARefusedFilesReasonStaysUntilItIsDismissedOrTheRowIsUsed)
     EXPECT_TRUE (window.lane (1).refusal.isEmpty());
     EXPECT_TRUE (window.lane (2).refusal.isEmpty());
     EXPECT_EQ (window.lane (2).chooser, nullptr);
-    EXPECT_EQ (processor.getTargetSlot(), 0);
+    EXPECT_EQ (processor.targetSlot(), 0);
     EXPECT_EQ (processor.getTrackSummary (1).name, "kept.wav");
 
     // Once read, a press on the row does what it always did.
     window.click (reasonOf (window, 1));
-    EXPECT_EQ (processor.getTargetSlot(), 1);
+    EXPECT_EQ (processor.targetSlot(), 1);
 
     // A load into the row takes the reason away too, and a good file there clears it for good.
     window.lane (2).filesDropped ({ words.getFullPathName() }, 10, 10);
@@ -241,14 +242,14 @@ TEST (FeedbackText, AMatchStaysOnAcrossALoadAndTheRowsShowTheirGains)
     const auto third = writeNoiseFile (folder, "third.wav", 2.0, 0.05f, 3);
 
     {
-        const juce::ScopedLock holdMeasurement (processor.trackStorageLockForTesting());
+        const juce::ScopedLock holdMeasurement (ProcessorTestAccess::trackStorageLock (processor));
         window.lane (2).filesDropped ({ third.getFullPathName() }, 10, 10);
         ASSERT_TRUE (waitForLoads (processor));
         window.tick();
 
-        EXPECT_TRUE (processor.isMatchApplied()) << "the load keeps the match on";
+        EXPECT_TRUE (processor.matchApplied()) << "the load keeps the match on";
         EXPECT_TRUE (processor.isRematchPending());
-        EXPECT_EQ (processor.getTrackGain (2), 0.0f) << "the new track is silent until it is matched";
+        EXPECT_EQ (processor.trackGain (2), 0.0f) << "the new track is silent until it is matched";
         EXPECT_TRUE (editor.matchButton.getToggleState());
         EXPECT_TRUE (editor.statusOverlay.isVisible());
         EXPECT_EQ (editor.statusOverlay.shownText(), rematchingText());
@@ -263,11 +264,11 @@ TEST (FeedbackText, AMatchStaysOnAcrossALoadAndTheRowsShowTheirGains)
     window.tick();
 
     // Every row shows the gain its track plays at, and the three now sound equally loud.
-    const auto matched = processor.getMeasurements (2).loudness + 20.0 * std::log10 ((double) processor.getTrackGain (2));
+    const auto matched = processor.getMeasurements (2).loudness + 20.0 * std::log10 ((double) processor.trackGain (2));
 
     for (int slot = 0; slot < 3; ++slot)
     {
-        const auto gain = processor.getTrackGain (slot);
+        const auto gain = processor.trackGain (slot);
         ASSERT_GT (gain, 0.0f) << slot;
         EXPECT_EQ (window.lane (slot).gainText, describeGain (gain)) << slot;
         EXPECT_TRUE (window.lane (slot).gainText.endsWith (" dB")) << slot;
@@ -277,8 +278,8 @@ TEST (FeedbackText, AMatchStaysOnAcrossALoadAndTheRowsShowTheirGains)
     // The result's line goes after a few ticks; the rows are what the picture is of.
     window.tick (QuenlarAudioProcessorEditor::statusHoldAfterJob + 1);
     EXPECT_FALSE (editor.statusOverlay.isVisible());
-    EXPECT_GT (processor.getTrackGain (2), processor.getTrackGain (1)) << "the quietest is raised the most";
-    EXPECT_GT (processor.getTrackGain (1), processor.getTrackGain (0));
+    EXPECT_GT (processor.trackGain (2), processor.trackGain (1)) << "the quietest is raised the most";
+    EXPECT_GT (processor.trackGain (1), processor.trackGain (0));
     window.snapshot ("matched-row-gains");
 
     // Blind, no row shows a gain or a loudness: either would tell the tracks apart.

@@ -4,6 +4,7 @@
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 #include "support/LoadWaiting.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ TEST (LaneLoading, ARefusedFileShowsItsReasonAndTheRowKeepsItsTrack)
     EXPECT_EQ (lane.refusal, "Not an audio file");
     EXPECT_EQ (lane.loadingName, "notes.wav");
     EXPECT_TRUE (lane.hasTrack);
-    EXPECT_EQ (window.processor().slotForTesting (0).name, "kept.wav");
+    EXPECT_EQ (ProcessorTestAccess::slot (window.processor(), 0).name, "kept.wav");
 
     const auto image = window.snapshot ("lane-load-refused");
     const auto area = trackAreaOf (window, 0);
@@ -166,7 +167,7 @@ TEST (LaneLoading, TheRemoveMarkOfALoadingRowCallsTheLoadOff)
 
     ASSERT_TRUE (waitForLoads (processor));
     window.tick();
-    EXPECT_FALSE (processor.slotForTesting (1).loaded);
+    EXPECT_FALSE (ProcessorTestAccess::slot (processor, 1).loaded);
     EXPECT_FALSE (window.lane (1).loading);
     EXPECT_EQ (processor.getNumRunningLoads(), 0);
 }

@@ -5,6 +5,7 @@
 #include "look/Palette.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 #include "version/SiteAddress.h"
 
@@ -20,7 +21,7 @@ struct MenuWindow
 {
     MenuWindow()
     {
-        window.processor().updateCheckStarted = true;
+        ProcessorTestAccess::setUpdateCheckStarted (window.processor(), true);
     }
 
     QuenlarAudioProcessor& processor() { return window.processor(); }
@@ -92,16 +93,16 @@ TEST (MainMenuCommands, PlayFromStartTogglesAndIsRememberedForTheNextStart)
 {
     MenuWindow window;
     auto& processor = window.processor();
-    ASSERT_TRUE (processor.playFromStart);
+    ASSERT_TRUE (processor.playFromStart());
 
     window.choose ("Play from Start");
-    EXPECT_FALSE (processor.playFromStart);
+    EXPECT_FALSE (processor.playFromStart());
     ASSERT_TRUE (window.preferences.file().existsAsFile());
-    EXPECT_FALSE (QuenlarAudioProcessor().playFromStart) << "a new instance starts as this one was left";
+    EXPECT_FALSE (QuenlarAudioProcessor().playFromStart()) << "a new instance starts as this one was left";
 
     window.choose ("Play from Start");
-    EXPECT_TRUE (processor.playFromStart);
-    EXPECT_TRUE (QuenlarAudioProcessor().playFromStart);
+    EXPECT_TRUE (processor.playFromStart());
+    EXPECT_TRUE (QuenlarAudioProcessor().playFromStart());
 }
 
 TEST (MainMenuCommands, FollowHostTransportTogglesAndIsSavedWithTheSessionNotThePreferences)
@@ -153,22 +154,22 @@ TEST (MainMenuCommands, HideInfoViewEmptiesTheShownHelpText)
     info.helpText = "Previous Track";
 
     window.choose ("Hide Info View");
-    EXPECT_TRUE (processor.hideInfo);
+    EXPECT_TRUE (processor.hideInfo());
     EXPECT_TRUE (info.helpText.isEmpty());
     EXPECT_EQ (window.saved ("uiHideInfo"), "1");
 
     window.choose ("Hide Info View");
-    EXPECT_FALSE (processor.hideInfo);
+    EXPECT_FALSE (processor.hideInfo());
     EXPECT_EQ (window.saved ("uiHideInfo"), "0");
 }
 
 TEST (MainMenuCommands, HideWaveformsReachesTheLanesOnTheNextTick)
 {
     MenuWindow window;
-    const auto before = window.processor().hideWaveforms;
+    const auto before = window.processor().hideWaveforms();
 
     window.choose ("Hide Waveforms");
-    EXPECT_EQ (window.processor().hideWaveforms, !before);
+    EXPECT_EQ (window.processor().hideWaveforms(), !before);
     EXPECT_EQ (window.saved ("uiShowWaveforms"), before ? "1" : "0");
     window.window.tick();
     EXPECT_EQ (window.window.lane (0).hideWaveform, !before);
@@ -195,7 +196,7 @@ TEST (MainMenuCommands, WindowSizesSetTheZoomAndResize)
     for (const auto& c : cases)
     {
         window.choose (c.item);
-        EXPECT_FLOAT_EQ (window.processor().zoom, c.zoom) << c.item;
+        EXPECT_FLOAT_EQ (window.processor().zoom(), c.zoom) << c.item;
         EXPECT_EQ (window.editor().getWidth(), c.width) << c.item;
         EXPECT_EQ (window.editor().getHeight(), c.height) << c.item;
         EXPECT_EQ (window.editor().getHeight(), window.editor().preferredHeight()) << c.item;
@@ -207,10 +208,10 @@ TEST (MainMenuCommands, ColourModeSwitchesThePaletteAndTheControls)
 {
     MenuWindow window;
     auto& editor = window.editor();
-    ASSERT_TRUE (window.processor().lightMode);
+    ASSERT_TRUE (window.processor().lightMode());
 
     editor.handleMainMenuResult (MainMenuItem::colourMode);
-    EXPECT_FALSE (window.processor().lightMode);
+    EXPECT_FALSE (window.processor().lightMode());
     EXPECT_TRUE (isDarkPaletteCurrent());
     EXPECT_EQ (window.saved ("uiLightMode"), "0");
     EXPECT_EQ (editor.titleButton.textColour, darkPalette[Palette::titleText]);
@@ -227,7 +228,7 @@ TEST (MainMenuCommands, ColourModeSwitchesThePaletteAndTheControls)
     EXPECT_TRUE (offersLight);
 
     editor.handleMainMenuResult (MainMenuItem::colourMode);
-    EXPECT_TRUE (window.processor().lightMode);
+    EXPECT_TRUE (window.processor().lightMode());
     EXPECT_FALSE (isDarkPaletteCurrent());
     EXPECT_EQ (window.saved ("uiLightMode"), "1");
 }
@@ -243,7 +244,7 @@ TEST (MainMenuCommands, ExportOpensOnlyInBlindModeAndRaisesALowWindow)
     EXPECT_FALSE (editor.exportPanel.isVisible()) << "names shown";
 
     window.window.click (window.window.centreOf (editor.blindButton));
-    ASSERT_TRUE (processor.blindMode);
+    ASSERT_TRUE (processor.blindMode());
     ASSERT_EQ (editor.getHeight(), 240);
 
     editor.handleMainMenuResult (MainMenuItem::exportFiles);
@@ -273,7 +274,7 @@ TEST (MainMenuCommands, ExportTakesTheColoursOfTheCurrentPalette)
     auto& processor = window.processor();
     auto& editor = window.editor();
     fillTracks (processor, {0, 1});
-    processor.blindMode = true;
+    processor.setBlindMode (true);
 
     editor.handleMainMenuResult (MainMenuItem::colourMode);
     editor.handleMainMenuResult (MainMenuItem::exportFiles);
@@ -311,7 +312,7 @@ TEST (MainMenuCommands, LastItemOpensTheSiteOrTheUpdateNotice)
     EXPECT_EQ (desktop.opened()[openedBefore], "https://" + productSiteHost());
     EXPECT_FALSE (editor.updatePanel.isVisible());
 
-    window.processor().latestVersion = "1.0.7";
+    ProcessorTestAccess::setLatestVersion (window.processor(), "1.0.7");
     editor.handleMainMenuResult (MainMenuItem::updateOrSite);
     EXPECT_TRUE (editor.updatePanel.isVisible());
     window.window.snapshot ("menu-update-notice");
@@ -326,8 +327,8 @@ TEST (MainMenuCommands, ResetReturnsToTwoEmptyLanes)
     fillTracks (processor, {0, 1, 2, 3, 4});
     editor.setTrackCount (5);
     window.window.click (window.window.centreOf (editor.blindButton));
-    ASSERT_TRUE (processor.blindMode);
-    processor.exportName = "Mix";
+    ASSERT_TRUE (processor.blindMode());
+    processor.setExportName ("Mix");
     editor.exportPanel.nameField.setText ("Mix", juce::dontSendNotification);
     window.window.tick();
     processor.startPlayback();
@@ -342,7 +343,7 @@ TEST (MainMenuCommands, ResetReturnsToTwoEmptyLanes)
     window.window.click (window.window.centreOf (editor.resetConfirmation.cancelButton));
     EXPECT_FALSE (editor.resetConfirmation.isVisible());
     EXPECT_EQ (processor.getNumLoadedTracks(), 5);
-    EXPECT_TRUE (processor.playing.load());
+    EXPECT_TRUE (processor.playing());
 
     editor.handleMainMenuResult (MainMenuItem::reset);
     editor.resetConfirmation.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
@@ -355,13 +356,13 @@ TEST (MainMenuCommands, ResetReturnsToTwoEmptyLanes)
 
     EXPECT_FALSE (window.preferences.file().exists()) << "Reset touches no preference";
     EXPECT_EQ (processor.getNumLoadedTracks(), 0);
-    EXPECT_FALSE (processor.playing.load());
-    EXPECT_FALSE (processor.blindMode);
-    EXPECT_FALSE (processor.cueSet.load());
-    EXPECT_EQ (processor.cuePosition.load(), 0);
-    EXPECT_EQ (processor.targetSlot.load(), -1);
-    EXPECT_EQ (processor.currentSlot.load(), -1);
-    EXPECT_TRUE (processor.exportName.isEmpty());
+    EXPECT_FALSE (processor.playing());
+    EXPECT_FALSE (processor.blindMode());
+    EXPECT_FALSE (processor.cueSet());
+    EXPECT_EQ (processor.cuePosition(), 0);
+    EXPECT_EQ (processor.targetSlot(), -1);
+    EXPECT_EQ (processor.currentSlot(), -1);
+    EXPECT_TRUE (processor.exportName().isEmpty());
     EXPECT_TRUE (editor.exportPanel.nameField.getText().isEmpty());
     EXPECT_TRUE (processor.getBlindState().getRowOrder().empty());
     ASSERT_EQ (editor.lanes.size(), 2u);
@@ -372,7 +373,7 @@ TEST (MainMenuCommands, ResetReturnsToTwoEmptyLanes)
     EXPECT_FALSE (window.window.lane (0).hasTrack);
     EXPECT_FALSE (window.window.lane (1).hasTrack);
     EXPECT_FALSE (window.window.lane (0).hidden);
-    EXPECT_EQ (processor.targetSlot.load(), -1) << "no selection without tracks";
+    EXPECT_EQ (processor.targetSlot(), -1) << "no selection without tracks";
     window.window.snapshot ("menu-after-reset");
 }
 
@@ -420,7 +421,7 @@ TEST (MainMenuCommands, ResetKeepsTheZoom)
     EditorWindow::Options options;
     options.zoom = 1.5f;
     EditorWindow window (options);
-    window.processor().updateCheckStarted = true;
+    ProcessorTestAccess::setUpdateCheckStarted (window.processor(), true);
     fillTracks (window.processor(), {0, 1, 2});
     window.editor().setTrackCount (3);
 
@@ -428,7 +429,7 @@ TEST (MainMenuCommands, ResetKeepsTheZoom)
     window.editor().resetConfirmation.onConfirm();
     EXPECT_EQ (window.editor().getWidth(), 1108);
     EXPECT_EQ (window.editor().getHeight(), 360);
-    EXPECT_FLOAT_EQ (window.processor().zoom, 1.5f);
+    EXPECT_FLOAT_EQ (window.processor().zoom(), 1.5f);
 }
 
 TEST (MainMenuCommands, ExportThroughThePanelWritesTheFilesAndSaysWhere)
@@ -444,14 +445,14 @@ TEST (MainMenuCommands, ExportThroughThePanelWritesTheFilesAndSaysWhere)
     fillTracks (processor, {0, 1, 2});
     editor.setTrackCount (3);
     window.window.click (window.window.centreOf (editor.blindButton));
-    ASSERT_TRUE (processor.blindMode);
+    ASSERT_TRUE (processor.blindMode());
 
     editor.handleMainMenuResult (MainMenuItem::exportFiles);
     ASSERT_TRUE (editor.exportPanel.isVisible());
     editor.exportPanel.nameField.setText ("Mix", juce::sendNotification);
     editor.exportPanel.sealToggle.setToggleState (false, juce::dontSendNotification);
     pumpMessages (10);
-    EXPECT_EQ (processor.exportName, "Mix");
+    EXPECT_EQ (processor.exportName(), "Mix");
 
     desktop.answerNextChooserWith (target);
     clickButton (editor.exportPanel.exportButton);
@@ -550,7 +551,7 @@ TEST (MainMenuCommands, TheKeysComeBackToTheWindowWhenTheMenuOrAPanelCloses)
 
     const Case cases[]{
         {"a command", "Dark Mode", [] (MenuWindow& window)
-         { EXPECT_FALSE (window.processor().isLightMode()); }},
+         { EXPECT_FALSE (window.processor().lightMode()); }},
         {"a panel opened from the menu and closed with its button", "Reveal Exported Files", [] (MenuWindow& window)
          {
              auto& editor = window.editor();
@@ -588,9 +589,9 @@ TEST (MainMenuCommands, TheKeysComeBackToTheWindowWhenTheMenuOrAPanelCloses)
         EXPECT_TRUE (editor.getPeer()->isFocused());
 
         EXPECT_TRUE (pressKey (editor, space));
-        EXPECT_TRUE (processor.isPlaying());
+        EXPECT_TRUE (processor.playing());
         EXPECT_TRUE (pressKey (editor, space));
-        EXPECT_FALSE (processor.isPlaying());
+        EXPECT_FALSE (processor.playing());
     }
 }
 

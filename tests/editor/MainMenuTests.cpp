@@ -1,5 +1,6 @@
 #include "editor/MainMenu.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 #include "version/SiteAddress.h"
 
 #include <gtest/gtest.h>
@@ -84,11 +85,11 @@ TEST (MainMenu, ListsItsItemsInOrderWithTheirIds)
 TEST (MainMenu, EnablesAndTicksFromTheProcessorState)
 {
     auto processor = makePreparedProcessor();
-    processor->blindMode = false;
-    processor->playFromStart = false;
-    processor->lightMode = false;
-    processor->hideInfo = true;
-    processor->hideWaveforms = false;
+    processor->setBlindMode (false);
+    processor->setPlayFromStart (false);
+    processor->setLightMode (false);
+    processor->setInfoHidden (true);
+    processor->setWaveformsHidden (false);
 
     auto entries = entriesOf (buildMainMenu (*processor, {}));
     EXPECT_FALSE (entries[1].enabled) << "Export greyed out while names are shown";
@@ -103,12 +104,12 @@ TEST (MainMenu, EnablesAndTicksFromTheProcessorState)
     for (const auto& entry : entries)
         EXPECT_TRUE (entry.enabled || entry.text == "Export" || entry.text == "Blind Test" || entry.text == "Align Tracks" || entry.text == "Clear Loop" || entry.text == "Start at Host Position Here") << entry.text;
 
-    processor->blindMode = true;
-    processor->playFromStart = true;
-    processor->lightMode = true;
-    processor->hideInfo = false;
-    processor->hideWaveforms = true;
-    processor->latestVersion = "1.0.7";
+    processor->setBlindMode (true);
+    processor->setPlayFromStart (true);
+    processor->setLightMode (true);
+    processor->setInfoHidden (false);
+    processor->setWaveformsHidden (true);
+    ProcessorTestAccess::setLatestVersion (*processor, "1.0.7");
     processor->setFollowHostTransport (true);
     processor->setUpdateChecksOn (false);
 
@@ -144,7 +145,7 @@ TEST (MainMenu, AlignTracksNeedsTwoTracksWithNamesShown)
     fillSlot (*processor, 3, makeNoise (1, 4800));
     EXPECT_TRUE (alignEnabled());
 
-    processor->blindMode = true;
+    processor->setBlindMode (true);
     EXPECT_FALSE (alignEnabled()) << "blind mode";
 }
 
@@ -168,7 +169,7 @@ TEST (MainMenu, TicksOnlyTheWindowSizeThatMatchesTheZoom)
 
     for (const auto& c : cases)
     {
-        processor->zoom = c.zoom;
+        processor->setZoom (c.zoom);
         EXPECT_EQ (tickedSizes (buildMainMenu (*processor, {})), c.ticked) << c.zoom;
     }
 }
@@ -229,7 +230,7 @@ TEST (MainMenu, SizesTooLargeForTheScreenAreGreyedAndTheLargestThatFitsIsOffered
 
     for (const auto& c : cases)
     {
-        processor->zoom = c.zoom;
+        processor->setZoom (c.zoom);
         std::vector<float> chosen;
         MainMenuActions actions;
         actions.setWindowSize = [&chosen] (float factor)

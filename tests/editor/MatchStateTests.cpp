@@ -3,6 +3,7 @@
 #include "engine/AnalysisWorker.h"
 #include "export/BlindExport.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ void matchThreeTracks (EditorWindow& window)
                   "take" + juce::String (slot) + ".wav");
 
     editor.matchClicked();
-    ASSERT_NE (processor.analysisWorker, nullptr);
-    ASSERT_TRUE (processor.analysisWorker->waitForThreadToExit (120000));
-    ASSERT_EQ (processor.analysisStatus.load(), AnalysisStatus::finished);
+    ASSERT_NE (ProcessorTestAccess::analysisWorker (processor), nullptr);
+    ASSERT_TRUE (ProcessorTestAccess::analysisWorker (processor)->waitForThreadToExit (120000));
+    ASSERT_EQ (processor.analysisStatus(), AnalysisStatus::finished);
     window.tick();
     ASSERT_TRUE (editor.matchButton.getToggleState());
 }
@@ -36,15 +37,15 @@ void matchThreeTracks (EditorWindow& window)
     start's fade-in, divided by the track's own samples. */
 float audibleGain (QuenlarAudioProcessor& processor, int slot)
 {
-    const auto& source = processor.slotForTesting ((size_t) slot).playAudio;
-    processor.targetSlot.store (slot);
-    processor.currentSlot.store (slot);
+    const auto& source = ProcessorTestAccess::slot (processor, (size_t) slot).playAudio;
+    processor.setTargetSlot (slot);
+    ProcessorTestAccess::setCurrentSlot (processor, slot);
     playSteadilyFrom (processor, 0);
 
     juce::AudioBuffer<float> block (2, 64);
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
-    processor.playing.store (false);
+    ProcessorTestAccess::setPlaying (processor, false);
 
     // The loudest sample of the block gives the most precise ratio.
     int k = 0;
@@ -76,7 +77,7 @@ void expectOneState (EditorWindow& window, const juce::String& event)
     {
         const auto slot = editor.slotForRow (row);
 
-        if (! processor.slotForTesting ((size_t) slot).loaded)
+        if (! ProcessorTestAccess::slot (processor, (size_t) slot).loaded)
             continue;
 
         const auto what = event + ", row " + juce::String (row);
@@ -86,8 +87,8 @@ void expectOneState (EditorWindow& window, const juce::String& event)
         if (shownMatched)
         {
             const auto matched = std::pow (10.0, processor.getMeasurements (slot).matchGainDb / 20.0);
-            expectNearRelative (played, matched * processor.outputGain.load(), what + ": played");
-            expectNearRelative (exported, matched * processor.matchMakeupGain.load(), what + ": exported");
+            expectNearRelative (played, matched * processor.outputGain(), what + ": played");
+            expectNearRelative (exported, matched * processor.matchMakeupGain(), what + ": exported");
             EXPECT_EQ (window.lane (row).loudness, -120.0) << what;
         }
         else
@@ -155,16 +156,16 @@ TEST (MatchState, AddingRowsKeepsTheTypedOutputLevel)
     EditorWindow window;
     matchThreeTracks (window);
     auto& processor = window.processor();
-    const auto typed = processor.matchedLoudness.load() - 3.0;
+    const auto typed = processor.matchedLoudness() - 3.0;
     processor.setOutputLevel (typed);
     ASSERT_NEAR (window.editor().displayedLevel(), typed, 1.0e-4);
-    const auto lowered = processor.outputGain.load();
+    const auto lowered = processor.outputGain();
 
     window.editor().addTrackClicked();
     window.editor().setTrackCount (5);
 
-    EXPECT_TRUE (processor.matchApplied.load());
-    EXPECT_EQ (processor.outputGain.load(), lowered);
+    EXPECT_TRUE (processor.matchApplied());
+    EXPECT_EQ (processor.outputGain(), lowered);
     EXPECT_NEAR (window.editor().displayedLevel(), typed, 1.0e-4);
     expectOneState (window, "rows added after typing a level");
 }

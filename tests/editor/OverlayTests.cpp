@@ -6,6 +6,7 @@
 #include "editor/StatusOverlay.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -293,8 +294,8 @@ TEST (StatusOverlay, DrawsTheInvertedBoxOnlyWhileThereIsAStatus)
 
         for (const auto& c : cases)
         {
-            processor->analysisStatus = static_cast<AnalysisStatus> (c.status);
-            processor->matchedLoudness = c.loudness;
+            ProcessorTestAccess::setAnalysisStatus (*processor, static_cast<AnalysisStatus> (c.status));
+            ProcessorTestAccess::setMatchedLoudness (*processor, c.loudness);
 
             for (const auto& size : {juce::Point<int> (739, 240), juce::Point<int> (1478, 480), juce::Point<int> (554, 180)})
             {
@@ -327,8 +328,8 @@ TEST (StatusOverlay, DrawsTheInvertedBoxOnlyWhileThereIsAStatus)
         }
     }
 
-    processor->analysisStatus = AnalysisStatus::finished;
-    processor->matchedLoudness = -14.2;
+    ProcessorTestAccess::setAnalysisStatus (*processor, AnalysisStatus::finished);
+    ProcessorTestAccess::setMatchedLoudness (*processor, -14.2);
     overlay.setBounds (0, 0, 739, 240);
     saveForInspection (renderComponent (overlay), "status-matched");
 }

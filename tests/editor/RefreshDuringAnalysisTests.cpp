@@ -1,6 +1,7 @@
 #include "engine/AnalysisWorker.h"
 #include "editor/QuenlarAudioProcessorEditor.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ TEST (RefreshDuringAnalysis, TicksReadTheMeasurementsWhileTheWorkerWritesThem)
     auto processor = makePreparedProcessor (48000.0);
 
     // Ticks must not reach the product web site from a test: the check counts as done.
-    processor->updateCheckStarted.store (true);
+    ProcessorTestAccess::setUpdateCheckStarted (*processor, true);
 
     for (int slot = 0; slot < tracks; ++slot)
         fillSlot (*processor, slot, makeNoise (1, 5 * 48000, 0.5f / (float) (slot + 1), slot + 1));
@@ -19,13 +20,13 @@ TEST (RefreshDuringAnalysis, TicksReadTheMeasurementsWhileTheWorkerWritesThem)
     editor.stopTimer();
     editor.setTrackCount (tracks);
     editor.matchClicked();
-    ASSERT_NE (processor->analysisWorker, nullptr);
+    ASSERT_NE (ProcessorTestAccess::analysisWorker (*processor), nullptr);
 
     // The window keeps refreshing as it would on its timer while the worker measures and
     // publishes; the tick reads every row's loudness each time.
     int ticksWhileMeasuring = 0;
 
-    while (processor->analysisWorker->isThreadRunning())
+    while (ProcessorTestAccess::analysisWorker (*processor)->isThreadRunning())
     {
         editor.timerCallback();
         ++ticksWhileMeasuring;
@@ -34,7 +35,7 @@ TEST (RefreshDuringAnalysis, TicksReadTheMeasurementsWhileTheWorkerWritesThem)
     editor.timerCallback();
 
     EXPECT_GT (ticksWhileMeasuring, 0);
-    ASSERT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
+    ASSERT_EQ (processor->analysisStatus(), AnalysisStatus::finished);
     EXPECT_TRUE (editor.matchButton.getToggleState());
 
     for (int row = 0; row < tracks; ++row)

@@ -3,6 +3,7 @@
 #include "editor/MainMenu.h"
 #include "look/Palette.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -56,11 +57,11 @@ TEST (Timeline, APressOnTheStripSeeksAndADragFollows)
     auto& processor = timeline.processor();
 
     timeline.window.click (timeline.onStrip (225));
-    EXPECT_EQ (processor.cuePosition.load(), 4500);
-    EXPECT_EQ (processor.targetSlot.load(), 0);
+    EXPECT_EQ (processor.cuePosition(), 4500);
+    EXPECT_EQ (processor.targetSlot(), 0);
 
     timeline.window.drag (timeline.onStrip (100), {timeline.onStrip (300), timeline.onStrip (50)});
-    EXPECT_EQ (processor.cuePosition.load(), 1000);
+    EXPECT_EQ (processor.cuePosition(), 1000);
 }
 
 TEST (Timeline, TheStartMarkerShowsWherePlayWillStart)
@@ -74,7 +75,7 @@ TEST (Timeline, TheStartMarkerShowsWherePlayWillStart)
 
     // With "Play from Start" the line stays where playback stopped, but Play starts at 0.
     processor.startPlayback();
-    processor.position.store (4500);
+    ProcessorTestAccess::setPosition (processor, 4500);
     processor.stopPlayback();
     EXPECT_EQ (editor.playheadOverlay.getPlayheadX(), left + 225);
     EXPECT_EQ (editor.startMarkerX(), left);
@@ -91,7 +92,7 @@ TEST (Timeline, TheStartMarkerShowsWherePlayWillStart)
 
     // Selecting a track that ends before the start changes what sounds, not where Play starts.
     fillTrack (processor, 1, 4000);
-    processor.targetSlot.store (1);
+    processor.setTargetSlot (1);
     EXPECT_EQ (editor.startMarkerX(), left + 300);
 
     // After Reset the line and the marker stand at the start again.
@@ -119,7 +120,7 @@ TEST (Timeline, AShiftDragOnTheStripMarksALoopShownAcrossTheRows)
     ASSERT_TRUE (processor.hasLoopRegion());
     EXPECT_EQ (processor.getLoopRegion().start, 1800);
     EXPECT_EQ (processor.getLoopRegion().end, 5400);
-    EXPECT_FALSE (processor.cueSet.load()) << "marking a loop does not seek";
+    EXPECT_FALSE (processor.cueSet()) << "marking a loop does not seek";
 
     // Play would start at 0, outside the loop, so it starts at the loop's start.
     EXPECT_EQ (editor.startMarkerX(), editor.waveformX + 90);
@@ -191,7 +192,7 @@ TEST (Timeline, ClearingTheLoopLeavesTheStartMarkerWhereItWas)
 
         EXPECT_FALSE (processor.hasLoopRegion());
         EXPECT_EQ (editor.startMarkerX(), marker);
-        EXPECT_EQ (processor.isPlaying(), c.playing);
+        EXPECT_EQ (processor.playing(), c.playing);
     }
 }
 
@@ -203,9 +204,9 @@ TEST (Timeline, ALoopSurvivesATrackSwitchFromTheRows)
     processor.startPlayback();
 
     timeline.window.click (timeline.window.centreOf (timeline.window.lane (1)));
-    EXPECT_EQ (processor.targetSlot.load(), 1);
+    EXPECT_EQ (processor.targetSlot(), 1);
     EXPECT_TRUE (processor.hasLoopRegion());
-    EXPECT_TRUE (processor.playing.load());
+    EXPECT_TRUE (processor.playing());
 }
 
 //==============================================================================
@@ -213,7 +214,7 @@ TEST (RemoveMark, AClickOnTheLoudnessKeepsTheTrackAndAClickOnTheXRemovesIt)
 {
     TimelineWindow timeline;
     auto& processor = timeline.processor();
-    processor.slotForTesting (1).loudness = -12.73;
+    ProcessorTestAccess::slot (processor, 1).loudness = -12.73;
     timeline.window.tick();
     auto& lane = timeline.window.lane (1);
     const auto area = lane.removeArea();
@@ -223,12 +224,12 @@ TEST (RemoveMark, AClickOnTheLoudnessKeepsTheTrackAndAClickOnTheXRemovesIt)
     for (const auto x : {lane.getWidth() - 26, lane.getWidth() - 40, area.getX() - 1})
     {
         timeline.window.click (timeline.editor().getLocalPoint (&lane, juce::Point<int> (x, lane.getHeight() / 2)));
-        EXPECT_TRUE (processor.slotForTesting (1).loaded) << x;
-        EXPECT_EQ (processor.targetSlot.load(), 1) << x;
+        EXPECT_TRUE (ProcessorTestAccess::slot (processor, 1).loaded) << x;
+        EXPECT_EQ (processor.targetSlot(), 1) << x;
     }
 
     timeline.window.click (timeline.editor().getLocalPoint (&lane, area.getCentre()));
-    EXPECT_FALSE (processor.slotForTesting (1).loaded);
+    EXPECT_FALSE (ProcessorTestAccess::slot (processor, 1).loaded);
 }
 
 TEST (RemoveMark, TheSelectionMovesToTheNearestLoadedRow)
@@ -249,21 +250,21 @@ TEST (RemoveMark, TheSelectionMovesToTheNearestLoadedRow)
     };
 
     // Removing the selected B: of the rows next to it, the one below wins.
-    processor.targetSlot.store (1);
+    processor.setTargetSlot (1);
     removeRow (1);
-    EXPECT_EQ (processor.targetSlot.load(), 2);
+    EXPECT_EQ (processor.targetSlot(), 2);
     EXPECT_TRUE (timeline.window.lane (2).selected);
 
     // Removing a row that is not selected leaves the selection alone.
     removeRow (3);
-    EXPECT_EQ (processor.targetSlot.load(), 2);
+    EXPECT_EQ (processor.targetSlot(), 2);
 
     // Removing C, with B and D now empty, moves the selection up to A.
     removeRow (2);
-    EXPECT_EQ (processor.targetSlot.load(), 0);
+    EXPECT_EQ (processor.targetSlot(), 0);
 
     removeRow (0);
-    EXPECT_EQ (processor.targetSlot.load(), -1);
+    EXPECT_EQ (processor.targetSlot(), -1);
     EXPECT_FALSE (timeline.window.lane (0).selected);
 }
 
@@ -275,8 +276,8 @@ TEST (Zoom, TheRowsTextsAndTheRemoveMarkScaleWithTheWindow)
     for (const auto zoom : {0.75f, 2.0f})
     {
         TimelineWindow timeline (zoom);
-        timeline.processor().slotForTesting (0).loudness = -14.2;
-        timeline.processor().slotForTesting (1).loudness = -20.0;
+        ProcessorTestAccess::slot (timeline.processor(), 0).loudness = -14.2;
+        ProcessorTestAccess::slot (timeline.processor(), 1).loudness = -20.0;
         timeline.processor().setCuePosition (3000);
         timeline.window.tick();
         timeline.window.snapshot ("window-zoom-" + juce::String (juce::roundToInt (zoom * 100.0f)));

@@ -4,6 +4,7 @@
 #include "PanelTestSupport.h"
 #include "editor/MainMenu.h"
 #include "support/ComponentTesting.h"
+#include "support/ProcessorTestAccess.h"
 #include "version/SiteAddress.h"
 #include "update/UpdateCheck.h"
 
@@ -17,8 +18,8 @@ struct NoticeWindow
 {
     explicit NoticeWindow (const juce::String& seen = {})
     {
-        window.processor().updateCheckStarted = true;
-        window.processor().updateSeen = seen;
+        ProcessorTestAccess::setUpdateCheckStarted (window.processor(), true);
+        ProcessorTestAccess::setUpdateSeen (window.processor(), seen);
     }
 
     juce::String lastMenuItem()
@@ -67,8 +68,8 @@ TEST (UpdateNotice, DismissingRemembersTheVersion)
 
     clickButton (editor.updatePanel.closeButton);
     EXPECT_FALSE (editor.updatePanel.isVisible());
-    EXPECT_EQ (processor.updateSeen, "1.0.7");
-    EXPECT_FALSE (processor.updateAvailable.load());
+    EXPECT_EQ (processor.updateSeen(), "1.0.7");
+    EXPECT_FALSE (processor.updateAvailable());
 
     const auto saved = notice.preferences.saved();
     ASSERT_NE (saved, nullptr);
@@ -135,11 +136,11 @@ TEST (UpdateNotice, ASecondWindowStartsNoSecondCheck)
     auto& processor = window.processor();
 
     // The test window marks its processor as checked; this one checks for real, once.
-    processor.updateCheckStarted = false;
+    ProcessorTestAccess::setUpdateCheckStarted (processor, false);
     startUpdateCheckAgainst (processor, server.baseAddress());
     window.tick();
     ASSERT_TRUE (FakeDesktop::pumpUntil ([&]
-                                         { return processor.latestVersion.isNotEmpty(); }));
+                                         { return processor.latestVersion().isNotEmpty(); }));
     window.tick();
     EXPECT_TRUE (window.editor().updatePanel.isVisible());
 

@@ -4,6 +4,7 @@
 #include "look/PanelStyle.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
+#include "support/ProcessorTestAccess.h"
 #include "version/SiteAddress.h"
 #include "panels/UpdatePanel.h"
 
@@ -51,7 +52,7 @@ TEST (UpdatePanel, TakesButtonColoursFromTheCurrentPalette)
 TEST (UpdatePanel, ShowsTheVersionAboveTheDownloadButton)
 {
     auto processor = makePreparedProcessor();
-    processor->latestVersion = "1.0.7";
+    ProcessorTestAccess::setLatestVersion (*processor, "1.0.7");
 
     UpdatePanel panel (*processor);
     panel.setBounds (0, 0, 739, 240);

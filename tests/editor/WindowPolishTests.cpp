@@ -7,6 +7,7 @@
 #include "look/Palette.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ void fillTracks (QuenlarAudioProcessor& processor, std::initializer_list<int> sl
     for (int slot : slots)
     {
         fillSlot (processor, slot, makeSine (2, 48000, 48000.0, 440.0, 0.5f), juce::String (slot) + " " + name);
-        processor.slotForTesting (slot).waveform.assign (512, 0.6f);
+        ProcessorTestAccess::slot (processor, slot).waveform.assign (512, 0.6f);
     }
 }
 
@@ -166,9 +167,9 @@ TEST (HideWaveforms, HidesTheWaveformsOutsideBlindModeToo)
     auto& editor = window.editor();
     auto& processor = window.processor();
     fillTracks (processor, {0, 1});
-    processor.slotForTesting (0).loudness = -14.2;
-    processor.hideWaveforms = false;
-    ASSERT_FALSE (processor.isBlindMode());
+    ProcessorTestAccess::slot (processor, 0).loudness = -14.2;
+    processor.setWaveformsHidden (false);
+    ASSERT_FALSE (processor.blindMode());
     window.tick();
 
     const auto& lane = window.lane (0);
@@ -205,7 +206,7 @@ TEST (HideWaveforms, HidesTheWaveformsOutsideBlindModeToo)
     }
 
     chooseMenuItem (editor, "Hide Waveforms");
-    ASSERT_TRUE (processor.areWaveformsHidden());
+    ASSERT_TRUE (processor.hideWaveforms());
     window.tick();
 
     const auto hidden = window.snapshot ("hide-waveforms-outside-blind");
@@ -220,8 +221,8 @@ TEST (Playhead, LeavesTheNamesAndLoudnessFiguresReadable)
     auto& editor = window.editor();
     auto& processor = window.processor();
     fillTracks (processor, {0, 1}, "a long file name for the line to cross.wav");
-    processor.slotForTesting (0).loudness = -14.2;
-    processor.slotForTesting (1).loudness = -9.87;
+    ProcessorTestAccess::slot (processor, 0).loudness = -14.2;
+    ProcessorTestAccess::slot (processor, 1).loudness = -9.87;
     window.tick();
 
     const auto accent = lightPalette[Palette::accent];

@@ -79,7 +79,7 @@ TEST (WindowZoom, AZoomTooLargeForTheScreenIsLimitedToTheLargestThatFits)
         EXPECT_LE (editor.getHeight(), screen.getHeight()) << what;
         EXPECT_EQ (editor.getWidth(), editor.preferredWidth()) << what;
         EXPECT_EQ (editor.getHeight(), editor.preferredHeight()) << what;
-        EXPECT_FLOAT_EQ (processor.getZoom(), 3.0f) << what << ": the chosen zoom is kept";
+        EXPECT_FLOAT_EQ (processor.zoom(), 3.0f) << what << ": the chosen zoom is kept";
     };
 
     check ("two rows");

@@ -1,4 +1,5 @@
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ private:
                     wrongSamples.fetch_add (1);
             }
 
-            const auto position = processor.position.load();
+            const auto position = processor.position();
 
             if (position < 0 || position > positionLimit.load())
                 positionsOutOfRange.fetch_add (1);
@@ -152,7 +153,7 @@ TEST (Concurrency, RenderingGoesOnWhileTracksComeAndGo)
 
         const auto silentBefore = audio.blocks.load();
         processor->startPlayback();
-        EXPECT_FALSE (processor->playing.load());
+        EXPECT_FALSE (processor->playing());
 
         while (audio.blocks.load() < silentBefore + 2)
             std::this_thread::yield();
@@ -186,7 +187,7 @@ TEST (Concurrency, TheLoopChangesWhileRenderingGoesOn)
         if (round % 7 == 0)
             processor->clearLoopRegion();
 
-        if (! processor->playing.load())
+        if (! processor->playing())
             processor->startPlayback();
 
         const auto before = audio.blocks.load();
@@ -239,8 +240,8 @@ TEST (Concurrency, SummariesReadDuringPlaybackSilenceNoBlock)
     {
         // Back to the start before the track ends, so that every block has music to play;
         // the jump fades out where it leaves, so it leaves room for that fade.
-        if (processor->position.load() > trackLength - 2 * blockSize - TransportRamp::lengthFor (48000.0))
-            processor->position.store (0);
+        if (processor->position() > trackLength - 2 * blockSize - TransportRamp::lengthFor (48000.0))
+            ProcessorTestAccess::setPosition (*processor, 0);
 
         processor->processBlock (block, midi);
         ++blocks;

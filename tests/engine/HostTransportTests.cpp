@@ -78,17 +78,17 @@ TEST (HostTransport, PlaysWhereTheHostPlaysThroughJumpsAndLoops)
     {
         f.head.place (hostPosition, true);
         EXPECT_TRUE (playsFrom (render (*f.processor), f.ramp, hostPosition)) << "host at " << hostPosition;
-        EXPECT_TRUE (f.processor->isPlaying());
+        EXPECT_TRUE (f.processor->playing());
     }
 
     // Past every track it stays with the host, silent, until the host stops.
     f.head.place (30000, true);
     EXPECT_TRUE (playsFrom (render (*f.processor), f.ramp, 30000));
-    EXPECT_TRUE (f.processor->isPlaying());
+    EXPECT_TRUE (f.processor->playing());
 
     f.head.place (1000, false);
     EXPECT_TRUE (playsFrom (render (*f.processor), f.ramp, -1000000));
-    EXPECT_FALSE (f.processor->isPlaying());
+    EXPECT_FALSE (f.processor->playing());
 }
 
 TEST (HostTransport, StartsAtTheHostPositionChosenForQuenlarsStart)

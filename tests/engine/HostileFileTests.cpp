@@ -2,6 +2,7 @@
 #include "EncodedFiles.h"
 #include "decoding/TrackDecoder.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +214,7 @@ TEST (HostileFiles, EndBoundedAndLeaveThePreviousTrackWhenRefused)
     ASSERT_TRUE (writeWavFile (good, makeSine (2, 4800, 48000.0, 440.0), 48000.0));
     std::shared_ptr<QuenlarAudioProcessor> processor = makePreparedProcessor (48000.0);
     ASSERT_TRUE (processor->loadTrack (2, good));
-    const auto goodPeaks = processor->slotForTesting (2).waveform;
+    const auto goodPeaks = ProcessorTestAccess::slot (*processor, 2).waveform;
 
     for (auto& c : cases)
     {
@@ -230,13 +231,13 @@ TEST (HostileFiles, EndBoundedAndLeaveThePreviousTrackWhenRefused)
         EXPECT_EQ (outcome.loaded, c.failure == LoadFailure::none);
         EXPECT_EQ ((int) outcome.failure, (int) c.failure);
 
-        const auto& previous = processor->slotForTesting (2);
+        const auto& previous = ProcessorTestAccess::slot (*processor, 2);
         EXPECT_TRUE (previous.loaded);
         EXPECT_EQ (previous.name, "good.wav");
         EXPECT_EQ (previous.playAudio.getNumSamples(), 4800);
         EXPECT_EQ (previous.waveform, goodPeaks);
 
-        const auto& slot = processor->slotForTesting (5);
+        const auto& slot = ProcessorTestAccess::slot (*processor, 5);
 
         if (! outcome.loaded)
         {

@@ -3,6 +3,7 @@
 #include "decoding/TrackDecoder.h"
 #include "support/AudioFixtures.h"
 #include "support/LoadWaiting.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST (Loading, RealFilesOfEveryFormatLoadAtTheHostRate)
         const auto target = slot++ % numSlots;
         ASSERT_TRUE (processor->loadTrack (target, file));
 
-        const auto& loaded = processor->slotForTesting ((size_t) target);
+        const auto& loaded = ProcessorTestAccess::slot (*processor, (size_t) target);
         const auto expectedChannels = std::min (c.channels, 2);
         EXPECT_TRUE (loaded.loaded);
         EXPECT_EQ (loaded.name, file.getFileName());
@@ -108,14 +109,14 @@ TEST (Loading, RealFilesOfEveryFormatLoadAtTheHostRate)
         // The slot holds only the audio at the host rate; the decode it was made from is the
         // loader's own, made again here.
         DecodedTrack decoded;
-        ASSERT_EQ ((int) TrackDecoder::decode (processor->formatManager, file, 48000.0, decoded), (int) LoadFailure::none);
+        ASSERT_EQ ((int) TrackDecoder::decode (processor->getFormatManager(), file, 48000.0, decoded), (int) LoadFailure::none);
         // A file of more than two channels plays as its stereo downmix, so that every channel
         // is heard.
         const auto fileAudio = StereoDownmix::toStereo (decoded.audio, decoded.layout);
         EXPECT_EQ (fileAudio.getNumChannels(), expectedChannels);
         EXPECT_EQ (fileAudio.getNumSamples(), reference.getNumSamples());
         EXPECT_EQ (loaded.waveform.size(), 512u);
-        EXPECT_EQ (processor->trackGain[(size_t) target].load(), 1.0f);
+        EXPECT_EQ (processor->trackGain (target), 1.0f);
 
         const auto expectedLength = juce::exactlyEqual (c.fileRate, 48000.0)
                                         ? (int64_t) reference.getNumSamples()
@@ -158,13 +159,13 @@ TEST (Loading, LoadsAtTheDefaultRateUntilTheHostGivesOne)
     // The standalone app without an audio device never hears of a rate.
     QuenlarAudioProcessor processor;
     ASSERT_TRUE (processor.loadTrack (0, file));
-    EXPECT_EQ (processor.slotForTesting (0).playAudio.getNumSamples(), 48000);
-    EXPECT_GT (processor.slotForTesting (0).loudness, -120.0);
+    EXPECT_EQ (ProcessorTestAccess::slot (processor, 0).playAudio.getNumSamples(), 48000);
+    EXPECT_GT (ProcessorTestAccess::slot (processor, 0).loudness, -120.0);
 
     // When a device arrives the track is converted to its rate, from the file's audio.
     processor.prepareToPlay (44100.0, 512);
     ASSERT_TRUE (waitForLoads (processor));
-    const auto& slot = processor.slotForTesting (0);
+    const auto& slot = ProcessorTestAccess::slot (processor, 0);
     ASSERT_EQ (slot.playAudio.getNumSamples(), 44100);
     const auto fileAudio = readWav (file);
 
@@ -229,8 +230,8 @@ TEST (Loading, RefusalsLeaveThePreviousTrackPlaying)
 
     auto processor = makePreparedProcessor (48000.0);
     ASSERT_TRUE (processor->loadTrack (2, good));
-    processor->trackGain[2].store (0.5f);
-    processor->matchApplied.store (true);
+    ProcessorTestAccess::setTrackGain (*processor, 2, 0.5f);
+    ProcessorTestAccess::setMatchApplied (*processor, true);
     processor->startPlayback();
 
     for (const auto& c : cases)
@@ -238,13 +239,13 @@ TEST (Loading, RefusalsLeaveThePreviousTrackPlaying)
         SCOPED_TRACE (c.what);
         EXPECT_FALSE (processor->loadTrack (c.slot, c.file));
 
-        const auto& slot = processor->slotForTesting (2);
+        const auto& slot = ProcessorTestAccess::slot (*processor, 2);
         EXPECT_TRUE (slot.loaded);
         EXPECT_EQ (slot.name, "good.wav");
         EXPECT_EQ (slot.playAudio.getNumSamples(), 4800);
-        EXPECT_EQ (processor->trackGain[2].load(), 0.5f);
-        EXPECT_TRUE (processor->matchApplied.load());
-        EXPECT_TRUE (processor->playing.load());
+        EXPECT_EQ (processor->trackGain (2), 0.5f);
+        EXPECT_TRUE (processor->matchApplied());
+        EXPECT_TRUE (processor->playing());
         EXPECT_EQ (processor->getNumLoadedTracks(), 1);
     }
 }
@@ -265,7 +266,7 @@ TEST (Loading, AFileCutInsideItsSamplesLoadsWhatItHolds)
 
     // Whatever length the header claims, the samples the file no longer has are silent and
     // the ones it has are the original's.
-    const auto& audio = processor->slotForTesting (0).playAudio;
+    const auto& audio = ProcessorTestAccess::slot (*processor, 0).playAudio;
     const auto reference = decodeWithFramework (whole);
     const auto* begin = static_cast<const char*> (bytes.getData());
     const auto* end = begin + bytes.getSize();
@@ -293,30 +294,30 @@ TEST (Loading, WithoutAMatchEveryGainReturnsToUnity)
     auto processor = makePreparedProcessor (48000.0);
     fillSlot (*processor, 0, makeSine (2, 2000, 48000.0, 220.0));
     fillSlot (*processor, 5, makeSine (2, 2000, 48000.0, 330.0));
-    processor->trackGain[0].store (0.3f);
-    processor->trackGain[5].store (0.6f);
-    processor->outputGain.store (0.4f);
-    processor->outputGainCeiling.store (0.4f);
-    processor->matchReady.store (true);
-    processor->analysisStatus.store (AnalysisStatus::finished);
+    ProcessorTestAccess::setTrackGain (*processor, 0, 0.3f);
+    ProcessorTestAccess::setTrackGain (*processor, 5, 0.6f);
+    ProcessorTestAccess::setOutputGain (*processor, 0.4f);
+    ProcessorTestAccess::setOutputGainCeiling (*processor, 0.4f);
+    ProcessorTestAccess::setMatchReady (*processor, true);
+    ProcessorTestAccess::setAnalysisStatus (*processor, AnalysisStatus::finished);
     processor->startPlayback();
-    processor->targetSlot.store (5);
+    processor->setTargetSlot (5);
 
     ASSERT_TRUE (processor->loadTrack (3, file));
 
-    EXPECT_FALSE (processor->playing.load());
-    EXPECT_FALSE (processor->matchReady.load());
-    EXPECT_FALSE (processor->matchApplied.load());
+    EXPECT_FALSE (processor->playing());
+    EXPECT_FALSE (processor->matchReady());
+    EXPECT_FALSE (processor->matchApplied());
     EXPECT_FALSE (processor->isRematchPending());
-    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::idle);
-    EXPECT_EQ (processor->outputGain.load(), 1.0f);
-    EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
+    EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::idle);
+    EXPECT_EQ (processor->outputGain(), 1.0f);
+    EXPECT_EQ (processor->outputGainCeiling(), 1.0f);
 
     for (int i = 0; i < numSlots; ++i)
-        EXPECT_EQ (processor->trackGain[(size_t) i].load(), (i == 0 || i == 3 || i == 5) ? 1.0f : 0.0f) << i;
+        EXPECT_EQ (processor->trackGain (i), (i == 0 || i == 3 || i == 5) ? 1.0f : 0.0f) << i;
 
     // Loading neither selects nor deselects.
-    EXPECT_EQ (processor->targetSlot.load(), 5);
+    EXPECT_EQ (processor->targetSlot(), 5);
 }
 
 TEST (Loading, TheSummarySaysWhenAFileIsShorterThanItsHeader)
@@ -370,7 +371,7 @@ TEST (Loading, ReplacesATrackAlreadyInTheSlot)
     ASSERT_TRUE (processor->loadTrack (4, first));
     ASSERT_TRUE (processor->loadTrack (4, second));
 
-    const auto& slot = processor->slotForTesting (4);
+    const auto& slot = ProcessorTestAccess::slot (*processor, 4);
     EXPECT_EQ (slot.name, "second.flac");
     EXPECT_EQ (slot.playAudio.getNumChannels(), 1);
     EXPECT_EQ (slot.playAudio.getNumSamples(), 1234);
@@ -386,7 +387,7 @@ TEST (Loading, AShortFileHasSilentEmptyWaveformBins)
     auto processor = makePreparedProcessor (48000.0);
     ASSERT_TRUE (processor->loadTrack (0, file));
 
-    const auto& slot = processor->slotForTesting (0);
+    const auto& slot = ProcessorTestAccess::slot (*processor, 0);
     ASSERT_EQ (slot.waveform.size(), 512u);
 
     for (int bin = 0; bin < 512; ++bin)
@@ -409,6 +410,6 @@ TEST (Loading, RecordsSilenceAsUnmeasured)
     silence.clear();
     ASSERT_TRUE (writeWavFile (file, silence, 48000.0));
     ASSERT_TRUE (processor->loadTrack (0, file));
-    EXPECT_EQ (processor->slotForTesting (0).loudness, -120.0);
-    EXPECT_EQ (processor->slotForTesting (0).truePeak, -120.0);
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 0).loudness, -120.0);
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 0).truePeak, -120.0);
 }

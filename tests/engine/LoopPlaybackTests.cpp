@@ -1,4 +1,5 @@
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST (LoopPlayback, TheSeamStepsNoFurtherThanTheSineAndItsFade)
             auto processor = makePreparedProcessor (c.rate);
             const auto track = makeSine (2, (int) c.rate, c.rate, frequency, amplitude);
             fillSlot (*processor, 0, track);
-            const auto fade = processor->fadeLength.load();
+            const auto fade = ProcessorTestAccess::fadeLength (*processor);
 
             ASSERT_TRUE (processor->setLoopRegion (c.loopStart, c.loopEnd));
             processor->setCuePosition (c.loopStart);
@@ -92,8 +93,8 @@ TEST (LoopPlayback, TheSeamStepsNoFurtherThanTheSineAndItsFade)
             const auto step = largestStep (output.data(), output.size());
             EXPECT_LE (step, bound) << c.rate << " Hz, blocks of " << blockSize;
 
-            EXPECT_TRUE (processor->playing.load());
-            EXPECT_EQ (processor->position.load(),
+            EXPECT_TRUE (processor->playing());
+            EXPECT_EQ (processor->position(),
                        expectedPositionAfter (c.loopStart, (int64_t) output.size(), processor->getLoopRegion(), fade))
                 << blockSize;
 
@@ -109,7 +110,7 @@ TEST (LoopPlayback, ALoopShorterThanABlockWrapsWithinTheBlock)
     auto processor = makePreparedProcessor (48000.0);
     const auto track = makeSine (1, 48000, 48000.0, frequency, amplitude);
     fillSlot (*processor, 0, track);
-    const auto fade = processor->fadeLength.load();
+    const auto fade = ProcessorTestAccess::fadeLength (*processor);
 
     // The shortest loop allowed: the seam fades take all of it.
     const LoopRegion loop {20000, 20000 + 2 * fade};
@@ -121,7 +122,7 @@ TEST (LoopPlayback, ALoopShorterThanABlockWrapsWithinTheBlock)
     const auto bound = largestStep (track.getReadPointer (0), 48000) + 2.0f * amplitude / (float) fade + 1.0e-6f;
 
     EXPECT_LE (largestStep (output.data(), output.size()), bound);
-    EXPECT_EQ (processor->position.load(), expectedPositionAfter (loop.start, 4 * 4096, loop, fade));
+    EXPECT_EQ (processor->position(), expectedPositionAfter (loop.start, 4 * 4096, loop, fade));
 }
 
 TEST (LoopPlayback, ATrackSwitchDuringTheSeamKeepsTheLoopAndBothFadesFinish)
@@ -131,7 +132,7 @@ TEST (LoopPlayback, ATrackSwitchDuringTheSeamKeepsTheLoopAndBothFadesFinish)
     const auto second = makeSine (2, 96000, 48000.0, frequency, amplitude, 2.0);
     fillSlot (*processor, 0, first);
     fillSlot (*processor, 1, second);
-    const auto fade = processor->fadeLength.load();
+    const auto fade = ProcessorTestAccess::fadeLength (*processor);
     const LoopRegion loop {12000, 36029};
 
     ASSERT_TRUE (processor->setLoopRegion (loop.start, loop.end));
@@ -140,20 +141,20 @@ TEST (LoopPlayback, ATrackSwitchDuringTheSeamKeepsTheLoopAndBothFadesFinish)
     processor->setCuePosition (loop.end - fade / 2 - 512);
     processor->startPlayback();
     auto output = play (*processor, 512, 512);
-    processor->targetSlot.store (1);
+    processor->setTargetSlot (1);
     const auto rest = play (*processor, 512, 40 * 512);
     output.insert (output.end(), rest.begin(), rest.end());
 
     const auto sineStep = largestStep (first.getReadPointer (0), 96000);
     EXPECT_LE (largestStep (output.data(), output.size()), sineStep + 4.0f * amplitude / (float) fade + 1.0e-6f);
-    EXPECT_EQ (processor->currentSlot.load(), 1);
+    EXPECT_EQ (processor->currentSlot(), 1);
     EXPECT_TRUE (processor->hasLoopRegion());
-    EXPECT_TRUE (processor->playing.load());
-    EXPECT_GE (processor->position.load(), loop.start);
-    EXPECT_LT (processor->position.load(), loop.end);
+    EXPECT_TRUE (processor->playing());
+    EXPECT_GE (processor->position(), loop.start);
+    EXPECT_LT (processor->position(), loop.end);
 
     // Past both fades the second track plays alone, at the wrapped position.
-    const auto p = processor->position.load();
+    const auto p = processor->position();
     const auto block = play (*processor, 64, 64);
     EXPECT_EQ (block[10], second.getSample (0, (int) p + 10));
 }
@@ -165,18 +166,18 @@ TEST (LoopPlayback, AShortTrackInsideALoopSoundsSilentAndPlaybackGoesOn)
     fillSlot (*processor, 1, makeSine (2, 10000, 48000.0, frequency, amplitude));
     ASSERT_TRUE (processor->setLoopRegion (20000, 40000));
 
-    processor->targetSlot.store (1);
-    processor->currentSlot.store (1);
+    processor->setTargetSlot (1);
+    ProcessorTestAccess::setCurrentSlot (*processor, 1);
     processor->setCuePosition (25000);
     processor->startPlayback();
-    EXPECT_EQ (processor->position.load(), 25000);
+    EXPECT_EQ (processor->position(), 25000);
 
     const auto output = play (*processor, 512, 100 * 512);
 
-    EXPECT_TRUE (processor->playing.load());
+    EXPECT_TRUE (processor->playing());
     EXPECT_EQ (largestStep (output.data(), output.size()), 0.0f);
-    EXPECT_GE (processor->position.load(), 20000);
-    EXPECT_LT (processor->position.load(), 40000);
+    EXPECT_GE (processor->position(), 20000);
+    EXPECT_LT (processor->position(), 40000);
 }
 
 TEST (LoopPlayback, PlaybackPastTheLoopPlaysOnToTheEnd)
@@ -186,12 +187,12 @@ TEST (LoopPlayback, PlaybackPastTheLoopPlaysOnToTheEnd)
     ASSERT_TRUE (processor->setLoopRegion (1000, 20000));
 
     processor->startPlayback();
-    processor->position.store (30000);
+    ProcessorTestAccess::setPosition (*processor, 30000);
     play (*processor, 512, 512);
-    EXPECT_EQ (processor->position.load(), 30512);
+    EXPECT_EQ (processor->position(), 30512);
 
     play (*processor, 512, 18000);
-    EXPECT_FALSE (processor->playing.load());
+    EXPECT_FALSE (processor->playing());
 }
 
 //==============================================================================
@@ -199,7 +200,7 @@ TEST (LoopRegion, IsClampedToThePlayLengthAndRefusedWhenShorterThanTwoFades)
 {
     auto processor = makePreparedProcessor (48000.0);
     fillSlot (*processor, 0, makeRamp (2, 48000));
-    const auto fade = processor->fadeLength.load();
+    const auto fade = ProcessorTestAccess::fadeLength (*processor);
     ASSERT_EQ (fade, 384);
 
     const struct
@@ -233,7 +234,7 @@ TEST (LoopRegion, IsClampedToThePlayLengthAndRefusedWhenShorterThanTwoFades)
 
     processor->clearLoopRegion();
     EXPECT_FALSE (processor->hasLoopRegion());
-    EXPECT_LE (processor->loopEnd.load(), processor->loopStart.load());
+    EXPECT_LE (ProcessorTestAccess::loopEnd (*processor), ProcessorTestAccess::loopStart (*processor));
 }
 
 TEST (LoopRegion, ShrinksOrGoesWhenTheTracksUnderItAreRemoved)
@@ -303,12 +304,12 @@ TEST (StartPosition, FollowsTheCuePlayFromStartAndTheLoopButNotTheSelection)
         auto processor = makePreparedProcessor (48000.0);
         fillSlot (*processor, 0, makeRamp (2, 48000));
         fillSlot (*processor, 1, makeRamp (2, 10000));
-        processor->cueSet.store (c.cueSet);
-        processor->cuePosition.store (c.cue);
-        processor->playFromStart = c.playFromStart;
-        processor->resumePosition.store (c.resume);
-        processor->targetSlot.store (c.selected);
-        processor->currentSlot.store (c.selected);
+        ProcessorTestAccess::setCueSet (*processor, c.cueSet);
+        ProcessorTestAccess::setCuePosition (*processor, c.cue);
+        processor->setPlayFromStart (c.playFromStart);
+        ProcessorTestAccess::setResumePosition (*processor, c.resume);
+        processor->setTargetSlot (c.selected);
+        ProcessorTestAccess::setCurrentSlot (*processor, c.selected);
 
         if (c.loopEnd > c.loopStart)
         {
@@ -318,7 +319,7 @@ TEST (StartPosition, FollowsTheCuePlayFromStartAndTheLoopButNotTheSelection)
         EXPECT_EQ (processor->getStartPosition(), c.expected) << c.what;
 
         processor->startPlayback();
-        EXPECT_EQ (processor->position.load(), c.expected) << c.what;
+        EXPECT_EQ (processor->position(), c.expected) << c.what;
     }
 }
 
@@ -328,21 +329,21 @@ TEST (StartPosition, PlayPastTheSelectedTracksEndStartsThereInSilenceAndRunsOn)
     const auto longTrack = makeRamp (2, 48000);
     fillSlot (*processor, 0, longTrack);
     fillSlot (*processor, 1, makeRamp (2, 10000));
-    processor->targetSlot.store (1);
-    processor->currentSlot.store (1);
+    processor->setTargetSlot (1);
+    ProcessorTestAccess::setCurrentSlot (*processor, 1);
     processor->setCuePosition (30000);
 
     processor->startPlayback();
     const auto output = play (*processor, 256, 256);
 
-    EXPECT_TRUE (processor->playing.load());
-    EXPECT_EQ (processor->position.load(), 30256);
+    EXPECT_TRUE (processor->playing());
+    EXPECT_EQ (processor->position(), 30256);
     EXPECT_EQ (largestStep (output.data(), output.size()), 0.0f);
     EXPECT_EQ (output[0], 0.0f);
-    EXPECT_EQ (processor->cuePosition.load(), 30000);
+    EXPECT_EQ (processor->cuePosition(), 30000);
 
     // Selecting the long track there plays it where the timeline is.
-    processor->targetSlot.store (0);
+    processor->setTargetSlot (0);
     const auto switched = play (*processor, 512, 512);
     EXPECT_EQ (switched[500], longTrack.getSample (0, 30256 + 500));
 }
@@ -350,7 +351,7 @@ TEST (StartPosition, PlayPastTheSelectedTracksEndStartsThereInSilenceAndRunsOn)
 TEST (StartPosition, ResetReturnsTheLineAndTheStartToZero)
 {
     auto processor = makePreparedProcessor (48000.0);
-    processor->playFromStart = false;
+    processor->setPlayFromStart (false);
     fillSlot (*processor, 0, makeRamp (2, 48000));
     processor->startPlayback();
     play (*processor, 512, 20 * 512);
@@ -359,6 +360,6 @@ TEST (StartPosition, ResetReturnsTheLineAndTheStartToZero)
     processor->resetSession();
     fillSlot (*processor, 0, makeRamp (2, 48000));
 
-    EXPECT_EQ (processor->position.load(), 0);
+    EXPECT_EQ (processor->position(), 0);
     EXPECT_EQ (processor->getStartPosition(), 0);
 }

@@ -1,4 +1,5 @@
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ juce::AudioBuffer<float> renderWhileLocked (QuenlarAudioProcessor& processor, in
 {
     juce::AudioBuffer<float> block (2, samples);
     juce::MidiBuffer midi;
-    const LockHolder holder (processor.audioLockForTesting(), 50);
+    const LockHolder holder (ProcessorTestAccess::audioLock (processor), 50);
     processor.processBlock (block, midi);
     return block;
 }
@@ -61,12 +62,12 @@ TEST (OfflineRender, WaitsForTheTrackLockInsteadOfRenderingSilence)
                 ASSERT_EQ (block.getSample (c, i), ramp.getSample (c, b * 512 + i)) << "block " << b << " sample " << i;
     }
 
-    EXPECT_EQ (processor->getPosition(), 3 * 512);
+    EXPECT_EQ (processor->position(), 3 * 512);
 
     // In real time the audio thread never waits: the same hold costs a silent block and the
     // timeline stands.
     processor->setNonRealtime (false);
     const auto block = renderWhileLocked (*processor, 512);
     EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
-    EXPECT_EQ (processor->getPosition(), 3 * 512);
+    EXPECT_EQ (processor->position(), 3 * 512);
 }

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,11 @@ TEST (Playback, RendersWithoutAllocating)
 
     for (const auto selection : selections)
     {
-        processor->targetSlot.store (selection);
+        processor->setTargetSlot (selection);
 
         for (auto& block : blocks)
         {
-            if (!processor->playing.load())
+            if (!processor->playing())
                 processor->startPlayback();
 
             {
@@ -51,7 +52,7 @@ TEST (Playback, RendersWithoutAllocating)
 
             ++blocksRendered;
 
-            if (!processor->playing.load())
+            if (!processor->playing())
                 ++endings;
 
             // Seeks and stops now and then, whose fades run through the blocks that follow.
@@ -72,7 +73,7 @@ TEST (Playback, LoopsWithoutAllocating)
     auto processor = makePreparedProcessor (48000.0);
     fillSlot (*processor, 0, makeNoise (2, 48000, 0.5f, 1));
     fillSlot (*processor, 1, makeNoise (1, 3000, 0.5f, 2));
-    ASSERT_TRUE (processor->setLoopRegion (2000, 2000 + 2 * processor->fadeLength.load() + 7));
+    ASSERT_TRUE (processor->setLoopRegion (2000, 2000 + 2 * ProcessorTestAccess::fadeLength (*processor) + 7));
     processor->startPlayback();
 
     juce::AudioBuffer<float> block (2, 333);
@@ -82,12 +83,12 @@ TEST (Playback, LoopsWithoutAllocating)
     // Seams in every block, track switches across them, and a selection that is too short.
     for (int i = 0; i < 40; ++i)
     {
-        processor->targetSlot.store (i % 3);
+        processor->setTargetSlot (i % 3);
         const ScopedAllocationCount counter;
         processor->processBlock (block, midi);
         allocations += counter.count();
     }
 
     EXPECT_EQ (allocations, 0u);
-    EXPECT_TRUE (processor->playing.load());
+    EXPECT_TRUE (processor->playing());
 }

@@ -1,5 +1,6 @@
 #include "support/AudioFixtures.h"
 #include "support/LoadWaiting.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -57,13 +58,13 @@ TEST (Playback, StoppedBlocksAreSilentAndKeepThePosition)
 {
     auto processor = makePreparedProcessor (48000.0);
     fillSlot (*processor, 0, makeRamp (2, 1000));
-    processor->targetSlot.store (0);
-    processor->currentSlot.store (0);
-    processor->position.store (100);
+    processor->setTargetSlot (0);
+    ProcessorTestAccess::setCurrentSlot (*processor, 0);
+    ProcessorTestAccess::setPosition (*processor, 100);
 
     const auto block = render (*processor, 256);
     EXPECT_TRUE (isSilent (block));
-    EXPECT_EQ (processor->position.load(), 100);
+    EXPECT_EQ (processor->position(), 100);
 }
 
 TEST (Playback, OnlyABusyAudioLockGivesASilentBlockThatDoesNotAdvance)
@@ -73,12 +74,12 @@ TEST (Playback, OnlyABusyAudioLockGivesASilentBlockThatDoesNotAdvance)
     struct Case
     {
         const char* held;
-        juce::CriticalSection& (QuenlarAudioProcessor::*lock)();
+        juce::CriticalSection& (*lock) (QuenlarAudioProcessor&);
         bool silent;
     };
 
-    for (const auto& c : {Case{"audioLock", &QuenlarAudioProcessor::audioLockForTesting, true},
-                          Case{"trackStorageLock", &QuenlarAudioProcessor::trackStorageLockForTesting, false}})
+    for (const auto& c : {Case{"audioLock", &ProcessorTestAccess::audioLock, true},
+                          Case{"trackStorageLock", &ProcessorTestAccess::trackStorageLock, false}})
     {
         SCOPED_TRACE (c.held);
         auto processor = makePreparedProcessor (48000.0);
@@ -88,7 +89,7 @@ TEST (Playback, OnlyABusyAudioLockGivesASilentBlockThatDoesNotAdvance)
         juce::WaitableEvent locked, release;
         std::thread holder ([&]
                             {
-                                const juce::ScopedLock lock (((*processor).*c.lock)());
+                                const juce::ScopedLock lock (c.lock (*processor));
                                 locked.signal();
                                 release.wait(); });
         locked.wait();
@@ -98,11 +99,11 @@ TEST (Playback, OnlyABusyAudioLockGivesASilentBlockThatDoesNotAdvance)
         holder.join();
 
         EXPECT_EQ (isSilent (block), c.silent);
-        EXPECT_EQ (processor->position.load(), c.silent ? 0 : 256);
-        EXPECT_TRUE (processor->playing.load());
+        EXPECT_EQ (processor->position(), c.silent ? 0 : 256);
+        EXPECT_TRUE (processor->playing());
 
         EXPECT_FALSE (isSilent (render (*processor, 256)));
-        EXPECT_EQ (processor->position.load(), c.silent ? 256 : 512);
+        EXPECT_EQ (processor->position(), c.silent ? 256 : 512);
     }
 }
 
@@ -124,8 +125,8 @@ TEST (Playback, StereoTracksKeepTheirSidesAndMonoFeedsBoth)
         ASSERT_EQ (block.getSample (1, i), stereo.getSample (1, 200 + i)) << i;
     }
 
-    processor->targetSlot.store (1);
-    processor->currentSlot.store (1);
+    processor->setTargetSlot (1);
+    ProcessorTestAccess::setCurrentSlot (*processor, 1);
     block = render (*processor, 100);
 
     for (int i = 0; i < 100; ++i)
@@ -134,7 +135,7 @@ TEST (Playback, StereoTracksKeepTheirSidesAndMonoFeedsBoth)
         ASSERT_EQ (block.getSample (1, i), mono.getSample (0, 300 + i)) << i;
     }
 
-    EXPECT_EQ (processor->position.load(), 400);
+    EXPECT_EQ (processor->position(), 400);
 }
 
 TEST (Playback, ExtraOutputChannelsRepeatTheTracksLastChannel)
@@ -166,8 +167,8 @@ TEST (Playback, GainsScaleEverySample)
     {
         auto processor = makePreparedProcessor (48000.0);
         fillSlot (*processor, 0, track);
-        processor->trackGain[0].store (c.trackGain);
-        processor->outputGain.store (c.outputGain);
+        ProcessorTestAccess::setTrackGain (*processor, 0, c.trackGain);
+        ProcessorTestAccess::setOutputGain (*processor, c.outputGain);
         processor->startPlayback();
         playSteadilyFrom (*processor, 0);
 
@@ -189,7 +190,7 @@ TEST (Playback, OutputGainOfOneHalfHalvesEverySample)
     const auto full = render (*processor, 1024);
 
     playSteadilyFrom (*processor, 0);
-    processor->outputGain.store (0.5f);
+    ProcessorTestAccess::setOutputGain (*processor, 0.5f);
     const auto half = render (*processor, 1024);
 
     for (int channel = 0; channel < 2; ++channel)
@@ -206,7 +207,7 @@ TEST (Playback, CrossfadeTakesExactly384SamplesAt48k)
     playSteadilyFrom (*processor, 0);
     render (*processor, 100);
 
-    processor->targetSlot.store (1);
+    processor->setTargetSlot (1);
     const auto block = render (*processor, 512);
 
     // Left carries the outgoing weight, right the incoming one.
@@ -224,8 +225,8 @@ TEST (Playback, CrossfadeTakesExactly384SamplesAt48k)
         ASSERT_EQ (block.getSample (1, i), 1.0f) << i;
     }
 
-    EXPECT_EQ (processor->currentSlot.load(), 1);
-    EXPECT_EQ (processor->fadePosition, -1);
+    EXPECT_EQ (processor->currentSlot(), 1);
+    EXPECT_EQ (ProcessorTestAccess::fadePosition (*processor), -1);
 }
 
 TEST (Playback, CrossfadeSpansTwoBlocks)
@@ -236,13 +237,13 @@ TEST (Playback, CrossfadeSpansTwoBlocks)
     processor->startPlayback();
     playSteadilyFrom (*processor, 0);
 
-    processor->targetSlot.store (1);
+    processor->setTargetSlot (1);
     const auto first = render (*processor, 256);
-    EXPECT_EQ (processor->currentSlot.load(), 0);
-    EXPECT_EQ (processor->fadePosition, 256);
+    EXPECT_EQ (processor->currentSlot(), 0);
+    EXPECT_EQ (ProcessorTestAccess::fadePosition (*processor), 256);
 
     const auto second = render (*processor, 256);
-    EXPECT_EQ (processor->currentSlot.load(), 1);
+    EXPECT_EQ (processor->currentSlot(), 1);
 
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ (first.getSample (1, i), (float) i / 384.0f) << i;
@@ -263,9 +264,9 @@ TEST (Playback, ANewSelectionDuringACrossfadeFadesFromTheMixOfThatMoment)
     processor->startPlayback();
     playSteadilyFrom (*processor, 0);
 
-    processor->targetSlot.store (1);
+    processor->setTargetSlot (1);
     const auto first = render (*processor, 100);
-    processor->targetSlot.store (2);
+    processor->setTargetSlot (2);
     const auto second = render (*processor, 500);
 
     for (int i = 0; i < 100; ++i)
@@ -288,7 +289,7 @@ TEST (Playback, ANewSelectionDuringACrossfadeFadesFromTheMixOfThatMoment)
     for (int i = 384; i < 500; ++i)
         ASSERT_EQ (second.getSample (0, i), 4.0f) << i;
 
-    EXPECT_EQ (processor->currentSlot.load(), 2);
+    EXPECT_EQ (processor->currentSlot(), 2);
 }
 
 TEST (Playback, SwitchingFasterThanTheCrossfadeNeverSteps)
@@ -331,7 +332,7 @@ TEST (Playback, SwitchingFasterThanTheCrossfadeNeverSteps)
 
         for (int k = 0; k < 100; ++k)
         {
-            processor->targetSlot.store (c.order[(size_t) k % c.order.size()]);
+            processor->setTargetSlot (c.order[(size_t) k % c.order.size()]);
             const auto block = render (*processor, c.period);
 
             for (int i = 0; i < c.period; ++i)
@@ -361,9 +362,9 @@ TEST (Playback, ASelectionWhileStoppedFadesInAtTheNextStart)
     EXPECT_EQ (fadingOut.getSample (0, 239), 1.0f / 240.0f);
     EXPECT_EQ (fadingOut.getSample (0, 240), 0.0f);
 
-    processor->targetSlot.store (3);
+    processor->setTargetSlot (3);
     EXPECT_TRUE (isSilent (render (*processor, 256)));
-    EXPECT_EQ (processor->currentSlot.load(), 0);
+    EXPECT_EQ (processor->currentSlot(), 0);
 
     // The start's fade-in and the crossfade begin together; past the fade-in the crossfade
     // goes on alone.
@@ -373,7 +374,7 @@ TEST (Playback, ASelectionWhileStoppedFadesInAtTheNextStart)
     EXPECT_EQ (block.getSample (1, 0), 0.0f);
     EXPECT_EQ (block.getSample (1, 300), 300.0f / 384.0f);
     EXPECT_EQ (block.getSample (1, 400), 1.0f);
-    EXPECT_EQ (processor->currentSlot.load(), 3);
+    EXPECT_EQ (processor->currentSlot(), 3);
 }
 
 TEST (Playback, FromSilenceTheSelectedTrackFadesIn)
@@ -381,7 +382,7 @@ TEST (Playback, FromSilenceTheSelectedTrackFadesIn)
     auto processor = makePreparedProcessor (48000.0);
     fillSlot (*processor, 2, constantMono (4000, 1.0f));
     playSteadilyFrom (*processor, 0);
-    processor->targetSlot.store (2);
+    processor->setTargetSlot (2);
 
     const auto block = render (*processor, 512);
 
@@ -389,7 +390,7 @@ TEST (Playback, FromSilenceTheSelectedTrackFadesIn)
         ASSERT_EQ (block.getSample (0, i), (float) i / 384.0f) << i;
 
     EXPECT_EQ (block.getSample (0, 384), 1.0f);
-    EXPECT_EQ (processor->currentSlot.load(), 2);
+    EXPECT_EQ (processor->currentSlot(), 2);
 }
 
 TEST (Playback, TheTrackEndsInsideTheLastBlock)
@@ -404,15 +405,15 @@ TEST (Playback, TheTrackEndsInsideTheLastBlock)
 
         if (cue)
         {
-            processor->cuePosition.store (123);
-            processor->cueSet.store (true);
+            ProcessorTestAccess::setCuePosition (*processor, 123);
+            ProcessorTestAccess::setCueSet (*processor, true);
         }
 
         for (int block = 0; block < 3; ++block)
         {
             render (*processor, 256);
-            EXPECT_TRUE (processor->playing.load());
-            EXPECT_EQ (processor->position.load(), 256 * (block + 1));
+            EXPECT_TRUE (processor->playing());
+            EXPECT_EQ (processor->position(), 256 * (block + 1));
         }
 
         const auto last = render (*processor, 256);
@@ -426,9 +427,9 @@ TEST (Playback, TheTrackEndsInsideTheLastBlock)
             ASSERT_EQ (last.getSample (1, i), 0.0f) << i;
         }
 
-        EXPECT_FALSE (processor->playing.load());
-        EXPECT_EQ (processor->position.load(), cue ? 123 : 0);
-        EXPECT_EQ (processor->resumePosition.load(), 0);
+        EXPECT_FALSE (processor->playing());
+        EXPECT_EQ (processor->position(), cue ? 123 : 0);
+        EXPECT_EQ (ProcessorTestAccess::resumePosition (*processor), 0);
     }
 }
 
@@ -441,25 +442,25 @@ TEST (Playback, ATrackSelectedPastItsEndFadesToSilenceAndTheLongestTrackDecidesT
     processor->startPlayback();
     playSteadilyFrom (*processor, 600);
 
-    processor->targetSlot.store (1);
+    processor->setTargetSlot (1);
     const auto block = render (*processor, 64);
 
     // The long track fades out under a silent short one, and the timeline runs on.
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ (block.getSample (0, i), longer.getSample (0, 600 + i) * (1.0f - (float) i / 384.0f)) << i;
 
-    EXPECT_TRUE (processor->playing.load());
-    EXPECT_EQ (processor->position.load(), 664);
-    EXPECT_EQ (processor->fadePosition, 64);
+    EXPECT_TRUE (processor->playing());
+    EXPECT_EQ (processor->position(), 664);
+    EXPECT_EQ (ProcessorTestAccess::fadePosition (*processor), 64);
 
     for (int k = 0; k < 5; ++k)
         render (*processor, 64);
 
-    EXPECT_TRUE (processor->playing.load());
-    EXPECT_EQ (processor->position.load(), 984);
+    EXPECT_TRUE (processor->playing());
+    EXPECT_EQ (processor->position(), 984);
     render (*processor, 64);
-    EXPECT_FALSE (processor->playing.load());
-    EXPECT_EQ (processor->position.load(), 0);
+    EXPECT_FALSE (processor->playing());
+    EXPECT_EQ (processor->position(), 0);
 }
 
 TEST (Playback, AnEmptyOrOutOfRangeSelectionIsSilentAndRunsToTheEndOfTheTracks)
@@ -469,17 +470,17 @@ TEST (Playback, AnEmptyOrOutOfRangeSelectionIsSilentAndRunsToTheEndOfTheTracks)
         SCOPED_TRACE (selection);
         auto processor = makePreparedProcessor (48000.0);
         fillSlot (*processor, 0, makeRamp (2, 1300));
-        processor->playing.store (true);
-        processor->targetSlot.store (selection);
-        processor->currentSlot.store (selection);
-        processor->position.store (1000);
+        ProcessorTestAccess::setPlaying (*processor, true);
+        processor->setTargetSlot (selection);
+        ProcessorTestAccess::setCurrentSlot (*processor, selection);
+        ProcessorTestAccess::setPosition (*processor, 1000);
 
         EXPECT_TRUE (isSilent (render (*processor, 256)));
-        EXPECT_TRUE (processor->playing.load());
-        EXPECT_EQ (processor->position.load(), 1256);
+        EXPECT_TRUE (processor->playing());
+        EXPECT_EQ (processor->position(), 1256);
 
         render (*processor, 256);
-        EXPECT_FALSE (processor->playing.load());
+        EXPECT_FALSE (processor->playing());
     }
 }
 
@@ -490,12 +491,12 @@ TEST (Playback, AnEmptyBufferDoesNothing)
     processor->startPlayback();
 
     render (*processor, 0);
-    EXPECT_EQ (processor->position.load(), 0);
+    EXPECT_EQ (processor->position(), 0);
 
     juce::AudioBuffer<float> noChannels (0, 256);
     juce::MidiBuffer midi;
     processor->processBlock (noChannels, midi);
-    EXPECT_EQ (processor->position.load(), 0);
+    EXPECT_EQ (processor->position(), 0);
 }
 
 TEST (Playback, MidiHasNoEffect)
@@ -531,9 +532,9 @@ TEST (Playback, ACrossfadeLongerThanTheNewLengthFinishesAtOnce)
     fillSlot (*processor, 0, constant (48000, 1.0f, 0.0f));
     fillSlot (*processor, 1, constant (48000, 0.0f, 1.0f));
     processor->startPlayback();
-    processor->targetSlot.store (1);
+    processor->setTargetSlot (1);
     render (*processor, 370);
-    ASSERT_EQ (processor->fadePosition, 370);
+    ASSERT_EQ (ProcessorTestAccess::fadePosition (*processor), 370);
 
     // At 44.1 kHz a crossfade lasts 353 samples, fewer than this one has already run.
     processor->prepareToPlay (44100.0, 512);
@@ -545,10 +546,10 @@ TEST (Playback, ACrossfadeLongerThanTheNewLengthFinishesAtOnce)
 
     // The tracks were converted to the new rate, so their start rings with the filter's
     // response to a step: only the second track sounds, as its own converted samples.
-    EXPECT_EQ (processor->currentSlot.load(), 1);
-    EXPECT_EQ (processor->fadePosition, -1);
+    EXPECT_EQ (processor->currentSlot(), 1);
+    EXPECT_EQ (ProcessorTestAccess::fadePosition (*processor), -1);
     EXPECT_NEAR (block.getSample (0, 32), 0.0f, 1.0e-6f);
-    EXPECT_NEAR (block.getSample (1, 32), processor->slotForTesting (1).playAudio.getSample (1, (int) start + 32), 1.0e-6f);
+    EXPECT_NEAR (block.getSample (1, 32), ProcessorTestAccess::slot (*processor, 1).playAudio.getSample (1, (int) start + 32), 1.0e-6f);
     EXPECT_NEAR (block.getSample (1, 32), 1.0f, 0.01f);
 }
 
@@ -578,9 +579,9 @@ TEST (Playback, NonFiniteSamplesAndOverflowsNeverSound)
         auto processor = makePreparedProcessor (48000.0);
         fillSlot (*processor, 0, makeSine (2, 2000, 48000.0, 220.0));
         fillSlot (*processor, 1, track);
-        processor->trackGain[1].store (gain);
+        ProcessorTestAccess::setTrackGain (*processor, 1, gain);
         processor->startPlayback();
-        processor->targetSlot.store (1); // a crossfade into the track, then the track alone
+        processor->setTargetSlot (1); // a crossfade into the track, then the track alone
         auto sounding = 0;
 
         for (int block = 0; block < 4; ++block)
@@ -615,12 +616,12 @@ TEST (Playback, ARefusedFileWithNaNLeavesAValidTrackThatSoundsFinite)
     ASSERT_TRUE (processor->loadTrack (0, good));
     EXPECT_FALSE (processor->loadTrack (0, poisoned));
     EXPECT_EQ (processor->getLastLoadFailure(), LoadFailure::invalidSamples);
-    EXPECT_EQ (processor->slotForTesting (0).name, "good.wav");
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 0).name, "good.wav");
 
     for (const auto gain : {1.0f, 0.0f})
     {
-        processor->trackGain[0].store (gain);
-        processor->targetSlot.store (0);
+        ProcessorTestAccess::setTrackGain (*processor, 0, gain);
+        processor->setTargetSlot (0);
         processor->startPlayback();
 
         for (int block = 0; block < 8; ++block)

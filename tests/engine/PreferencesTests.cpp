@@ -1,4 +1,5 @@
 #include "engine/QuenlarAudioProcessor.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST (Preferences, LiveWhereThePlatformKeepsSettings)
         QuenlarAudioProcessor processor;
         EXPECT_EQ (processor.getPreferencesFile(), c.folder.getChildFile ("Quenlar").getChildFile ("Preferences.xml"));
 
-        processor.lightMode = false;
+        processor.setLightMode (false);
         processor.savePreferences();
         EXPECT_TRUE (processor.getPreferencesFile().existsAsFile());
         EXPECT_FALSE (home.folder().getChildFile ("Music").exists()) << "nothing goes into the music folder any more";
@@ -93,9 +94,9 @@ TEST (Preferences, AFileInTheOldPlaceIsMovedOnce)
 
     {
         const QuenlarAudioProcessor processor;
-        EXPECT_FALSE (processor.lightMode);
-        EXPECT_EQ (processor.zoom, 1.5f);
-        EXPECT_EQ (processor.updateSeen, "1.0.7");
+        EXPECT_FALSE (processor.lightMode());
+        EXPECT_EQ (processor.zoom(), 1.5f);
+        EXPECT_EQ (processor.updateSeen(), "1.0.7");
     }
 
     EXPECT_EQ (fileBytes (preferencesIn (home)), earlier) << "moved as it was";
@@ -110,8 +111,8 @@ TEST (Preferences, AFileInTheOldPlaceIsMovedOnce)
     ASSERT_TRUE (oldFile.replaceWithText ("<PREFERENCES uiLightMode=\"1\" uiZoom=\"2.0\"/>"));
 
     const QuenlarAudioProcessor later;
-    EXPECT_FALSE (later.lightMode);
-    EXPECT_EQ (later.zoom, 1.5f);
+    EXPECT_FALSE (later.lightMode());
+    EXPECT_EQ (later.zoom(), 1.5f);
     EXPECT_TRUE (oldFile.existsAsFile()) << "a file it does not read is left alone";
     EXPECT_EQ (fileBytes (preferencesIn (home)), earlier);
 }
@@ -128,8 +129,8 @@ TEST (Preferences, AnOldFileThatCannotBeMovedIsReadWhereItIs)
     ASSERT_TRUE (home.folder().getChildFile (".config").replaceWithText ("not a folder"));
 
     const QuenlarAudioProcessor processor;
-    EXPECT_FALSE (processor.lightMode);
-    EXPECT_TRUE (processor.hideInfo);
+    EXPECT_FALSE (processor.lightMode());
+    EXPECT_TRUE (processor.hideInfo());
     EXPECT_EQ (fileBytes (oldFile), earlier) << "kept where it was, unchanged";
     EXPECT_EQ (fileBytes (home.folder().getChildFile (".config")), juce::String ("not a folder"));
 }
@@ -140,8 +141,8 @@ TEST (Preferences, PlayFromStartIsRemembered)
 
     {
         QuenlarAudioProcessor processor;
-        ASSERT_TRUE (processor.playFromStart);
-        processor.playFromStart = false;
+        ASSERT_TRUE (processor.playFromStart());
+        processor.setPlayFromStart (false);
         processor.savePreferences();
     }
 
@@ -149,25 +150,25 @@ TEST (Preferences, PlayFromStartIsRemembered)
 
     {
         QuenlarAudioProcessor processor;
-        EXPECT_FALSE (processor.playFromStart);
-        processor.playFromStart = true;
+        EXPECT_FALSE (processor.playFromStart());
+        processor.setPlayFromStart (true);
         processor.savePreferences();
     }
 
     // On again, the file has the form it had before the setting was remembered.
     EXPECT_EQ (fileBytes (preferencesIn (home)), juce::String (initialFile));
-    EXPECT_TRUE (QuenlarAudioProcessor().playFromStart);
+    EXPECT_TRUE (QuenlarAudioProcessor().playFromStart());
 }
 
 TEST (Preferences, WithoutAFileTheInitialValuesHold)
 {
     const TemporaryHome home;
     const QuenlarAudioProcessor processor;
-    EXPECT_TRUE (processor.lightMode);
-    EXPECT_FALSE (processor.hideInfo);
-    EXPECT_TRUE (processor.hideWaveforms);
-    EXPECT_EQ (processor.zoom, 1.0f);
-    EXPECT_TRUE (processor.updateSeen.isEmpty());
+    EXPECT_TRUE (processor.lightMode());
+    EXPECT_FALSE (processor.hideInfo());
+    EXPECT_TRUE (processor.hideWaveforms());
+    EXPECT_EQ (processor.zoom(), 1.0f);
+    EXPECT_TRUE (processor.updateSeen().isEmpty());
     EXPECT_FALSE (preferencesIn (home).exists());
 }
 
@@ -183,11 +184,11 @@ TEST (Preferences, EveryFieldIsWrittenInItsOwnForm)
 {
     const TemporaryHome home;
     QuenlarAudioProcessor processor;
-    processor.lightMode = false;
-    processor.hideInfo = true;
-    processor.hideWaveforms = false;
-    processor.zoom = 1.25f;
-    processor.updateSeen = "1.2.0";
+    processor.setLightMode (false);
+    processor.setInfoHidden (true);
+    processor.setWaveformsHidden (false);
+    processor.setZoom (1.25f);
+    ProcessorTestAccess::setUpdateSeen (processor, "1.2.0");
     processor.savePreferences();
 
     EXPECT_EQ (fileBytes (preferencesIn (home)),
@@ -203,7 +204,7 @@ TEST (Preferences, DarkModeCreatesTheFolders)
     ASSERT_FALSE (home.folder().getChildFile (".config").exists());
 
     QuenlarAudioProcessor processor;
-    processor.lightMode = false;
+    processor.setLightMode (false);
     processor.savePreferences();
 
     const auto text = fileBytes (preferencesIn (home));
@@ -225,14 +226,14 @@ TEST (Preferences, ZoomIsWrittenAsTheFrameworkWritesNumbers)
     {
         const TemporaryHome home;
         QuenlarAudioProcessor processor;
-        processor.zoom = c.zoom;
+        processor.setZoom (c.zoom);
         processor.savePreferences();
 
         const auto text = fileBytes (preferencesIn (home));
         EXPECT_TRUE (text.contains ("uiZoom=\"" + juce::String (c.written) + "\"")) << text;
 
         const QuenlarAudioProcessor reader;
-        EXPECT_EQ (reader.zoom, c.zoom);
+        EXPECT_EQ (reader.zoom(), c.zoom);
     }
 }
 
@@ -275,11 +276,11 @@ TEST (Preferences, FilesAreReadAsTheFrameworkReadsThem)
         writePreferences (home, c.file);
 
         const QuenlarAudioProcessor processor;
-        EXPECT_EQ (processor.lightMode, c.expected.lightMode);
-        EXPECT_EQ (processor.hideInfo, c.expected.hideInfo);
-        EXPECT_EQ (processor.hideWaveforms, c.expected.hideWaveforms);
-        EXPECT_EQ (processor.zoom, c.expected.zoom);
-        EXPECT_EQ (processor.updateSeen, juce::String (c.expected.updateSeen));
+        EXPECT_EQ (processor.lightMode(), c.expected.lightMode);
+        EXPECT_EQ (processor.hideInfo(), c.expected.hideInfo);
+        EXPECT_EQ (processor.hideWaveforms(), c.expected.hideWaveforms);
+        EXPECT_EQ (processor.zoom(), c.expected.zoom);
+        EXPECT_EQ (processor.updateSeen(), juce::String (c.expected.updateSeen));
     }
 }
 
@@ -303,14 +304,14 @@ TEST (Preferences, AFolderInPlaceOfTheFileIsIgnored)
     ASSERT_TRUE (preferencesIn (home).getChildFile ("keep").create().wasOk());
 
     QuenlarAudioProcessor processor;
-    EXPECT_TRUE (processor.lightMode);
-    EXPECT_EQ (processor.zoom, 1.0f);
+    EXPECT_TRUE (processor.lightMode());
+    EXPECT_EQ (processor.zoom(), 1.0f);
 
     // Saving cannot replace the folder; the running instance keeps its value.
-    processor.lightMode = false;
+    processor.setLightMode (false);
     processor.savePreferences();
     EXPECT_TRUE (preferencesIn (home).isDirectory());
-    EXPECT_FALSE (processor.lightMode);
+    EXPECT_FALSE (processor.lightMode());
 }
 
 TEST (Preferences, NullModeIsAlwaysWrittenOff)
@@ -345,8 +346,8 @@ TEST (Preferences, DeclaredEntitiesAndTypeDefinitionsReadNothingOutsideTheFile)
         writePreferences (home, text);
 
         const QuenlarAudioProcessor processor;
-        EXPECT_TRUE (processor.updateSeen.isEmpty()) << processor.updateSeen;
-        EXPECT_TRUE (processor.lightMode);
+        EXPECT_TRUE (processor.updateSeen().isEmpty()) << processor.updateSeen();
+        EXPECT_TRUE (processor.lightMode());
     }
 }
 
@@ -372,7 +373,7 @@ TEST (Preferences, AnOversizedFileLoadsAsTheDefaults)
         writePreferences (home, usable + padding (c.paddingBytes));
 
         const QuenlarAudioProcessor processor;
-        EXPECT_EQ (processor.lightMode, ! c.read);
-        EXPECT_EQ (processor.updateSeen, c.read ? juce::String ("1.0.7") : juce::String());
+        EXPECT_EQ (processor.lightMode(), ! c.read);
+        EXPECT_EQ (processor.updateSeen(), c.read ? juce::String ("1.0.7") : juce::String());
     }
 }

@@ -1,6 +1,7 @@
 #include "decoding/Mp3Format.h"
 #include "sessionstate/SessionStateFormat.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +19,24 @@ TEST (Processor, StartsEmptyWithTheDocumentedInitialState)
 
     for (int i = 0; i < numSlots; ++i)
     {
-        const auto& slot = processor.slotForTesting ((size_t) i);
+        const auto& slot = ProcessorTestAccess::slot (processor, (size_t) i);
         EXPECT_FALSE (slot.loaded);
         EXPECT_EQ (slot.playAudio.getNumChannels(), 0);
         EXPECT_EQ (slot.playAudio.getNumSamples(), 0);
         EXPECT_EQ (slot.loudness, -120.0);
         EXPECT_EQ (slot.truePeak, -120.0);
-        EXPECT_EQ (processor.trackGain[(size_t) i].load(), 0.0f);
+        EXPECT_EQ (processor.trackGain (i), 0.0f);
     }
 
-    EXPECT_EQ (processor.hostSampleRate.load(), QuenlarAudioProcessor::defaultSampleRate);
+    EXPECT_EQ (processor.getHostSampleRate(), QuenlarAudioProcessor::defaultSampleRate);
     EXPECT_EQ (QuenlarAudioProcessor::defaultSampleRate, 48000.0);
-    EXPECT_EQ (processor.currentSlot.load(), -1);
-    EXPECT_EQ (processor.targetSlot.load(), -1);
-    EXPECT_EQ (processor.outputGain.load(), 1.0f);
-    EXPECT_EQ (processor.matchedLoudness.load(), -120.0);
-    EXPECT_EQ (processor.analysisStatus.load(), AnalysisStatus::idle);
-    EXPECT_TRUE (processor.playFromStart);
-    EXPECT_FALSE (processor.blindMode);
+    EXPECT_EQ (processor.currentSlot(), -1);
+    EXPECT_EQ (processor.targetSlot(), -1);
+    EXPECT_EQ (processor.outputGain(), 1.0f);
+    EXPECT_EQ (processor.matchedLoudness(), -120.0);
+    EXPECT_EQ (processor.analysisStatus(), AnalysisStatus::idle);
+    EXPECT_TRUE (processor.playFromStart());
+    EXPECT_FALSE (processor.blindMode());
     EXPECT_EQ (processor.getPlayLength(), 0);
     EXPECT_EQ (processor.getFirstLoadedSlot(), -1);
 }
@@ -45,20 +46,20 @@ TEST (Processor, RegistersTheFormatsInLoadingOrder)
     QuenlarAudioProcessor processor;
     juce::StringArray names;
 
-    for (int i = 0; i < processor.formatManager.getNumKnownFormats(); ++i)
-        names.add (processor.formatManager.getKnownFormat (i)->getFormatName());
+    for (int i = 0; i < processor.getFormatManager().getNumKnownFormats(); ++i)
+        names.add (processor.getFormatManager().getKnownFormat (i)->getFormatName());
 
     ASSERT_GE (names.size(), 5);
     EXPECT_EQ (names[0], "WAV file");
     EXPECT_EQ (names[1], "AIFF file");
     EXPECT_EQ (names[2], "FLAC file");
     EXPECT_EQ (names[3], "Ogg-Vorbis file");
-    EXPECT_TRUE (processor.formatManager.findFormatForFileExtension (".mp3") != nullptr);
+    EXPECT_TRUE (processor.getFormatManager().findFormatForFileExtension (".mp3") != nullptr);
 
 #if ! JUCE_WINDOWS
     // Every MP3 goes to the libmpg123 reader; the framework's own is never offered one.
     ASSERT_EQ (names.size(), 5);
-    EXPECT_NE (dynamic_cast<Mp3Format*> (processor.formatManager.findFormatForFileExtension (".mp3")), nullptr);
+    EXPECT_NE (dynamic_cast<Mp3Format*> (processor.getFormatManager().findFormatForFileExtension (".mp3")), nullptr);
 #endif
 }
 
@@ -87,8 +88,8 @@ TEST (Transport, StartWithoutTracksDoesNothing)
 {
     auto processor = makePreparedProcessor();
     processor->startPlayback();
-    EXPECT_FALSE (processor->playing.load());
-    EXPECT_EQ (processor->currentSlot.load(), -1);
+    EXPECT_FALSE (processor->playing());
+    EXPECT_EQ (processor->currentSlot(), -1);
 }
 
 TEST (Transport, StartSelectsTheFirstLoadedTrackWhenNoneSounds)
@@ -97,24 +98,24 @@ TEST (Transport, StartSelectsTheFirstLoadedTrackWhenNoneSounds)
     load (*processor, 3, 1000);
     load (*processor, 6, 1000);
     processor->startPlayback();
-    EXPECT_TRUE (processor->playing.load());
-    EXPECT_EQ (processor->currentSlot.load(), 3);
-    EXPECT_EQ (processor->targetSlot.load(), 3);
+    EXPECT_TRUE (processor->playing());
+    EXPECT_EQ (processor->currentSlot(), 3);
+    EXPECT_EQ (processor->targetSlot(), 3);
 }
 
 TEST (Transport, ResumesWhereItStoppedWithoutPlayFromStart)
 {
     auto processor = makePreparedProcessor();
     load (*processor, 0, 96000);
-    processor->playFromStart = false;
+    processor->setPlayFromStart (false);
     processor->startPlayback();
-    processor->position.store (48000);
+    ProcessorTestAccess::setPosition (*processor, 48000);
     processor->stopPlayback();
-    EXPECT_EQ (processor->cuePosition.load(), 48000);
-    EXPECT_TRUE (processor->cueSet.load());
+    EXPECT_EQ (processor->cuePosition(), 48000);
+    EXPECT_TRUE (processor->cueSet());
 
     processor->startPlayback();
-    EXPECT_EQ (processor->position.load(), 48000);
+    EXPECT_EQ (processor->position(), 48000);
 }
 
 TEST (Transport, PlayFromStartBeginsAtZeroOrAtTheCue)
@@ -122,18 +123,18 @@ TEST (Transport, PlayFromStartBeginsAtZeroOrAtTheCue)
     auto processor = makePreparedProcessor();
     load (*processor, 0, 96000);
     processor->startPlayback();
-    processor->position.store (48000);
+    ProcessorTestAccess::setPosition (*processor, 48000);
     processor->stopPlayback();
-    EXPECT_FALSE (processor->cueSet.load());
-    EXPECT_EQ (processor->resumePosition.load(), 48000);
+    EXPECT_FALSE (processor->cueSet());
+    EXPECT_EQ (ProcessorTestAccess::resumePosition (*processor), 48000);
 
     processor->startPlayback();
-    EXPECT_EQ (processor->position.load(), 0);
+    EXPECT_EQ (processor->position(), 0);
 
     processor->stopPlayback();
     processor->setCuePosition (1234);
     processor->startPlayback();
-    EXPECT_EQ (processor->position.load(), 1234);
+    EXPECT_EQ (processor->position(), 1234);
 }
 
 TEST (Transport, ReturnToStartClearsCueAndPosition)
@@ -143,11 +144,11 @@ TEST (Transport, ReturnToStartClearsCueAndPosition)
     processor->setCuePosition (500);
     processor->startPlayback();
     processor->returnToStart();
-    EXPECT_FALSE (processor->playing.load());
-    EXPECT_FALSE (processor->cueSet.load());
-    EXPECT_EQ (processor->cuePosition.load(), 0);
-    EXPECT_EQ (processor->resumePosition.load(), 0);
-    EXPECT_EQ (processor->position.load(), 0);
+    EXPECT_FALSE (processor->playing());
+    EXPECT_FALSE (processor->cueSet());
+    EXPECT_EQ (processor->cuePosition(), 0);
+    EXPECT_EQ (ProcessorTestAccess::resumePosition (*processor), 0);
+    EXPECT_EQ (processor->position(), 0);
 }
 
 TEST (Transport, CuePositionIsClampedToTheTimeline)
@@ -163,8 +164,8 @@ TEST (Transport, CuePositionIsClampedToTheTimeline)
     for (const auto& c : cases)
     {
         processor->setCuePosition (c.requested);
-        EXPECT_EQ (processor->cuePosition.load(), c.expected) << c.requested;
-        EXPECT_TRUE (processor->cueSet.load());
+        EXPECT_EQ (processor->cuePosition(), c.expected) << c.requested;
+        EXPECT_TRUE (processor->cueSet());
     }
 }
 
@@ -172,13 +173,13 @@ TEST (Transport, CueMovesThePlayheadOnlyWhilePlaying)
 {
     auto processor = makePreparedProcessor();
     load (*processor, 0, 1000);
-    processor->position.store (10);
+    ProcessorTestAccess::setPosition (*processor, 10);
     processor->setCuePosition (300);
-    EXPECT_EQ (processor->position.load(), 10);
+    EXPECT_EQ (processor->position(), 10);
 
     processor->startPlayback();
     processor->setCuePosition (700);
-    EXPECT_EQ (processor->position.load(), 700);
+    EXPECT_EQ (processor->position(), 700);
 }
 
 TEST (Gains, ResetGivesUnityToLoadedSlotsOnly)
@@ -186,20 +187,20 @@ TEST (Gains, ResetGivesUnityToLoadedSlotsOnly)
     auto processor = makePreparedProcessor();
     load (*processor, 0, 100);
     load (*processor, 3, 100);
-    processor->outputGain.store (0.3f);
-    processor->outputGainCeiling.store (0.7f);
-    processor->matchApplied.store (true);
-    processor->matchReady.store (true);
+    ProcessorTestAccess::setOutputGain (*processor, 0.3f);
+    ProcessorTestAccess::setOutputGainCeiling (*processor, 0.7f);
+    ProcessorTestAccess::setMatchApplied (*processor, true);
+    ProcessorTestAccess::setMatchReady (*processor, true);
 
     processor->resetGains();
 
     for (int i = 0; i < numSlots; ++i)
-        EXPECT_EQ (processor->trackGain[(size_t) i].load(), (i == 0 || i == 3) ? 1.0f : 0.0f) << i;
+        EXPECT_EQ (processor->trackGain (i), (i == 0 || i == 3) ? 1.0f : 0.0f) << i;
 
-    EXPECT_EQ (processor->outputGain.load(), 1.0f);
-    EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
-    EXPECT_FALSE (processor->matchApplied.load());
-    EXPECT_TRUE (processor->matchReady.load());
+    EXPECT_EQ (processor->outputGain(), 1.0f);
+    EXPECT_EQ (processor->outputGainCeiling(), 1.0f);
+    EXPECT_FALSE (processor->matchApplied());
+    EXPECT_TRUE (processor->matchReady());
 }
 
 TEST (Gains, ApplyMatchConvertsDecibelsAndMutesBelowMinusHundred)
@@ -208,21 +209,21 @@ TEST (Gains, ApplyMatchConvertsDecibelsAndMutesBelowMinusHundred)
     load (*processor, 0, 100);
     load (*processor, 1, 100);
     load (*processor, 2, 100);
-    processor->slotForTesting (0).matchGainDb = 6.0;
-    processor->slotForTesting (1).matchGainDb = -150.0;
-    processor->slotForTesting (2).matchGainDb = -100.0;
-    processor->slotForTesting (5).matchGainDb = 3.0; // empty slot
-    processor->matchMakeupGain.store (0.8f);
+    ProcessorTestAccess::slot (*processor, 0).matchGainDb = 6.0;
+    ProcessorTestAccess::slot (*processor, 1).matchGainDb = -150.0;
+    ProcessorTestAccess::slot (*processor, 2).matchGainDb = -100.0;
+    ProcessorTestAccess::slot (*processor, 5).matchGainDb = 3.0; // empty slot
+    ProcessorTestAccess::setMatchMakeupGain (*processor, 0.8f);
 
     processor->applyMatch();
 
-    EXPECT_NEAR (processor->trackGain[0].load(), 1.99526f, 1e-5f);
-    EXPECT_EQ (processor->trackGain[1].load(), 0.0f);
-    EXPECT_EQ (processor->trackGain[2].load(), 0.0f);
-    EXPECT_EQ (processor->trackGain[5].load(), 0.0f);
-    EXPECT_EQ (processor->outputGain.load(), 0.8f);
-    EXPECT_EQ (processor->outputGainCeiling.load(), 0.8f);
-    EXPECT_TRUE (processor->matchApplied.load());
+    EXPECT_NEAR (processor->trackGain (0), 1.99526f, 1e-5f);
+    EXPECT_EQ (processor->trackGain (1), 0.0f);
+    EXPECT_EQ (processor->trackGain (2), 0.0f);
+    EXPECT_EQ (processor->trackGain (5), 0.0f);
+    EXPECT_EQ (processor->outputGain(), 0.8f);
+    EXPECT_EQ (processor->outputGainCeiling(), 0.8f);
+    EXPECT_TRUE (processor->matchApplied());
 }
 
 TEST (Gains, OutputLevelIsRelativeToTheMatchAndNeverAboveTheCeiling)
@@ -231,13 +232,13 @@ TEST (Gains, OutputLevelIsRelativeToTheMatchAndNeverAboveTheCeiling)
     const Case cases[] { { -20.0, 0.501187f }, { -10.0, 1.0f }, { -14.0, 1.0f }, { -300.0, 0.0f } };
 
     auto processor = makePreparedProcessor();
-    processor->matchedLoudness.store (-14.0);
-    processor->outputGainCeiling.store (1.0f);
+    ProcessorTestAccess::setMatchedLoudness (*processor, -14.0);
+    ProcessorTestAccess::setOutputGainCeiling (*processor, 1.0f);
 
     for (const auto& c : cases)
     {
         processor->setOutputLevel (c.target);
-        EXPECT_NEAR (processor->outputGain.load(), c.expected, 1e-5f) << c.target;
+        EXPECT_NEAR (processor->outputGain(), c.expected, 1e-5f) << c.target;
     }
 }
 
@@ -247,36 +248,36 @@ TEST (Tracks, RemoveClearsTheSlotAndKeepsTheMatchOfTheTracksThatRemain)
     load (*processor, 1, 100);
     load (*processor, 2, 100);
     load (*processor, 4, 100);
-    processor->slotForTesting (2).matchGainDb = -6.0;
-    processor->slotForTesting (4).matchGainDb = -3.0;
-    processor->matchMakeupGain.store (0.8f);
+    ProcessorTestAccess::slot (*processor, 2).matchGainDb = -6.0;
+    ProcessorTestAccess::slot (*processor, 4).matchGainDb = -3.0;
+    ProcessorTestAccess::setMatchMakeupGain (*processor, 0.8f);
     processor->applyMatch();
-    processor->matchReady.store (true);
-    processor->analysisStatus.store (AnalysisStatus::finished);
-    processor->targetSlot.store (1);
+    ProcessorTestAccess::setMatchReady (*processor, true);
+    ProcessorTestAccess::setAnalysisStatus (*processor, AnalysisStatus::finished);
+    processor->setTargetSlot (1);
     processor->startPlayback();
-    const auto matchedGain = processor->trackGain[2].load();
+    const auto matchedGain = processor->trackGain (2);
 
     processor->removeTrack (1);
 
-    EXPECT_FALSE (processor->slotForTesting (1).loaded);
-    EXPECT_EQ (processor->slotForTesting (1).playAudio.getNumSamples(), 0);
-    EXPECT_EQ (processor->trackGain[1].load(), 0.0f);
-    EXPECT_EQ (processor->trackGain[2].load(), matchedGain);
-    EXPECT_EQ (processor->outputGain.load(), 0.8f);
-    EXPECT_TRUE (processor->matchApplied.load());
-    EXPECT_FALSE (processor->playing.load());
-    EXPECT_FALSE (processor->matchReady.load());
-    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::idle);
-    EXPECT_EQ (processor->targetSlot.load(), 1);
+    EXPECT_FALSE (ProcessorTestAccess::slot (*processor, 1).loaded);
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 1).playAudio.getNumSamples(), 0);
+    EXPECT_EQ (processor->trackGain (1), 0.0f);
+    EXPECT_EQ (processor->trackGain (2), matchedGain);
+    EXPECT_EQ (processor->outputGain(), 0.8f);
+    EXPECT_TRUE (processor->matchApplied());
+    EXPECT_FALSE (processor->playing());
+    EXPECT_FALSE (processor->matchReady());
+    EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::idle);
+    EXPECT_EQ (processor->targetSlot(), 1);
 
     // One track left has nothing to be matched to: the match goes, gains and flag together.
     processor->removeTrack (4);
 
-    EXPECT_FALSE (processor->matchApplied.load());
-    EXPECT_EQ (processor->trackGain[2].load(), 1.0f);
-    EXPECT_EQ (processor->outputGain.load(), 1.0f);
-    EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
+    EXPECT_FALSE (processor->matchApplied());
+    EXPECT_EQ (processor->trackGain (2), 1.0f);
+    EXPECT_EQ (processor->outputGain(), 1.0f);
+    EXPECT_EQ (processor->outputGainCeiling(), 1.0f);
 }
 
 TEST (Tracks, RemoveOutOfRangeChangesNothing)
@@ -284,14 +285,14 @@ TEST (Tracks, RemoveOutOfRangeChangesNothing)
     auto processor = makePreparedProcessor();
     load (*processor, 0, 100);
     processor->startPlayback();
-    processor->analysisStatus.store (AnalysisStatus::finished);
+    ProcessorTestAccess::setAnalysisStatus (*processor, AnalysisStatus::finished);
 
     for (const auto slot : { -1, 10, 99 })
         processor->removeTrack (slot);
 
-    EXPECT_TRUE (processor->playing.load());
-    EXPECT_TRUE (processor->slotForTesting (0).loaded);
-    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::finished);
+    EXPECT_TRUE (processor->playing());
+    EXPECT_TRUE (ProcessorTestAccess::slot (*processor, 0).loaded);
+    EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::finished);
 }
 
 TEST (Tracks, ResetSessionEmptiesEverything)
@@ -301,21 +302,21 @@ TEST (Tracks, ResetSessionEmptiesEverything)
     for (int i = 0; i < 5; ++i)
         load (*processor, i, 100 + i);
 
-    processor->blindMode = true;
-    processor->exportName = "Mix";
+    processor->setBlindMode (true);
+    processor->setExportName ("Mix");
     processor->setCuePosition (50);
     processor->startPlayback();
 
     processor->resetSession();
 
     EXPECT_EQ (processor->getNumLoadedTracks(), 0);
-    EXPECT_FALSE (processor->playing.load());
-    EXPECT_FALSE (processor->blindMode);
-    EXPECT_FALSE (processor->cueSet.load());
-    EXPECT_EQ (processor->cuePosition.load(), 0);
-    EXPECT_EQ (processor->targetSlot.load(), -1);
-    EXPECT_EQ (processor->currentSlot.load(), -1);
-    EXPECT_TRUE (processor->exportName.isEmpty());
+    EXPECT_FALSE (processor->playing());
+    EXPECT_FALSE (processor->blindMode());
+    EXPECT_FALSE (processor->cueSet());
+    EXPECT_EQ (processor->cuePosition(), 0);
+    EXPECT_EQ (processor->targetSlot(), -1);
+    EXPECT_EQ (processor->currentSlot(), -1);
+    EXPECT_TRUE (processor->exportName().isEmpty());
 }
 
 TEST (Processor, UnusableZoomFallsBackToOneForTheWindow)
@@ -328,7 +329,7 @@ TEST (Processor, UnusableZoomFallsBackToOneForTheWindow)
 
     for (const auto& c : cases)
     {
-        processor.zoom = c.stored;
+        processor.setZoom (c.stored);
         EXPECT_EQ (processor.getWindowZoom(), c.used) << c.stored;
     }
 }

@@ -5,6 +5,7 @@
 #include "decoding/LoadProgress.h"
 #include "loading/TrackBuilder.h"
 #include "support/LoadWaiting.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestMusic.h"
 #include "support/TestEnvironment.h"
 #include "support/AudioFixtures.h"
@@ -362,15 +363,15 @@ TEST (HostRate, ARateChangeLeavesEmptySlotsEmptyAndConvertsTracksWithoutAFileRat
 {
     auto processor = makePreparedProcessor (48000.0);
     fillSlot (*processor, 1, makeNoise (1, 480));
-    processor->slotForTesting (1).fileSampleRate = 0.0;
+    ProcessorTestAccess::slot (*processor, 1).fileSampleRate = 0.0;
 
     processor->prepareToPlay (96000.0, 512);
     ASSERT_TRUE (waitForLoads (*processor));
 
     EXPECT_EQ (processor->getNumLoadedTracks(), 1);
-    ASSERT_TRUE (processor->slotForTesting (1).loaded);
-    EXPECT_EQ (processor->slotForTesting (1).playAudio.getNumSamples(), 960);
-    EXPECT_EQ (processor->slotForTesting (0).playAudio.getNumSamples(), 0);
+    ASSERT_TRUE (ProcessorTestAccess::slot (*processor, 1).loaded);
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 1).playAudio.getNumSamples(), 960);
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 0).playAudio.getNumSamples(), 0);
 }
 
 TEST (HostRate, SetsTheCrossfadeLengthOnEveryCall)
@@ -387,8 +388,8 @@ TEST (HostRate, SetsTheCrossfadeLengthOnEveryCall)
     for (const auto& c : cases)
     {
         processor.prepareToPlay (c.rate, 512);
-        EXPECT_EQ (processor.hostSampleRate.load(), c.rate);
-        EXPECT_EQ (processor.fadeLength.load(), c.fadeLength) << c.rate;
+        EXPECT_EQ (processor.getHostSampleRate(), c.rate);
+        EXPECT_EQ (ProcessorTestAccess::fadeLength (processor), c.fadeLength) << c.rate;
     }
 }
 
@@ -402,57 +403,57 @@ TEST (HostRate, ARateChangeConvertsEveryTrackAgainFromTheFile)
     auto processor = makePreparedProcessor (44100.0);
     ASSERT_TRUE (processor->loadTrack (0, file));
     fillSlot (*processor, 7, makeNoise (1, 441, 0.5f, 2));
-    processor->trackGain[0].store (0.25f);
-    processor->outputGainCeiling.store (0.7f);
-    processor->outputGain.store (0.5f);
-    processor->slotForTesting (0).loudness = -17.0;
-    processor->matchReady.store (true);
-    processor->matchApplied.store (true);
-    processor->analysisStatus.store (AnalysisStatus::finished);
+    ProcessorTestAccess::setTrackGain (*processor, 0, 0.25f);
+    ProcessorTestAccess::setOutputGainCeiling (*processor, 0.7f);
+    ProcessorTestAccess::setOutputGain (*processor, 0.5f);
+    ProcessorTestAccess::slot (*processor, 0).loudness = -17.0;
+    ProcessorTestAccess::setMatchReady (*processor, true);
+    ProcessorTestAccess::setMatchApplied (*processor, true);
+    ProcessorTestAccess::setAnalysisStatus (*processor, AnalysisStatus::finished);
     processor->startPlayback();
 
     processor->prepareToPlay (48000.0, 256);
 
-    EXPECT_FALSE (processor->matchReady.load());
-    EXPECT_FALSE (processor->matchApplied.load());
-    EXPECT_FALSE (processor->playing.load());
-    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::idle);
-    EXPECT_EQ (processor->outputGainCeiling.load(), 1.0f);
-    EXPECT_EQ (processor->outputGain.load(), 1.0f);
+    EXPECT_FALSE (processor->matchReady());
+    EXPECT_FALSE (processor->matchApplied());
+    EXPECT_FALSE (processor->playing());
+    EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::idle);
+    EXPECT_EQ (processor->outputGainCeiling(), 1.0f);
+    EXPECT_EQ (processor->outputGain(), 1.0f);
 
     ASSERT_TRUE (waitForLoads (*processor));
-    EXPECT_EQ (processor->slotForTesting (0).playAudio.getNumSamples(), 4800);
-    EXPECT_EQ (processor->slotForTesting (7).playAudio.getNumSamples(), 480);
-    EXPECT_EQ (processor->trackGain[0].load(), 1.0f);
-    EXPECT_EQ (processor->trackGain[7].load(), 1.0f);
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 0).playAudio.getNumSamples(), 4800);
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 7).playAudio.getNumSamples(), 480);
+    EXPECT_EQ (processor->trackGain (0), 1.0f);
+    EXPECT_EQ (processor->trackGain (7), 1.0f);
 
     // The measurements are those of what now plays.
-    EXPECT_EQ (processor->slotForTesting (0).loudness.load(), measureIntegratedLoudness (processor->slotForTesting (0).playAudio, 48000.0));
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 0).loudness.load(), measureIntegratedLoudness (ProcessorTestAccess::slot (*processor, 0).playAudio, 48000.0));
 
     // Back at the first rate, the file's own samples come back unchanged.
     processor->prepareToPlay (44100.0, 256);
     ASSERT_TRUE (waitForLoads (*processor));
-    EXPECT_EQ (processor->slotForTesting (0).playAudio.getNumSamples(), 4410);
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 0).playAudio.getNumSamples(), 4410);
 
     for (int i = 0; i < 4410; ++i)
-        ASSERT_EQ (processor->slotForTesting (0).playAudio.getSample (1, i), fileAudio.getSample (1, i));
+        ASSERT_EQ (ProcessorTestAccess::slot (*processor, 0).playAudio.getSample (1, i), fileAudio.getSample (1, i));
 }
 
 TEST (HostRate, ASmallRateChangeOnlyUpdatesTheRate)
 {
     auto processor = makePreparedProcessor (48000.0);
     fillSlot (*processor, 0, makeNoise (2, 480));
-    processor->matchReady.store (true);
+    ProcessorTestAccess::setMatchReady (*processor, true);
     processor->startPlayback();
 
     processor->prepareToPlay (48000.5, 512);
 
     EXPECT_FALSE (processor->areTracksLoading());
-    EXPECT_EQ (processor->hostSampleRate.load(), 48000.5);
-    EXPECT_EQ (processor->fadeLength.load(), 384);
-    EXPECT_TRUE (processor->matchReady.load());
-    EXPECT_TRUE (processor->playing.load());
-    EXPECT_EQ (processor->slotForTesting (0).playAudio.getNumSamples(), 480);
+    EXPECT_EQ (processor->getHostSampleRate(), 48000.5);
+    EXPECT_EQ (ProcessorTestAccess::fadeLength (*processor), 384);
+    EXPECT_TRUE (processor->matchReady());
+    EXPECT_TRUE (processor->playing());
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 0).playAudio.getNumSamples(), 480);
 }
 
 TEST (HostRate, ARateThatIsNotAPositiveNumberChangesNothing)
@@ -464,9 +465,9 @@ TEST (HostRate, ARateThatIsNotAPositiveNumberChangesNothing)
     for (const auto rate : {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
     {
         processor->prepareToPlay (rate, 512);
-        EXPECT_EQ (processor->hostSampleRate.load(), 48000.0);
-        EXPECT_EQ (processor->fadeLength.load(), 384);
-        EXPECT_TRUE (processor->playing.load());
+        EXPECT_EQ (processor->getHostSampleRate(), 48000.0);
+        EXPECT_EQ (ProcessorTestAccess::fadeLength (*processor), 384);
+        EXPECT_TRUE (processor->playing());
     }
 }
 
@@ -476,7 +477,7 @@ TEST (HostRate, CueAndPausedPositionStayAtTheSameTimeAcrossRateChanges)
     auto processor = makePreparedProcessor (44100.0);
     fillSlot (*processor, 0, makeNoise (1, 12 * 44100, 0.5f, 3));
     processor->startPlayback();
-    processor->position.store (441000);
+    ProcessorTestAccess::setPosition (*processor, 441000);
     processor->stopPlayback();
     processor->setCuePosition (441000);
 
@@ -485,10 +486,10 @@ TEST (HostRate, CueAndPausedPositionStayAtTheSameTimeAcrossRateChanges)
         processor->prepareToPlay (rate, 512);
         const auto tenSeconds = (int64_t) (10.0 * rate);
 
-        EXPECT_EQ (processor->cuePosition.load(), tenSeconds) << rate;
-        EXPECT_EQ (processor->resumePosition.load(), tenSeconds) << rate;
-        EXPECT_EQ (processor->position.load(), tenSeconds) << rate;
-        EXPECT_TRUE (processor->cueSet.load());
+        EXPECT_EQ (processor->cuePosition(), tenSeconds) << rate;
+        EXPECT_EQ (ProcessorTestAccess::resumePosition (*processor), tenSeconds) << rate;
+        EXPECT_EQ (processor->position(), tenSeconds) << rate;
+        EXPECT_TRUE (processor->cueSet());
     }
 }
 
@@ -512,14 +513,14 @@ TEST (HostRate, PositionsAreRoundedToTheNearestSampleAndClampedToTheNewLength)
     {
         auto processor = makePreparedProcessor (c.from);
         fillSlot (*processor, 0, makeNoise (1, (int) (c.from / 10.0), 0.5f, 4));
-        processor->position.store (c.before);
-        processor->cuePosition.store (c.before);
-        processor->resumePosition.store (c.before);
+        ProcessorTestAccess::setPosition (*processor, c.before);
+        ProcessorTestAccess::setCuePosition (*processor, c.before);
+        ProcessorTestAccess::setResumePosition (*processor, c.before);
 
         processor->prepareToPlay (c.to, 512);
 
-        EXPECT_EQ (processor->position.load(), c.after) << c.before << " at " << c.from;
-        EXPECT_EQ (processor->cuePosition.load(), c.after) << c.before << " at " << c.from;
-        EXPECT_EQ (processor->resumePosition.load(), c.after) << c.before << " at " << c.from;
+        EXPECT_EQ (processor->position(), c.after) << c.before << " at " << c.from;
+        EXPECT_EQ (processor->cuePosition(), c.after) << c.before << " at " << c.from;
+        EXPECT_EQ (ProcessorTestAccess::resumePosition (*processor), c.after) << c.before << " at " << c.from;
     }
 }

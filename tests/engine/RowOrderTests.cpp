@@ -72,13 +72,13 @@ TEST (RowOrder, ReshuffleKeepsTheSelectedRow)
 {
     auto processor = processorWithSlots ({ 0, 1, 2, 3 });
     std::vector<int> order;
-    processor->targetSlot.store (2);
+    processor->setTargetSlot (2);
 
     for (int i = 0; i < 50; ++i)
     {
-        const auto row = RowOrder::rowForSlot (order, processor->targetSlot.load());
+        const auto row = RowOrder::rowForSlot (order, processor->targetSlot());
         RowOrder::reshuffleKeepingRow (order, *processor);
-        EXPECT_EQ (RowOrder::rowForSlot (order, processor->targetSlot.load()), row);
+        EXPECT_EQ (RowOrder::rowForSlot (order, processor->targetSlot()), row);
     }
 }
 
@@ -93,9 +93,9 @@ TEST (RowOrder, AdjacentSelectionWrapsAroundTheLoadedRows)
 
     for (const auto& c : cases)
     {
-        processor->targetSlot.store (c.from);
+        processor->setTargetSlot (c.from);
         RowOrder::selectAdjacentTrack (order, *processor, c.step);
-        EXPECT_EQ (processor->targetSlot.load(), c.expected) << c.from << " " << c.step;
+        EXPECT_EQ (processor->targetSlot(), c.expected) << c.from << " " << c.step;
     }
 }
 
@@ -104,21 +104,21 @@ TEST (RowOrder, AdjacentSelectionFollowsTheShuffledRows)
     auto processor = processorWithSlots ({ 0, 1, 2 });
     const std::vector<int> order { 2, 0, 1, 3, 4, 5, 6, 7, 8, 9 };
 
-    processor->targetSlot.store (2); // row A
+    processor->setTargetSlot (2); // row A
     RowOrder::selectAdjacentTrack (order, *processor, +1);
-    EXPECT_EQ (processor->targetSlot.load(), 0); // row B
+    EXPECT_EQ (processor->targetSlot(), 0); // row B
 
     RowOrder::selectAdjacentTrack (order, *processor, +1);
-    EXPECT_EQ (processor->targetSlot.load(), 1); // row C
+    EXPECT_EQ (processor->targetSlot(), 1); // row C
 
     RowOrder::selectAdjacentTrack (order, *processor, +1);
-    EXPECT_EQ (processor->targetSlot.load(), 2); // wraps to row A
+    EXPECT_EQ (processor->targetSlot(), 2); // wraps to row A
 }
 
 TEST (RowOrder, AdjacentSelectionWithoutTracksDoesNothing)
 {
     auto processor = processorWithSlots ({});
-    processor->targetSlot.store (-1);
+    processor->setTargetSlot (-1);
     RowOrder::selectAdjacentTrack ({}, *processor, +1);
-    EXPECT_EQ (processor->targetSlot.load(), -1);
+    EXPECT_EQ (processor->targetSlot(), -1);
 }

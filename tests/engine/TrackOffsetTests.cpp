@@ -1,5 +1,6 @@
 #include "support/AudioFixtures.h"
 #include "support/LoadWaiting.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,8 @@ juce::AudioBuffer<float> render (QuenlarAudioProcessor& processor, int samples)
 
 void playAlone (QuenlarAudioProcessor& processor, int slot, int64_t from)
 {
-    processor.targetSlot.store (slot);
-    processor.currentSlot.store (slot);
+    processor.setTargetSlot (slot);
+    ProcessorTestAccess::setCurrentSlot (processor, slot);
     playSteadilyFrom (processor, from);
 }
 
@@ -68,9 +69,9 @@ TEST (TrackOffsets, ACrossfadeReadsBothTracksAtTheirOwnOffsets)
     processor->setTrackOffset (1, -500);
 
     playAlone (*processor, 0, 2000);
-    processor->targetSlot.store (1);
+    processor->setTargetSlot (1);
     const auto block = render (*processor, 512);
-    const auto length = (float) processor->fadeLength.load();
+    const auto length = (float) ProcessorTestAccess::fadeLength (*processor);
 
     for (int i = 0; i < 384; ++i)
     {
@@ -100,11 +101,11 @@ TEST (TrackOffsets, TheEndRuleAndThePlayLengthFollowTheOffsets)
     for (int block = 0; block < 5; ++block)
     {
         render (*processor, 256);
-        ASSERT_TRUE (processor->playing.load()) << block;
+        ASSERT_TRUE (processor->playing()) << block;
     }
 
     render (*processor, 256);
-    EXPECT_FALSE (processor->playing.load());
+    EXPECT_FALSE (processor->playing());
 
     // A track started part-way in ends that much earlier; playback runs on to the end of
     // the longest track.
@@ -113,12 +114,12 @@ TEST (TrackOffsets, TheEndRuleAndThePlayLengthFollowTheOffsets)
     EXPECT_EQ (processor->getPlayLength(), 1200);
     playAlone (*processor, 0, 768);
     render (*processor, 32);
-    EXPECT_TRUE (processor->playing.load());
-    EXPECT_EQ (processor->getPosition(), 800);
+    EXPECT_TRUE (processor->playing());
+    EXPECT_EQ (processor->position(), 800);
     render (*processor, 399);
-    EXPECT_TRUE (processor->playing.load());
+    EXPECT_TRUE (processor->playing());
     render (*processor, 1);
-    EXPECT_FALSE (processor->playing.load());
+    EXPECT_FALSE (processor->playing());
 }
 
 TEST (TrackOffsets, AreKeptInRangeAndResetWithTheTrack)
@@ -136,7 +137,7 @@ TEST (TrackOffsets, AreKeptInRangeAndResetWithTheTrack)
     EXPECT_EQ (processor->getTrackOffset (0), 3000) << "no further than the longest track";
 
     processor->removeTrack (0);
-    EXPECT_EQ (processor->trackOffset[0].load(), 0);
+    EXPECT_EQ (ProcessorTestAccess::trackOffset (*processor, 0), 0);
 
     processor->setTrackOffset (1, 250);
     const auto file = folder.file ("tone.wav");
@@ -146,7 +147,7 @@ TEST (TrackOffsets, AreKeptInRangeAndResetWithTheTrack)
 
     processor->setTrackOffset (1, 250);
     processor->resetSession();
-    EXPECT_EQ (processor->trackOffset[1].load(), 0);
+    EXPECT_EQ (ProcessorTestAccess::trackOffset (*processor, 1), 0);
 }
 
 TEST (TrackOffsets, KeepTheirTimeWhenTheHostRateChanges)

@@ -1,4 +1,5 @@
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ TEST (TrackSummary, NamesTheLoadedFileAndItsGainUntilTheSlotEmpties)
         EXPECT_FALSE (processor->getTrackSummary (slot).loaded) << slot;
 
     ASSERT_TRUE (processor->loadTrack (3, file));
-    processor->trackGain[3].store (0.25f);
+    ProcessorTestAccess::setTrackGain (*processor, 3, 0.25f);
 
     const auto loaded = processor->getTrackSummary (3);
     EXPECT_TRUE (loaded.loaded);
@@ -24,5 +25,5 @@ TEST (TrackSummary, NamesTheLoadedFileAndItsGainUntilTheSlotEmpties)
 
     processor->removeTrack (3);
     EXPECT_FALSE (processor->getTrackSummary (3).loaded);
-    EXPECT_EQ (processor->slotForTesting (3).file, juce::File()) << "an emptied slot forgets its file";
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 3).file, juce::File()) << "an emptied slot forgets its file";
 }

@@ -1,4 +1,5 @@
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ struct Listener
         processor.setCuePosition (until - (int64_t) blocks * blockSize);
         processor.startPlayback();
         listen ((int64_t) blocks * blockSize);
-        ASSERT_EQ (processor.getPosition(), until);
+        ASSERT_EQ (processor.position(), until);
     }
 
     float last() const { return heard.back(); }
@@ -100,8 +101,8 @@ TEST (TransportFade, NoTransportActionStepsFurtherThanTheMusicAndItsFade)
              const auto rendered = listener.listen (4096);
 
              // Past the fade the music plays untouched, from where it started.
-             EXPECT_TRUE (listener.processor.isPlaying());
-             EXPECT_EQ (listener.processor.getPosition(), crest + rendered);
+             EXPECT_TRUE (listener.processor.playing());
+             EXPECT_EQ (listener.processor.position(), crest + rendered);
              EXPECT_EQ (listener.heard[2000], at (crest + 2000));
          }},
         {"stop", [&] (Listener& listener)
@@ -112,8 +113,8 @@ TEST (TransportFade, NoTransportActionStepsFurtherThanTheMusicAndItsFade)
              listener.listen (2048);
 
              // It fades out past the stop, then is silent, and the transport stays where it stopped.
-             EXPECT_FALSE (listener.processor.isPlaying());
-             EXPECT_EQ (listener.processor.getPosition(), crest);
+             EXPECT_FALSE (listener.processor.playing());
+             EXPECT_EQ (listener.processor.position(), crest);
              EXPECT_NE (listener.heard[before], 0.0f);
              EXPECT_EQ (listener.heard[before + 300], 0.0f);
              EXPECT_EQ (listener.last(), 0.0f);
@@ -125,8 +126,8 @@ TEST (TransportFade, NoTransportActionStepsFurtherThanTheMusicAndItsFade)
              const auto rendered = listener.listen (4096);
 
              // The timeline ran on from the new place while the old one faded out.
-             EXPECT_TRUE (listener.processor.isPlaying());
-             EXPECT_EQ (listener.processor.getPosition(), trough + rendered);
+             EXPECT_TRUE (listener.processor.playing());
+             EXPECT_EQ (listener.processor.position(), trough + rendered);
              EXPECT_EQ (listener.last(), at (trough + rendered - 1));
          }},
         {"seeks faster than the fade", [&] (Listener& listener)
@@ -139,9 +140,9 @@ TEST (TransportFade, NoTransportActionStepsFurtherThanTheMusicAndItsFade)
              listener.processor.setCuePosition (trough);
              const auto rendered = listener.listen (4096);
 
-             EXPECT_TRUE (listener.processor.isPlaying());
-             EXPECT_EQ (listener.last(), at (listener.processor.getPosition() - 1));
-             EXPECT_GE (listener.processor.getPosition(), trough + rendered);
+             EXPECT_TRUE (listener.processor.playing());
+             EXPECT_EQ (listener.last(), at (listener.processor.position() - 1));
+             EXPECT_GE (listener.processor.position(), trough + rendered);
          }},
         {"play again while the stop fades out", [&] (Listener& listener)
          {
@@ -152,8 +153,8 @@ TEST (TransportFade, NoTransportActionStepsFurtherThanTheMusicAndItsFade)
              listener.processor.startPlayback();
              const auto rendered = listener.listen (4096);
 
-             EXPECT_TRUE (listener.processor.isPlaying());
-             EXPECT_EQ (listener.processor.getPosition(), trough + rendered);
+             EXPECT_TRUE (listener.processor.playing());
+             EXPECT_EQ (listener.processor.position(), trough + rendered);
              EXPECT_EQ (listener.last(), at (trough + rendered - 1));
          }},
         {"selecting a shorter track past its end", [&] (Listener& listener)
@@ -164,15 +165,15 @@ TEST (TransportFade, NoTransportActionStepsFurtherThanTheMusicAndItsFade)
 
              // Only the sound changes: the short track is silent there, the timeline runs on
              // and the start marker stays.
-             EXPECT_TRUE (listener.processor.isPlaying());
-             EXPECT_EQ (listener.processor.getPosition(), laterCrest + silent);
+             EXPECT_TRUE (listener.processor.playing());
+             EXPECT_EQ (listener.processor.position(), laterCrest + silent);
              EXPECT_EQ (listener.last(), 0.0f);
              EXPECT_EQ (listener.processor.getStartPosition(), laterCrest - 8 * listener.blockSize);
 
              // Selecting the long track again brings it back where the timeline has come to.
              listener.processor.setTargetSlot (0);
              const auto back = listener.listen (2048);
-             EXPECT_TRUE (listener.processor.isPlaying());
+             EXPECT_TRUE (listener.processor.playing());
              EXPECT_EQ (listener.last(), at (laterCrest + silent + back - 1));
          }},
         {"the selected track ends while a longer one plays on", [&] (Listener& listener)
@@ -183,8 +184,8 @@ TEST (TransportFade, NoTransportActionStepsFurtherThanTheMusicAndItsFade)
              listener.processor.startPlayback();
              const auto rendered = listener.listen (4096);
 
-             EXPECT_TRUE (listener.processor.isPlaying());
-             EXPECT_EQ (listener.processor.getPosition(), cue + rendered);
+             EXPECT_TRUE (listener.processor.playing());
+             EXPECT_EQ (listener.processor.position(), cue + rendered);
              EXPECT_EQ (listener.last(), 0.0f);
 
              // The long track still sounds when selected, and playback stops at its end.
@@ -193,8 +194,8 @@ TEST (TransportFade, NoTransportActionStepsFurtherThanTheMusicAndItsFade)
              EXPECT_EQ (listener.last(), at (cue + rendered + more - 1));
 
              listener.listen (longLength);
-             EXPECT_FALSE (listener.processor.isPlaying());
-             EXPECT_EQ (listener.processor.getPosition(), cue);
+             EXPECT_FALSE (listener.processor.playing());
+             EXPECT_EQ (listener.processor.position(), cue);
              EXPECT_EQ (listener.last(), 0.0f);
          }},
     };
@@ -215,7 +216,7 @@ TEST (TransportFade, NoTransportActionStepsFurtherThanTheMusicAndItsFade)
             // A fade moves each sample by at most its share of the level, and a crossfade
             // between the tracks by its share of their difference, on top of the music's own.
             const auto musicStep = std::max (largestStep (longTrack), largestStep (shortTrack));
-            const auto bound = musicStep + amplitude / (float) fade + 2.0f * amplitude / (float) processor->fadeLength.load() + 1.0e-6f;
+            const auto bound = musicStep + amplitude / (float) fade + 2.0f * amplitude / (float) ProcessorTestAccess::fadeLength (*processor) + 1.0e-6f;
 
             // Unfaded, starting or stopping at a crest, or jumping from it to a trough, would
             // step far beyond that.

@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "export/BlindExport.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -257,11 +258,11 @@ TEST_F (BlindExportTest, MatchedGainsAreWrittenAndTheLoweredOutputLevelIsNot)
     {
         SCOPED_TRACE (c.what);
         ASSERT_TRUE (folder.deleteRecursively());
-        processor->trackGain[0].store (0.5f);
-        processor->trackGain[1].store (1.5f);
-        processor->outputGainCeiling.store (0.8f);
-        processor->outputGain.store (0.1f);
-        processor->matchApplied.store (c.matchApplied);
+        ProcessorTestAccess::setTrackGain (*processor, 0, 0.5f);
+        ProcessorTestAccess::setTrackGain (*processor, 1, 1.5f);
+        ProcessorTestAccess::setOutputGainCeiling (*processor, 0.8f);
+        ProcessorTestAccess::setOutputGain (*processor, 0.1f);
+        ProcessorTestAccess::setMatchApplied (*processor, c.matchApplied);
 
         ASSERT_EQ (exportNow ({}, "", ExportSamples::exact), 2);
         expectScaledCopy (readWav (folder.getChildFile ("A.wav")), loud, c.expectedLoud);

@@ -2,6 +2,7 @@
 #include "export/BlindExport.h"
 #include "exportfile/BlindSamples.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -251,10 +252,10 @@ TEST_F (BlindSamplesExportTest, SixteenAndTwentyFourBitSourcesCannotBeToldApartB
         ASSERT_EQ (processor->getTrackSummary (0).sourcePcmBits, 16);
         ASSERT_EQ (processor->getTrackSummary (1).sourcePcmBits, 24);
 
-        processor->trackGain[0].store (1.0f);
-        processor->trackGain[1].store (c.matched ? 0.5f : 1.0f);
-        processor->outputGainCeiling.store (1.0f);
-        processor->matchApplied.store (c.matched);
+        ProcessorTestAccess::setTrackGain (*processor, 0, 1.0f);
+        ProcessorTestAccess::setTrackGain (*processor, 1, c.matched ? 0.5f : 1.0f);
+        ProcessorTestAccess::setOutputGainCeiling (*processor, 1.0f);
+        ProcessorTestAccess::setMatchApplied (*processor, c.matched);
 
         const auto outcome = exportAs (ExportSamples::commonSpan);
         ASSERT_EQ (outcome.written, 2) << outcome.summary();

@@ -5,6 +5,7 @@
 #include "export/ExportJob.h"
 #include "export/FolderOpener.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ protected:
         if (job.getFilesFinished() < files)
             return nullptr;
 
-        return std::make_unique<juce::ScopedLock> (processor->trackStorageLockForTesting());
+        return std::make_unique<juce::ScopedLock> (ProcessorTestAccess::trackStorageLock (*processor));
     }
 
     FakeFolderOpener opener;

@@ -2,6 +2,7 @@
 #include "RiffBytes.h"
 #include "exportfile/ExportWavLayout.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ TEST_F (ExportWav, RoundTripKeepsAudioAndAppendsExactlyTheNameChunk)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor->hostSampleRate = c.rate;
+        ProcessorTestAccess::setHostSampleRate (*processor, c.rate);
         const auto audio = makeNoise (c.channels, c.samples, 0.9f, c.samples);
         const auto file = temporary.file ("A.wav");
 
@@ -285,7 +286,7 @@ TEST_F (ExportWav, AudioThatCannotBeDescribedIsRefused)
     EXPECT_FALSE (processor->writeExportWav (juce::AudioBuffer<float>(), file, "x.wav"));
     EXPECT_FALSE (file.exists());
 
-    processor->hostSampleRate = 0.0;
+    ProcessorTestAccess::setHostSampleRate (*processor, 0.0);
     EXPECT_FALSE (processor->writeExportWav (makeSine (2, 10, 48000.0, 100.0), file, "x.wav"));
     EXPECT_FALSE (file.exists());
 }

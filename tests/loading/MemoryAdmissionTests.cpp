@@ -61,7 +61,7 @@ TEST (MemoryAdmission, ALoadThatWouldNotFitIsRefusedBeforeItDecodes)
             const MemoryAdmission::ScopedLimit tooLittle (1024 * 1024);
             LoadProgress progress;
             DecodedTrack decoded;
-            EXPECT_EQ (TrackDecoder::decode (processor->formatManager, file, 48000.0, decoded, &progress, TrackDecoder::Output::hostRate),
+            EXPECT_EQ (TrackDecoder::decode (processor->getFormatManager(), file, 48000.0, decoded, &progress, TrackDecoder::Output::hostRate),
                        LoadFailure::outOfMemory);
             EXPECT_EQ (progress.getProgress(), 0.0f);
             EXPECT_EQ (decoded.audio.getNumSamples(), 0);
@@ -76,7 +76,7 @@ TEST (MemoryAdmission, ALoadThatWouldNotFitIsRefusedBeforeItDecodes)
 
         const MemoryAdmission::ScopedLimit plenty ((int64_t) 1 << 30);
         DecodedTrack decoded;
-        EXPECT_EQ (TrackDecoder::decode (processor->formatManager, file, 48000.0, decoded, nullptr, TrackDecoder::Output::hostRate),
+        EXPECT_EQ (TrackDecoder::decode (processor->getFormatManager(), file, 48000.0, decoded, nullptr, TrackDecoder::Output::hostRate),
                    LoadFailure::none);
         EXPECT_GT (decoded.audio.getNumSamples(), 0);
     }

@@ -3,6 +3,7 @@
 #include "analysis/Loudness.h"
 #include "decoding/StereoDownmix.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST (MultichannelLoading, FivePointOneIsMeasuredAsBs1770WeighsItAndPlaysEveryCh
 
     auto processor = makePreparedProcessor (rate);
     ASSERT_TRUE (processor->loadTrack (0, file));
-    const auto& slot = processor->slotForTesting (0);
+    const auto& slot = ProcessorTestAccess::slot (*processor, 0);
     const auto& played = slot.playAudio;
     ASSERT_EQ (played.getNumChannels(), 2);
 

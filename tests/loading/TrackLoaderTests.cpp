@@ -4,6 +4,7 @@
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
 #include "support/LoadWaiting.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -47,11 +48,11 @@ AnalysisStatus waitForAnalysis (QuenlarAudioProcessor& processor)
 {
     const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
 
-    while ((processor.analysisStatus.load() == AnalysisStatus::running || processor.analysisStatus.load() == AnalysisStatus::waitingForLoads)
+    while ((processor.analysisStatus() == AnalysisStatus::running || processor.analysisStatus() == AnalysisStatus::waitingForLoads)
            && juce::Time::getMillisecondCounter() < giveUp)
         pumpMessages (5);
 
-    return processor.analysisStatus.load();
+    return processor.analysisStatus();
 }
 
 bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -85,8 +86,8 @@ TEST (TrackLoader, ABackgroundLoadGivesTheSameTrackAsLoadTrack)
     ASSERT_TRUE (waitForLoads (*background));
     ASSERT_TRUE (direct->loadTrack (3, file));
 
-    const auto& a = background->slotForTesting (3);
-    const auto& b = direct->slotForTesting (3);
+    const auto& a = ProcessorTestAccess::slot (*background, 3);
+    const auto& b = ProcessorTestAccess::slot (*direct, 3);
     ASSERT_TRUE (a.loaded);
     EXPECT_EQ (a.name, "take.wav");
     EXPECT_EQ (a.fileSampleRate, 44100.0);
@@ -96,7 +97,7 @@ TEST (TrackLoader, ABackgroundLoadGivesTheSameTrackAsLoadTrack)
     EXPECT_EQ (a.loudness.load(), b.loudness.load());
     EXPECT_EQ (a.truePeak.load(), b.truePeak.load());
     EXPECT_GT (a.loudness.load(), -120.0);
-    EXPECT_EQ (background->trackGain[3].load(), 1.0f);
+    EXPECT_EQ (background->trackGain (3), 1.0f);
     EXPECT_EQ (background->getLoadState (3).kind, LoadState::Kind::idle);
     EXPECT_FALSE (background->isTrackLoading (3));
 }
@@ -130,10 +131,10 @@ TEST (TrackLoader, OtherSlotsPlayOnWhileATrackLoads)
 
     EXPECT_GT (blocks, 0);
     EXPECT_EQ (silentBlocks, 0);
-    EXPECT_TRUE (processor->playing.load());
-    EXPECT_EQ (processor->currentSlot.load(), 0);
-    EXPECT_TRUE (processor->slotForTesting (1).loaded);
-    EXPECT_EQ (processor->slotForTesting (0).name, "track.wav");
+    EXPECT_TRUE (processor->playing());
+    EXPECT_EQ (processor->currentSlot(), 0);
+    EXPECT_TRUE (ProcessorTestAccess::slot (*processor, 1).loaded);
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 0).name, "track.wav");
 }
 
 TEST (TrackLoader, ARefusedFileLeavesTheSlotAsItWasAndSaysWhy)
@@ -174,8 +175,8 @@ TEST (TrackLoader, ARefusedFileLeavesTheSlotAsItWasAndSaysWhy)
         EXPECT_EQ (state.failure, c.failure);
         EXPECT_EQ (state.fileName, c.file.getFileName());
         EXPECT_EQ (describeLoadFailure (state.failure), c.reason);
-        EXPECT_TRUE (processor->slotForTesting (2).loaded);
-        EXPECT_EQ (processor->slotForTesting (2).name, "kept.wav");
+        EXPECT_TRUE (ProcessorTestAccess::slot (*processor, 2).loaded);
+        EXPECT_EQ (ProcessorTestAccess::slot (*processor, 2).name, "kept.wav");
     }
 }
 
@@ -213,9 +214,9 @@ TEST (TrackLoader, CancellingLeavesTheSlotEmptyAndNoLoadRunning)
         EXPECT_EQ (processor->getLoadState (4).kind, LoadState::Kind::idle);
 
         if (c.expectedName == nullptr)
-            EXPECT_FALSE (processor->slotForTesting (4).loaded);
+            EXPECT_FALSE (ProcessorTestAccess::slot (*processor, 4).loaded);
         else
-            EXPECT_EQ (processor->slotForTesting (4).name, c.expectedName);
+            EXPECT_EQ (ProcessorTestAccess::slot (*processor, 4).name, c.expectedName);
 
         EXPECT_EQ (processor->getNumLoadedTracks(), c.expectedName == nullptr ? 0 : 1);
     }
@@ -262,14 +263,14 @@ TEST (TrackLoader, MatchPressedDuringLoadsWaitsForThemAndThenRuns)
     processor->requestLoad (1, file);
     processor->startAnalysis (loudnessMatchJob);
 
-    EXPECT_EQ (processor->analysisStatus.load(), AnalysisStatus::waitingForLoads);
+    EXPECT_EQ (processor->analysisStatus(), AnalysisStatus::waitingForLoads);
     EXPECT_EQ (analysisStatusText (AnalysisStatus::waitingForLoads, -120.0), "Waiting for files");
 
     ASSERT_EQ (waitForAnalysis (*processor), AnalysisStatus::finished);
-    EXPECT_TRUE (processor->slotForTesting (1).loaded);
-    EXPECT_TRUE (processor->matchApplied.load());
+    EXPECT_TRUE (ProcessorTestAccess::slot (*processor, 1).loaded);
+    EXPECT_TRUE (processor->matchApplied());
     EXPECT_GT (processor->getMeasurements (1).loudness, -120.0);
-    EXPECT_NE (processor->trackGain[0].load(), processor->trackGain[1].load());
+    EXPECT_NE (processor->trackGain (0), processor->trackGain (1));
 }
 
 TEST (TrackLoader, AnAppliedMatchStaysOnAcrossALoadAndTakesTheNewTrackIn)
@@ -303,43 +304,43 @@ TEST (TrackLoader, AnAppliedMatchStaysOnAcrossALoadAndTakesTheNewTrackIn)
         fillSlot (*processor, 1, makeNoise (2, 48000 * 2, 0.2f, 2));
         processor->startAnalysis (loudnessMatchJob);
         ASSERT_EQ (waitForAnalysis (*processor), AnalysisStatus::finished);
-        ASSERT_TRUE (processor->isMatchApplied());
+        ASSERT_TRUE (processor->matchApplied());
 
         {
             // Held, so that the measurement waits while the handed-back track is looked at.
-            const juce::ScopedLock hold (processor->trackStorageLockForTesting());
+            const juce::ScopedLock hold (ProcessorTestAccess::trackStorageLock (*processor));
             processor->requestLoad (c.slot, file);
             ASSERT_TRUE (waitForLoads (*processor));
 
-            EXPECT_TRUE (processor->slotForTesting (c.slot).loaded);
-            EXPECT_TRUE (processor->isMatchApplied());
+            EXPECT_TRUE (ProcessorTestAccess::slot (*processor, c.slot).loaded);
+            EXPECT_TRUE (processor->matchApplied());
             EXPECT_TRUE (processor->isRematchPending());
-            EXPECT_EQ (processor->trackGain[(size_t) c.slot].load(), 0.0f);
+            EXPECT_EQ (processor->trackGain (c.slot), 0.0f);
         }
 
         const auto status = waitForAnalysis (*processor);
         EXPECT_FALSE (processor->isRematchPending());
-        EXPECT_EQ (processor->isMatchApplied(), c.staysMatched);
+        EXPECT_EQ (processor->matchApplied(), c.staysMatched);
 
         if (! c.staysMatched)
         {
             EXPECT_EQ (status, AnalysisStatus::tooFewMeasurable);
 
             for (int slot = 0; slot < 3; ++slot)
-                EXPECT_EQ (processor->trackGain[(size_t) slot].load(), processor->slotForTesting (slot).loaded ? 1.0f : 0.0f) << slot;
+                EXPECT_EQ (processor->trackGain (slot), ProcessorTestAccess::slot (*processor, slot).loaded ? 1.0f : 0.0f) << slot;
 
             continue;
         }
 
         EXPECT_EQ (status, AnalysisStatus::finished);
-        const auto matched = processor->getMeasurements (c.slot).loudness + 20.0 * std::log10 ((double) processor->trackGain[(size_t) c.slot].load());
+        const auto matched = processor->getMeasurements (c.slot).loudness + 20.0 * std::log10 ((double) processor->trackGain (c.slot));
 
         for (int slot = 0; slot < 3; ++slot)
         {
-            if (! processor->slotForTesting (slot).loaded)
+            if (! ProcessorTestAccess::slot (*processor, slot).loaded)
                 continue;
 
-            const auto gain = (double) processor->trackGain[(size_t) slot].load();
+            const auto gain = (double) processor->trackGain (slot);
             ASSERT_GT (gain, 0.0) << slot;
             EXPECT_NEAR (processor->getMeasurements (slot).loudness + 20.0 * std::log10 (gain), matched, 0.01) << slot;
         }
@@ -361,19 +362,19 @@ TEST (TrackLoader, RemovingATrackWhileTheMatchIsMeasuredAgainGoesOnWithoutIt)
 
     {
         // Held, so that the measurement cannot end before the removal.
-        const juce::ScopedLock hold (processor->trackStorageLockForTesting());
+        const juce::ScopedLock hold (ProcessorTestAccess::trackStorageLock (*processor));
         processor->requestLoad (2, file);
         ASSERT_TRUE (waitForLoads (*processor));
         ASSERT_TRUE (processor->isRematchPending());
         processor->removeTrack (3);
         EXPECT_TRUE (processor->isRematchPending());
-        EXPECT_TRUE (processor->isMatchApplied());
+        EXPECT_TRUE (processor->matchApplied());
     }
 
     EXPECT_EQ (waitForAnalysis (*processor), AnalysisStatus::finished);
-    EXPECT_TRUE (processor->isMatchApplied());
-    EXPECT_GT (processor->trackGain[2].load(), 0.0f);
-    EXPECT_EQ (processor->trackGain[3].load(), 0.0f);
+    EXPECT_TRUE (processor->matchApplied());
+    EXPECT_GT (processor->trackGain (2), 0.0f);
+    EXPECT_EQ (processor->trackGain (3), 0.0f);
 }
 
 TEST (TrackLoader, ARateChangeDuringALoadLoadsAtTheNewRate)
@@ -386,8 +387,8 @@ TEST (TrackLoader, ARateChangeDuringALoadLoadsAtTheNewRate)
     processor->prepareToPlay (96000.0, 512);
     ASSERT_TRUE (waitForLoads (*processor));
 
-    ASSERT_TRUE (processor->slotForTesting (5).loaded);
-    EXPECT_EQ (processor->slotForTesting (5).playAudio.getNumSamples(), 192000);
+    ASSERT_TRUE (ProcessorTestAccess::slot (*processor, 5).loaded);
+    EXPECT_EQ (ProcessorTestAccess::slot (*processor, 5).playAudio.getNumSamples(), 192000);
 }
 
 TEST (TrackLoader, ATrackAtTheHostRateIsHeldOnce)
@@ -400,7 +401,7 @@ TEST (TrackLoader, ATrackAtTheHostRateIsHeldOnce)
     processor->requestLoad (0, file);
     ASSERT_TRUE (waitForLoads (*processor));
 
-    const auto& slot = processor->slotForTesting (0);
+    const auto& slot = ProcessorTestAccess::slot (*processor, 0);
     ASSERT_TRUE (slot.loaded);
     EXPECT_TRUE (sameSamples (slot.playAudio, fileAudio));
 
@@ -448,10 +449,10 @@ TEST (TrackLoader, ARateChangeConvertsTenTracksInTheBackground)
         const auto state = processor->getLoadState (slot);
         EXPECT_EQ (state.kind, LoadState::Kind::loading) << slot;
         EXPECT_EQ (state.phase, LoadProgress::Phase::converting) << slot;
-        EXPECT_FALSE (processor->slotForTesting ((size_t) slot).loaded) << slot;
+        EXPECT_FALSE (ProcessorTestAccess::slot (*processor, (size_t) slot).loaded) << slot;
     }
 
-    processor->targetSlot.store (1);
+    processor->setTargetSlot (1);
     processor->startPlayback();
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
@@ -464,7 +465,7 @@ TEST (TrackLoader, ARateChangeConvertsTenTracksInTheBackground)
 
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        const auto& track = processor->slotForTesting ((size_t) slot);
+        const auto& track = ProcessorTestAccess::slot (*processor, (size_t) slot);
         ASSERT_TRUE (track.loaded) << slot;
         juce::AudioBuffer<float> expected;
         ASSERT_TRUE (RateConversion::convert (originals[(size_t) slot], 44100.0, 96000.0, expected));
@@ -476,7 +477,7 @@ TEST (TrackLoader, ARateChangeConvertsTenTracksInTheBackground)
     EXPECT_EQ (processor->getTrackOffset (3), 9600);
 
     // Playback of the converted tracks resumes.
-    processor->targetSlot.store (1);
+    processor->setTargetSlot (1);
     processor->startPlayback();
     processor->processBlock (block, midi);
     EXPECT_GT (block.getMagnitude (0, 512), 0.0f);

@@ -46,10 +46,10 @@ bool waitForRestore (QuenlarAudioProcessor& processor)
 
 AnalysisStatus waitForAnalysis (QuenlarAudioProcessor& processor)
 {
-    for (int i = 0; i < 3000 && (processor.getAnalysisStatus() == AnalysisStatus::running || processor.getAnalysisStatus() == AnalysisStatus::waitingForLoads); ++i)
+    for (int i = 0; i < 3000 && (processor.analysisStatus() == AnalysisStatus::running || processor.analysisStatus() == AnalysisStatus::waitingForLoads); ++i)
         pumpMessages (5);
 
-    return processor.getAnalysisStatus();
+    return processor.analysisStatus();
 }
 
 juce::MemoryBlock saved (QuenlarAudioProcessor& processor)
@@ -102,7 +102,7 @@ std::unique_ptr<QuenlarAudioProcessor> makeSession (const Fixture& fixture)
 
     processor->startAnalysis (loudnessMatchJob);
     EXPECT_EQ (waitForAnalysis (*processor), AnalysisStatus::finished);
-    processor->setOutputLevel (processor->getMatchedLoudness() - 3.0);
+    processor->setOutputLevel (processor->matchedLoudness() - 3.0);
     return processor;
 }
 
@@ -160,19 +160,19 @@ TEST (SessionRecall, ARestoredSessionPlaysTheSameRowsAtTheSameGains)
         EXPECT_EQ (after.loaded, before.loaded) << slot;
         EXPECT_EQ (after.file, before.file) << slot;
         EXPECT_EQ (restored->getTrackOffset (slot), original->getTrackOffset (slot)) << slot;
-        EXPECT_EQ (restored->getTrackGain (slot), original->getTrackGain (slot)) << slot;
+        EXPECT_EQ (restored->trackGain (slot), original->trackGain (slot)) << slot;
     }
 
-    EXPECT_TRUE (restored->isMatchApplied());
-    EXPECT_EQ (restored->getOutputGain(), original->getOutputGain());
-    EXPECT_LT (restored->getOutputGain(), restored->getOutputGainCeiling());
+    EXPECT_TRUE (restored->matchApplied());
+    EXPECT_EQ (restored->outputGain(), original->outputGain());
+    EXPECT_LT (restored->outputGain(), restored->outputGainCeiling());
     EXPECT_EQ (restored->getLoopRegion().start, 4800);
     EXPECT_EQ (restored->getLoopRegion().end, 40000);
     EXPECT_EQ (restored->getBlindState().getRowOrder(), original->getBlindState().getRowOrder());
     EXPECT_EQ (restored->getBlindState().getRowCount(), 5);
-    EXPECT_TRUE (restored->isBlindMode());
-    EXPECT_EQ (restored->getTargetSlot(), 2);
-    EXPECT_EQ (restored->getCuePosition(), 12000);
+    EXPECT_TRUE (restored->blindMode());
+    EXPECT_EQ (restored->targetSlot(), 2);
+    EXPECT_EQ (restored->cuePosition(), 12000);
 
     for (int row = 0; row < 5; ++row)
     {
@@ -218,7 +218,7 @@ TEST (SessionRecall, OffsetsLoopAndCueKeepTheirTimeAtAnotherRate)
     EXPECT_EQ (restored->getTrackOffset (4), 18000);
     EXPECT_EQ (restored->getLoopRegion().start, 9600);
     EXPECT_EQ (restored->getLoopRegion().end, 80000);
-    EXPECT_EQ (restored->getCuePosition(), 24000);
+    EXPECT_EQ (restored->cuePosition(), 24000);
 }
 
 TEST (SessionRecall, MissingAndChangedFilesAreShownKeptAndRelinked)

@@ -1,4 +1,5 @@
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <cmath>
 
@@ -69,17 +70,17 @@ std::unique_ptr<QuenlarAudioProcessor> makePreparedProcessor (double sampleRate)
 
 void fillSlot (QuenlarAudioProcessor& processor, int slot, const juce::AudioBuffer<float>& audio, const juce::String& name)
 {
-    const juce::ScopedLock storage (processor.trackStorageLockForTesting());
-    const juce::ScopedLock lock (processor.audioLockForTesting());
-    auto& target = processor.slotForTesting ((size_t) slot);
+    const juce::ScopedLock storage (ProcessorTestAccess::trackStorageLock (processor));
+    const juce::ScopedLock lock (ProcessorTestAccess::audioLock (processor));
+    auto& target = ProcessorTestAccess::slot (processor, (size_t) slot);
     target.clear();
-    target.fileSampleRate = processor.hostSampleRate.load();
+    target.fileSampleRate = processor.getHostSampleRate();
     target.playAudio = audio;
     target.name = name;
     target.loaded = true;
     target.waveform.assign (512, 0.0f);
-    processor.trackGain[(size_t) slot].store (1.0f);
-    processor.trackOffset[(size_t) slot].store (0);
+    ProcessorTestAccess::setTrackGain (processor, slot, 1.0f);
+    ProcessorTestAccess::setTrackOffset (processor, slot, 0);
 }
 
 juce::AudioBuffer<float> readWav (const juce::File& file)
@@ -97,8 +98,8 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
 
 void playSteadilyFrom (QuenlarAudioProcessor& processor, int64_t position)
 {
-    processor.position.store (position);
-    processor.playing.store (true);
-    processor.transportRamp.level = TransportRamp::lengthFor (processor.getHostSampleRate());
-    processor.transportRamp.readPosition = position;
+    ProcessorTestAccess::setPosition (processor, position);
+    ProcessorTestAccess::setPlaying (processor, true);
+    ProcessorTestAccess::transportRamp (processor).level = TransportRamp::lengthFor (processor.getHostSampleRate());
+    ProcessorTestAccess::transportRamp (processor).readPosition = position;
 }

@@ -2,6 +2,7 @@
 #include "TlsTestServer.h"
 #include "support/AudioFixtures.h"
 #include "support/ComponentTesting.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/TestEnvironment.h"
 #include "version/SiteAddress.h"
 #include "update/UpdateCheck.h"
@@ -50,11 +51,11 @@ TEST (UpdateNotice, FollowsThePublishedAndTheDismissedVersion)
     for (const auto& c : cases)
     {
         auto processor = makePreparedProcessor();
-        processor->updateSeen = c.seen;
+        ProcessorTestAccess::setUpdateSeen (*processor, c.seen);
         handleFetchedVersion (processor.get(), c.published);
 
-        EXPECT_EQ (processor->latestVersion, juce::String (c.latest)) << c.published << " seen " << c.seen;
-        EXPECT_EQ (processor->updateAvailable.load(), c.noticeDue) << c.published << " seen " << c.seen;
+        EXPECT_EQ (processor->latestVersion(), juce::String (c.latest)) << c.published << " seen " << c.seen;
+        EXPECT_EQ (processor->updateAvailable(), c.noticeDue) << c.published << " seen " << c.seen;
     }
 }
 
@@ -64,8 +65,8 @@ TEST (UpdateNotice, OlderResultLeavesAKnownUpdateAlone)
     handleFetchedVersion (processor.get(), "1.0.9");
     handleFetchedVersion (processor.get(), "1.0.2");
 
-    EXPECT_EQ (processor->latestVersion, "1.0.9");
-    EXPECT_TRUE (processor->updateAvailable.load());
+    EXPECT_EQ (processor->latestVersion(), "1.0.9");
+    EXPECT_TRUE (processor->updateAvailable());
     handleFetchedVersion (nullptr, "1.0.9");
 }
 
@@ -141,10 +142,10 @@ TEST (UpdateCheck, RunsOncePerProcessorAndReportsOnTheMessageThread)
     startUpdateCheckAgainst (*processor, server.baseAddress());
 
     ASSERT_TRUE (pumpUntil ([&]
-                            { return processor->latestVersion.isNotEmpty(); }));
-    EXPECT_EQ (processor->latestVersion, "1.0.7");
-    EXPECT_TRUE (processor->updateAvailable.load());
-    EXPECT_TRUE (processor->updateCheckStarted.load());
+                            { return processor->latestVersion().isNotEmpty(); }));
+    EXPECT_EQ (processor->latestVersion(), "1.0.7");
+    EXPECT_TRUE (processor->updateAvailable());
+    EXPECT_TRUE (processor->updateCheckStarted());
 
     pumpMessages (200);
     EXPECT_EQ (server.numRequests(), 1);
@@ -172,7 +173,7 @@ TEST (UpdateCheck, ResultForAClosedProcessorIsDropped)
     processor.reset();
     auto other = makePreparedProcessor();
     pumpMessages (200);
-    EXPECT_TRUE (other->latestVersion.isEmpty());
+    EXPECT_TRUE (other->latestVersion().isEmpty());
 }
 
 TEST (UpdateCheck, ClosingTheProcessorCancelsAStalledRequestAndEndsItsThread)
@@ -206,9 +207,9 @@ TEST (UpdateCheck, UnreachableSiteChangesNothing)
     startUpdateCheckAgainst (*processor, juce::URL ("http://127.0.0.1:" + juce::String (LocalHttpServer::unusedPort())));
 
     pumpMessages (300);
-    EXPECT_TRUE (processor->updateCheckStarted.load());
-    EXPECT_TRUE (processor->latestVersion.isEmpty());
-    EXPECT_FALSE (processor->updateAvailable.load());
+    EXPECT_TRUE (processor->updateCheckStarted());
+    EXPECT_TRUE (processor->latestVersion().isEmpty());
+    EXPECT_FALSE (processor->updateAvailable());
 }
 
 TEST (UpdateCheck, FollowsARootRelativeRedirectOnTheSameServer)
@@ -271,9 +272,9 @@ TEST (UpdateCheck, HttpsAnswersCountOnlyFromATrustedCertificate)
         auto processor = makePreparedProcessor();
         startUpdateCheckAgainst (*processor, server.baseAddress());
         ASSERT_TRUE (pumpUntil ([&]
-                                { return processor->latestVersion.isNotEmpty(); }));
-        EXPECT_EQ (processor->latestVersion, "1.0.7");
-        EXPECT_TRUE (processor->updateAvailable.load());
+                                { return processor->latestVersion().isNotEmpty(); }));
+        EXPECT_EQ (processor->latestVersion(), "1.0.7");
+        EXPECT_TRUE (processor->updateAvailable());
     }
 
     EXPECT_EQ (fetchVersionText (address), juce::String()) << "trust ends with the test's hook";
@@ -305,7 +306,7 @@ TEST (UpdateCheck, OneRequestPerProcessAndDayForAllInstances)
             EXPECT_TRUE (pumpUntil ([&]
                                     {
                                         for (const auto& p : processors)
-                                            if (p->latestVersion.isEmpty())
+                                            if (p->latestVersion().isEmpty())
                                                 return false;
                                         return true; }))
                 << "every instance hears the one answer";
@@ -314,7 +315,7 @@ TEST (UpdateCheck, OneRequestPerProcessAndDayForAllInstances)
         pumpMessages (200);
 
         for (const auto& p : processors)
-            EXPECT_EQ (p->latestVersion, checksOn ? "1.0.7" : "") << instances << " instances";
+            EXPECT_EQ (p->latestVersion(), checksOn ? "1.0.7" : "") << instances << " instances";
 
         return server.numRequests() - before;
     };
