@@ -425,6 +425,7 @@ public:
     const juce::String& latestVersion() const noexcept { return update.latestVersion; }
     const juce::String& updateSeen() const noexcept { return update.updateSeen; }
 
+private:
     // Written by prepareToPlay on the host's thread, read by loading, the worker and export.
     // A change that converts the tracks again is stored while audioLock is held.
     std::atomic<double> hostSampleRate { defaultSampleRate };
@@ -524,7 +525,6 @@ public:
     /** The tests' one door to state that no operation sets (tests/support). */
     friend class ProcessorTestAccess;
 
-private:
     std::array<TrackSlot, numSlots> slots;
 
     /** Guards the slots' audio buffers while they change; the audio thread only try-locks it. */
