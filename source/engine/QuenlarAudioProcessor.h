@@ -34,8 +34,10 @@ struct SealKey;
 
 /** The plug-in's processor. It owns everything that must outlive the window: the ten track
     slots, the transport, the gains, the analysis state, the window preferences and the state
-    of the update check. The editor polls its fields and changes them through the operations
-    below; the audio thread reads the atomics and only ever try-locks audioLock.
+    of the update check. That state is private: the window, the jobs and the console program
+    read it through accessors named after the fields they show (cuePosition(), trackGain
+    (slot), matchApplied()) and change it through the operations below; the audio thread
+    reads the atomics and only ever try-locks audioLock.
 
     Its operations live in several source files by concern: transport and gains
     (ProcessorTransport.cpp), loading (ProcessorLoading.cpp, with the background loads in
