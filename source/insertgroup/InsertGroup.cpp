@@ -315,6 +315,28 @@ double InsertGroup::gainDbOf (int member) const
     return member >= 0 && member < maxMembers ? members[(size_t) member].gainDb : 0.0;
 }
 
+bool InsertGroup::isMatched() const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (const auto& member : members)
+        if (member.present && ! juce::exactlyEqual (member.gainDb, 0.0))
+            return true;
+
+    return false;
+}
+
+void InsertGroup::clearGains()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& member : members)
+    {
+        member.gainDb = 0.0;
+        member.gain = 1.0f;
+    }
+}
+
 void InsertGroup::measureAgain()
 {
     const juce::ScopedLock sl (lock);

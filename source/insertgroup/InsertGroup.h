@@ -16,7 +16,13 @@
     Every member counts the samples it processes on a clock that all members share (see
     startBlock), and reads the one switch schedule to work out its own gain per sample, so a
     switch fades at the same sample in every member. The audio threads only read atomics and
-    publish how far they have come; everything else happens under a lock they never take. */
+    publish how far they have come; everything else happens under a lock they never take.
+
+    A member takes the clock where the group has got to when it is prepared (or joins at its
+    next block), which is where the host's next cycle begins when members are prepared
+    together, as hosts do when they start. A member prepared while the others run, or one the
+    host stops processing for a while, may be a block away from the others (the host's play
+    position is not used to line them up, since it stands still and jumps). */
 class InsertGroup
 {
 public:
@@ -100,6 +106,12 @@ public:
 
     void setGainDb (int member, double gainDb);
     double gainDbOf (int member) const;
+
+    /** True while some member plays at a gain other than 0 dB. */
+    bool isMatched() const;
+
+    /** Every member back to 0 dB. */
+    void clearGains();
 
     /** Every member starts measuring afresh. */
     void measureAgain();

@@ -49,9 +49,21 @@ InsertEditor::InsertEditor (QuenlarInsertProcessor& processorToUse)
     addAndMakeVisible (matchButton);
     matchButton.onClick = [this]
     {
-        matchMessage = processor.group().matchLoudness()
-                           ? juce::String ("Matched on what has played so far.")
-                           : juce::String ("Nothing matched: at least two Inserts need a measured loudness.");
+        auto& group = processor.group();
+
+        // On and off, as the instrument's match: off puts every gain back to 0 dB.
+        if (group.isMatched())
+        {
+            group.clearGains();
+            matchMessage = {};
+        }
+        else
+        {
+            matchMessage = group.matchLoudness()
+                               ? juce::String ("Matched on what has played so far.")
+                               : juce::String ("Nothing matched: at least two Inserts need a measured loudness.");
+        }
+
         refresh();
     };
 
@@ -109,6 +121,7 @@ void InsertEditor::refresh()
         groupButtons[(size_t) g].setToggleState (g == processor.groupNumber(), juce::dontSendNotification);
 
     blindButton.setToggleState (blind, juce::dontSendNotification);
+    matchButton.setToggleState (group.isMatched(), juce::dontSendNotification);
 
     const auto height = heightFor ((int) rows.size());
 

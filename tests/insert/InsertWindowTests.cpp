@@ -129,3 +129,26 @@ TEST (InsertWindow, TheGroupChooserMovesTheInsert)
     EXPECT_EQ (InsertGroups::get (1).numMembers(), 1);
     EXPECT_TRUE (window.editor->groupButtons[2].getToggleState());
 }
+
+TEST (InsertWindow, MatchLufsTurnsTheMatchOnAndOff)
+{
+    InsertRig rig (2, 1, {512});
+    rig.run ({stereoSine (440.0, -9.0, 48000), stereoSine (440.0, -19.0, 48000)});
+    OpenWindow window (*rig.inserts[0]);
+    auto& editor = *window.editor;
+    auto& group = rig.group();
+
+    editor.matchButton.triggerClick();
+    pumpMessages (50);
+    EXPECT_TRUE (group.isMatched());
+    EXPECT_TRUE (editor.matchButton.getToggleState());
+    EXPECT_NEAR (group.gainDbOf (rig.member (0)) - group.gainDbOf (rig.member (1)), -10.0, 0.01);
+    EXPECT_TRUE (editor.notes().joinIntoString (" ").contains ("Matched on what has played"));
+    saveForInspection (renderComponent (editor), "insert-window-matched");
+
+    editor.matchButton.triggerClick();
+    pumpMessages (50);
+    EXPECT_FALSE (group.isMatched());
+    EXPECT_FALSE (editor.matchButton.getToggleState());
+    EXPECT_EQ (group.gainOf (rig.member (0)), 1.0f);
+}
