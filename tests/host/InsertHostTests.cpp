@@ -133,6 +133,39 @@ TEST (InsertHost, TwoInstancesFormOneGroupThatPassesOneOfThem)
     second->releaseResources();
 }
 
+TEST (InsertHost, ASavedSessionMakesTheInsertThatPlayedPlayAgain)
+{
+    juce::MemoryBlock played;
+
+    {
+        auto alone = createInsert();
+        ASSERT_NE (alone, nullptr);
+        alone->getStateInformation (played);
+    }
+
+    auto first = createInsert();
+    auto second = createInsert();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    first->prepareToPlay (48000.0, 512);
+    second->prepareToPlay (48000.0, 512);
+
+    // The second gets the state of an Insert that was playing when it was saved.
+    second->setStateInformation (played.getData(), (int) played.getSize());
+
+    EXPECT_EQ (largestMagnitude (render (*first, 4, 0.5f)), 0.0f);
+    EXPECT_TRUE (equalSamples (render (*second, 4, 0.5f), signalBlock (3 * 512, 512, 0.5f)));
+
+    // A state that is not one leaves the Insert in group A, silent behind the playing one.
+    const juce::String damaged ("not a state");
+    first->setStateInformation (damaged.toRawUTF8(), (int) damaged.getNumBytesAsUTF8());
+    EXPECT_EQ (largestMagnitude (render (*first, 4, 0.5f)), 0.0f);
+    EXPECT_TRUE (equalSamples (render (*second, 4, 0.5f), signalBlock (3 * 512, 512, 0.5f)));
+
+    first->releaseResources();
+    second->releaseResources();
+}
+
 TEST (InsertHost, OpensItsWindow)
 {
     auto instance = createInsert();
