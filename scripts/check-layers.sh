@@ -13,15 +13,21 @@ declare -A layer=(
     # 1. pure pieces, no processor
     [basics]=1 [track]=1 [decoding]=1 [analysis]=1 [blindtest]=1 [exportfile]=1
     [alignsearch]=1 [version]=1 [sessionstate]=1
+    #    and the Insert's group, switch schedule and live measurement
+    [insertgroup]=1
     # 2. loading, handing tracks to an owner it declares
     [loading]=2
     # 3. the engine: the processor, its slots, playback, transport, the analysis worker, and
     #    the blind comparison it keeps for the window (blindstate)
     [engine]=3 [blindstate]=3
+    #    and the Insert's processor
+    [insert]=3
     # 4. jobs that use the engine through its operations
     [export]=4 [alignment]=4 [update]=4
     # 5. the window with its panels, and the console program
     [look]=5 [panels]=5 [editor]=5 [cli]=5
+    #    and the Insert's window
+    [insertwindow]=5
 )
 
 failures=0

@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 "$here/scripts/setup.sh"
-"$here/scripts/build.sh" release Quenlar_VST3 Quenlar_LV2 Quenlar_Standalone QuenlarCli
+"$here/scripts/build.sh" release Quenlar_VST3 Quenlar_LV2 Quenlar_Standalone QuenlarCli QuenlarInsert_VST3 QuenlarInsert_LV2
 
 artefacts=$here/build/release/Quenlar_artefacts/Release
 bundle=$artefacts/VST3/Quenlar.vst3
@@ -40,6 +40,23 @@ cp "$here/.deps/libsoxr-0.1.3-4-install/NOTICE" "$lv2_folder/Quenlar.lv2.new/lib
 rm -rf "$lv2_folder/Quenlar.lv2"
 mv "$lv2_folder/Quenlar.lv2.new" "$lv2_folder/Quenlar.lv2"
 echo "Installed the Quenlar LV2 plug-in into $lv2_folder/Quenlar.lv2"
+
+# Quenlar Insert beside Quenlar, in both formats; it carries only the font's notice.
+insert_artefacts=$here/build/release/QuenlarInsert_artefacts/Release
+
+install_bundle() {
+    local built=$1 folder=$2 name=$3 notices=$4
+    rm -rf "$folder/$name.new"
+    cp -R "$built" "$folder/$name.new"
+    mkdir -p "$folder/$name.new/$notices"
+    cp "$here/.deps/jost/OFL.txt" "$folder/$name.new/$notices/Jost-OFL.txt"
+    rm -rf "${folder:?}/$name"
+    mv "$folder/$name.new" "$folder/$name"
+    echo "Installed $name into $folder"
+}
+
+install_bundle "$insert_artefacts/VST3/Quenlar Insert.vst3" "$vst3_folder" "Quenlar Insert.vst3" Contents/Resources
+install_bundle "$insert_artefacts/LV2/Quenlar Insert.lv2" "$lv2_folder" "Quenlar Insert.lv2" .
 
 # Copied beside and renamed over the old one, so a running quenlar is never overwritten.
 mkdir -p "$bin_folder"

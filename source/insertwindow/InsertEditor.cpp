@@ -1,0 +1,320 @@
+#include "insertwindow/InsertEditor.h"
+
+#include "insertgroup/InsertGroups.h"
+#include "look/InterfaceFont.h"
+#include "look/Palette.h"
+
+namespace
+{
+constexpr int margin = 20;
+constexpr int headerHeight = 104;
+constexpr int columnsHeight = 22;
+constexpr int notesHeight = 76;
+constexpr double unmeasurable = -120.0;
+
+juce::String levelText (double level, const char* unit)
+{
+    return level > unmeasurable ? juce::String (level, 2) + " " + unit : juce::String ("-");
+}
+
+juce::String secondsText (double seconds)
+{
+    return juce::String (seconds, 1) + " s";
+}
+
+juce::String letterOf (int row)
+{
+    return juce::String::charToString ((juce::juce_wchar) ('A' + row));
+}
+} // namespace
+
+InsertEditor::InsertEditor (QuenlarInsertProcessor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse)
+    , processor (processorToUse)
+{
+    look.applyPalette();
+    setLookAndFeel (&look);
+    setWantsKeyboardFocus (true);
+
+    for (int g = 0; g < (int) groupButtons.size(); ++g)
+    {
+        addAndMakeVisible (groupButtons[(size_t) g]);
+        groupButtons[(size_t) g].onClick = [this, g]
+        {
+            processor.chooseGroup (g);
+            refresh();
+        };
+    }
+
+    addAndMakeVisible (matchButton);
+    matchButton.onClick = [this]
+    {
+        auto& group = processor.group();
+
+        // On and off, as the instrument's match: off puts every gain back to 0 dB.
+        if (group.isMatched())
+        {
+            group.clearGains();
+            matchMessage = {};
+        }
+        else
+        {
+            matchMessage = group.matchLoudness()
+                               ? juce::String ("Matched on what has played so far.")
+                               : juce::String ("Nothing matched: at least two Inserts need a measured loudness.");
+        }
+
+        refresh();
+    };
+
+    addAndMakeVisible (measureAgainButton);
+    measureAgainButton.onClick = [this]
+    {
+        processor.group().measureAgain();
+        matchMessage = {};
+    };
+
+    addAndMakeVisible (blindButton);
+    blindButton.onClick = [this]
+    {
+        juce::Random random;
+        processor.group().setBlind (! processor.group().isBlind(), random);
+        refresh();
+    };
+
+    addAndMakeVisible (shuffleButton);
+    shuffleButton.onClick = [this]
+    {
+        juce::Random random;
+        auto& group = processor.group();
+
+        if (! group.isBlind())
+            group.setBlind (true, random);
+        else
+            group.shuffle (random);
+
+        refresh();
+    };
+
+    applyColours();
+    refresh();
+    startTimerHz (10);
+}
+
+InsertEditor::~InsertEditor()
+{
+    setLookAndFeel (nullptr);
+}
+
+int InsertEditor::heightFor (int numRows) const
+{
+    return headerHeight + columnsHeight + juce::jmax (1, numRows) * rowHeight + notesHeight;
+}
+
+void InsertEditor::refresh()
+{
+    auto& group = processor.group();
+    rows = group.rows();
+    blind = group.isBlind();
+
+    for (int g = 0; g < (int) groupButtons.size(); ++g)
+        groupButtons[(size_t) g].setToggleState (g == processor.groupNumber(), juce::dontSendNotification);
+
+    blindButton.setToggleState (blind, juce::dontSendNotification);
+    matchButton.setToggleState (group.isMatched(), juce::dontSendNotification);
+
+    const auto height = heightFor ((int) rows.size());
+
+    if (getWidth() != windowWidth || getHeight() != height)
+        setSize (windowWidth, height);
+
+    repaint();
+}
+
+void InsertEditor::applyColours()
+{
+    const auto& palette = *currentPalette;
+    const auto outline = palette[Palette::buttonOutline];
+
+    const auto colour = [&] (SimpleButton& button, juce::Colour on)
+    {
+        button.onColour = on;
+        button.offColour = palette[Palette::toggleOff];
+        button.outlineColour = outline;
+        button.textColour = palette[Palette::text];
+        button.textHeight = 16.0f;
+    };
+
+    for (auto& button : groupButtons)
+        colour (button, palette[Palette::accent]);
+
+    colour (matchButton, palette[Palette::matchOn]);
+    colour (measureAgainButton, palette[Palette::toggleOff]);
+    colour (blindButton, palette[Palette::blindOn]);
+    colour (shuffleButton, palette[Palette::shuffleFill]);
+}
+
+void InsertEditor::resized()
+{
+    auto x = margin + 90;
+
+    for (auto& button : groupButtons)
+    {
+        button.setBounds (x, 56, 32, 28);
+        x += 38;
+    }
+
+    matchButton.setBounds (getWidth() - margin - 430, 56, 110, 28);
+    measureAgainButton.setBounds (getWidth() - margin - 312, 56, 130, 28);
+    blindButton.setBounds (getWidth() - margin - 174, 56, 80, 28);
+    shuffleButton.setBounds (getWidth() - margin - 86, 56, 86, 28);
+}
+
+juce::Rectangle<int> InsertEditor::rowArea (int index) const
+{
+    return {margin, headerHeight + columnsHeight + index * rowHeight, getWidth() - 2 * margin, rowHeight - 4};
+}
+
+int InsertEditor::rowAt (juce::Point<int> position) const
+{
+    for (int i = 0; i < (int) rows.size(); ++i)
+        if (rowArea (i).contains (position))
+            return i;
+
+    return -1;
+}
+
+void InsertEditor::mouseDown (const juce::MouseEvent& event)
+{
+    const auto row = rowAt (event.getPosition());
+
+    if (row >= 0)
+    {
+        processor.group().selectRow (row);
+        refresh();
+    }
+}
+
+bool InsertEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (rows.empty())
+        return false;
+
+    int playingRow = 0;
+
+    for (int i = 0; i < (int) rows.size(); ++i)
+        if (rows[(size_t) i].playing)
+            playingRow = i;
+
+    auto row = -1;
+    const auto code = key.getKeyCode();
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey)
+        row = (playingRow + (int) rows.size() - 1) % (int) rows.size();
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::rightKey)
+        row = (playingRow + 1) % (int) rows.size();
+    else if (code >= '1' && code <= '9')
+        row = code - '1';
+    else if (code == '0')
+        row = 9;
+
+    if (row < 0 || row >= (int) rows.size())
+        return false;
+
+    processor.group().selectRow (row);
+    refresh();
+    return true;
+}
+
+juce::StringArray InsertEditor::notes() const
+{
+    juce::StringArray lines;
+    const auto groupName = InsertGroups::nameOf (processor.groupNumber());
+
+    if (processor.memberNumber() < 0)
+        lines.add ("Group " + groupName + " is full: this Insert stays silent. Choose another group.");
+    else if (rows.size() < 2)
+        lines.add ("Only this Insert is in group " + groupName + " in this process; a host that runs each plug-in in a process of its own cannot group them.");
+
+    lines.add ("Loudness is measured while audio plays; a match holds for what has played so far.");
+
+    if (matchMessage.isNotEmpty())
+        lines.add (matchMessage);
+
+    return lines;
+}
+
+void InsertEditor::paintRow (juce::Graphics& g, const InsertGroup::Row& row, int index, juce::Rectangle<int> area,
+                             bool isBlind) const
+{
+    const auto& palette = *currentPalette;
+
+    if (row.playing)
+    {
+        g.setColour (palette[Palette::accent]);
+        g.fillRect (area);
+    }
+
+    g.setColour (palette[Palette::outline]);
+    g.drawRect (area, 1);
+    g.setColour (palette[Palette::text]);
+    g.setFont (interfaceFont (18.0f));
+
+    auto cells = area.reduced (10, 0);
+    g.drawText (letterOf (index), cells.removeFromLeft (30), juce::Justification::centredLeft, false);
+
+    if (isBlind)
+    {
+        g.drawText ("Track " + letterOf (index), cells.removeFromLeft (250), juce::Justification::centredLeft, true);
+        g.drawText (secondsText (row.seconds), cells.removeFromRight (90), juce::Justification::centredRight, false);
+        return;
+    }
+
+    g.drawText (row.name, cells.removeFromLeft (250), juce::Justification::centredLeft, true);
+    g.drawText (levelText (row.loudness, "LUFS"), cells.removeFromLeft (120), juce::Justification::centredRight, false);
+    g.drawText (levelText (row.truePeak, "dBTP"), cells.removeFromLeft (120), juce::Justification::centredRight, false);
+    g.drawText (juce::String (row.gainDb, 2) + " dB", cells.removeFromLeft (90), juce::Justification::centredRight, false);
+    g.drawText (secondsText (row.seconds), cells, juce::Justification::centredRight, false);
+}
+
+void InsertEditor::paint (juce::Graphics& g)
+{
+    const auto& palette = *currentPalette;
+    g.fillAll (palette[Palette::background]);
+
+    g.setColour (palette[Palette::titleText]);
+    g.setFont (interfaceFont (30.0f));
+    g.drawText ("QUENLAR INSERT", margin, 10, getWidth() - 2 * margin, 38, juce::Justification::centredLeft, false);
+
+    g.setColour (palette[Palette::text]);
+    g.setFont (interfaceFont (18.0f));
+    g.drawText ("Group", margin, 56, 80, 28, juce::Justification::centredLeft, false);
+
+    g.setColour (palette[Palette::infoText]);
+    g.setFont (interfaceFont (15.0f));
+    auto columns = juce::Rectangle<int> (margin, headerHeight, getWidth() - 2 * margin, columnsHeight).reduced (10, 0);
+    columns.removeFromLeft (30);
+    g.drawText ("Track", columns.removeFromLeft (250), juce::Justification::centredLeft, false);
+
+    if (! blind)
+    {
+        g.drawText ("Loudness", columns.removeFromLeft (120), juce::Justification::centredRight, false);
+        g.drawText ("True peak", columns.removeFromLeft (120), juce::Justification::centredRight, false);
+        g.drawText ("Gain", columns.removeFromLeft (90), juce::Justification::centredRight, false);
+    }
+
+    g.drawText ("Measured", columns.removeFromRight (90), juce::Justification::centredRight, false);
+
+    for (int i = 0; i < (int) rows.size(); ++i)
+        paintRow (g, rows[(size_t) i], i, rowArea (i), blind);
+
+    g.setColour (palette[Palette::text]);
+    g.setFont (interfaceFont (15.0f));
+    auto y = headerHeight + columnsHeight + juce::jmax (1, (int) rows.size()) * rowHeight + 4;
+
+    for (const auto& line : notes())
+    {
+        g.drawText (line, margin, y, getWidth() - 2 * margin, 22, juce::Justification::centredLeft, true);
+        y += 22;
+    }
+}
