@@ -67,19 +67,6 @@ void prefetch (const float* address) noexcept
 #endif
 }
 
-/** One sample through both sections in transposed direct form II; state holds s1, s2 of the
-    shelf, then of the high pass. */
-double filterSample (const KWeighting& k, double* state, double x) noexcept
-{
-    const auto y = k.shelf.b0 * x + state[0];
-    state[0] = k.shelf.b1 * x - k.shelf.a1 * y + state[1];
-    state[1] = k.shelf.b2 * x - k.shelf.a2 * y;
-    const auto z = k.highPass.b0 * y + state[2];
-    state[2] = k.highPass.b1 * y - k.highPass.a1 * z + state[3];
-    state[3] = k.highPass.b2 * y - k.highPass.a2 * z;
-    return z;
-}
-
 /** The block's matrices, found by running the filter itself from each unit input and each
     unit state. */
 Block blockOf (const KWeighting& k)
@@ -91,7 +78,7 @@ Block blockOf (const KWeighting& k)
         double state[stateSize]{};
 
         for (int n = 0; n < blockLength; ++n)
-            block.toOutput[m][n] = filterSample (k, state, n == m ? 1.0 : 0.0);
+            block.toOutput[m][n] = filterKWeightedSample (k, state, n == m ? 1.0 : 0.0);
 
         for (int i = 0; i < stateSize; ++i)
             block.toState[m][i] = state[i];
@@ -103,7 +90,7 @@ Block blockOf (const KWeighting& k)
         state[j] = 1.0;
 
         for (int n = 0; n < blockLength; ++n)
-            block.fromState[j][n] = filterSample (k, state, 0.0);
+            block.fromState[j][n] = filterKWeightedSample (k, state, 0.0);
 
         for (int i = 0; i < stateSize; ++i)
             block.stateToState[j][i] = state[i];
@@ -329,7 +316,7 @@ void KWeightedSquares::filterNextStretch() noexcept
 
             for (auto i = wholeBlocks * blockLength; i < length; ++i)
             {
-                const auto z = filterSample (filter, channel.state, inputs[q * (size_t) stretchLength + (size_t) i]);
+                const auto z = filterKWeightedSample (filter, channel.state, inputs[q * (size_t) stretchLength + (size_t) i]);
                 squares[(size_t) i] += channel.weight * z * z;
             }
         }

@@ -5,22 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-/** One sample through both sections in transposed direct form II, as the file measurement
-    filters. */
-double filterSample (const KWeighting& k, double* s, double x) noexcept
-{
-    const auto y = k.shelf.b0 * x + s[0];
-    s[0] = k.shelf.b1 * x - k.shelf.a1 * y + s[1];
-    s[1] = k.shelf.b2 * x - k.shelf.a2 * y;
-    const auto z = k.highPass.b0 * y + s[2];
-    s[2] = k.highPass.b1 * y - k.highPass.a1 * z + s[3];
-    s[3] = k.highPass.b2 * y - k.highPass.a2 * z;
-    return z;
-}
-} // namespace
-
 void LiveLoudness::prepare (double sampleRate)
 {
     const auto rate = sampleRate > 0.0 ? sampleRate : 48000.0;
@@ -55,8 +39,8 @@ void LiveLoudness::process (const float* left, const float* right, int numSample
     for (int i = 0; i < numSamples; ++i)
     {
         // A sample that is not a number would stay in the filters for good.
-        const auto l = filterSample (filter, state[0], std::isfinite (left[i]) ? (double) left[i] : 0.0);
-        const auto r = filterSample (filter, state[1], std::isfinite (right[i]) ? (double) right[i] : 0.0);
+        const auto l = filterKWeightedSample (filter, state[0], std::isfinite (left[i]) ? (double) left[i] : 0.0);
+        const auto r = filterKWeightedSample (filter, state[1], std::isfinite (right[i]) ? (double) right[i] : 0.0);
         stepSum += l * l + r * r;
 
         if (++stepFill == stepLength)
