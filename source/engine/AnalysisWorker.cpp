@@ -115,7 +115,7 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     if (!lock.isHeld() || convertedSinceStart())
         return;
 
-    const auto gains = computeMatchGains (measured);
+    const auto match = computeMatchGains (measured);
 
     for (size_t i = 0; i < measured.size(); ++i)
         processor.slots[i].matchGainDb = measured[i].matchGainDb.load();
@@ -125,7 +125,7 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
 
     // Too few tracks with a loudness: nothing is matched, the tracks play as they are (a
     // match kept across a load ends here too).
-    if (! gains.matched)
+    if (! match.matched)
     {
         if (processor.analysis.rematchPending.load())
             processor.resetGains();
@@ -135,13 +135,13 @@ void QuenlarAudioProcessor::AnalysisWorker::measureAndPublish()
     }
 
     // The status goes last: whoever sees it finished sees every result before it.
-    for (size_t i = 0; i < gains.trackGains.size(); ++i)
-        processor.gains.trackGain[i].store (gains.trackGains[i]);
+    for (size_t i = 0; i < match.trackGains.size(); ++i)
+        processor.gains.trackGain[i].store (match.trackGains[i]);
 
-    processor.gains.outputGainCeiling.store (gains.outputGain);
-    processor.gains.matchMakeupGain.store (gains.outputGain);
-    processor.gains.matchedLoudness.store (gains.matchedLoudness);
-    processor.gains.outputGain.store (gains.outputGain);
+    processor.gains.outputGainCeiling.store (match.outputGain);
+    processor.gains.matchMakeupGain.store (match.outputGain);
+    processor.gains.matchedLoudness.store (match.matchedLoudness);
+    processor.gains.outputGain.store (match.outputGain);
     processor.analysis.matchReady.store (true);
     processor.analysis.matchApplied.store (true);
     processor.analysis.rematchPending.store (false);

@@ -30,7 +30,7 @@ juce::String letterOf (int row)
 
 InsertEditor::InsertEditor (QuenlarInsertProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse)
-    , processor (processorToUse)
+    , insert (processorToUse)
 {
     look.applyPalette();
     setLookAndFeel (&look);
@@ -41,7 +41,7 @@ InsertEditor::InsertEditor (QuenlarInsertProcessor& processorToUse)
         addAndMakeVisible (groupButtons[(size_t) g]);
         groupButtons[(size_t) g].onClick = [this, g]
         {
-            processor.chooseGroup (g);
+            insert.chooseGroup (g);
             refresh();
         };
     }
@@ -49,7 +49,7 @@ InsertEditor::InsertEditor (QuenlarInsertProcessor& processorToUse)
     addAndMakeVisible (matchButton);
     matchButton.onClick = [this]
     {
-        auto& group = processor.group();
+        auto& group = insert.group();
 
         // On and off, as the instrument's match: off puts every gain back to 0 dB.
         if (group.isMatched())
@@ -70,7 +70,7 @@ InsertEditor::InsertEditor (QuenlarInsertProcessor& processorToUse)
     addAndMakeVisible (measureAgainButton);
     measureAgainButton.onClick = [this]
     {
-        processor.group().measureAgain();
+        insert.group().measureAgain();
         matchMessage = {};
     };
 
@@ -78,7 +78,7 @@ InsertEditor::InsertEditor (QuenlarInsertProcessor& processorToUse)
     blindButton.onClick = [this]
     {
         juce::Random random;
-        processor.group().setBlind (! processor.group().isBlind(), random);
+        insert.group().setBlind (! insert.group().isBlind(), random);
         refresh();
     };
 
@@ -86,7 +86,7 @@ InsertEditor::InsertEditor (QuenlarInsertProcessor& processorToUse)
     shuffleButton.onClick = [this]
     {
         juce::Random random;
-        auto& group = processor.group();
+        auto& group = insert.group();
 
         if (! group.isBlind())
             group.setBlind (true, random);
@@ -113,12 +113,12 @@ int InsertEditor::heightFor (int numRows) const
 
 void InsertEditor::refresh()
 {
-    auto& group = processor.group();
+    auto& group = insert.group();
     rows = group.rows();
     blind = group.isBlind();
 
     for (int g = 0; g < (int) groupButtons.size(); ++g)
-        groupButtons[(size_t) g].setToggleState (g == processor.groupNumber(), juce::dontSendNotification);
+        groupButtons[(size_t) g].setToggleState (g == insert.groupNumber(), juce::dontSendNotification);
 
     blindButton.setToggleState (blind, juce::dontSendNotification);
     matchButton.setToggleState (group.isMatched(), juce::dontSendNotification);
@@ -190,7 +190,7 @@ void InsertEditor::mouseDown (const juce::MouseEvent& event)
 
     if (row >= 0)
     {
-        processor.group().selectRow (row);
+        insert.group().selectRow (row);
         refresh();
     }
 }
@@ -221,7 +221,7 @@ bool InsertEditor::keyPressed (const juce::KeyPress& key)
     if (row < 0 || row >= (int) rows.size())
         return false;
 
-    processor.group().selectRow (row);
+    insert.group().selectRow (row);
     refresh();
     return true;
 }
@@ -229,9 +229,9 @@ bool InsertEditor::keyPressed (const juce::KeyPress& key)
 juce::StringArray InsertEditor::notes() const
 {
     juce::StringArray lines;
-    const auto groupName = InsertGroups::nameOf (processor.groupNumber());
+    const auto groupName = InsertGroups::nameOf (insert.groupNumber());
 
-    if (processor.memberNumber() < 0)
+    if (insert.memberNumber() < 0)
         lines.add ("Group " + groupName + " is full: this Insert stays silent. Choose another group.");
     else if (rows.size() < 2)
         lines.add ("Only this Insert is in group " + groupName + " in this process; a host that runs each plug-in in a process of its own cannot group them.");

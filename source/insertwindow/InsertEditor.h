@@ -49,7 +49,7 @@ private:
     juce::Rectangle<int> rowArea (int index) const;
     int heightFor (int numRows) const;
 
-    QuenlarInsertProcessor& processor;
+    QuenlarInsertProcessor& insert;
     QnlLook look;
     std::vector<InsertGroup::Row> rows;
     bool blind = false;
