@@ -139,6 +139,16 @@ TEST (InsertState, DamagedStatesGiveTheDefaults)
         "<QuenlarInsert version=\"99\" group=\"2\" playing=\"1\"/>",
         "<QuenlarInsert group=\"2\" playing=\"1\"/>",
         std::string ("<QuenlarInsert version=\"1\"\0 group=\"2\"/>", 40),
+        // Bytes that are not ASCII, in a state that is otherwise whole, and malformed UTF-8
+        // that once made the XML reader read past the end of the text.
+        "<QuenlarInsert version=\"1\" group=\"2\xc3\" playing=\"1\"/>",
+        "<Quan\xbe\xbe\xbe\xbe\xbe\xff\xbe\xbe\x85on=\xff\xff\xff\xff=nD\"=ow\xf6/>",
+        // Markup inside the element, on which the framework's XML reader ran for seconds.
+        "<QuenlarInsert version=\"1\" group=\"2\" p<QuenlarInsert ve<?x>rsion=\"1\"/>",
+        // A number far too long to be one of ours, which overflowed the framework's reader.
+        "<QuenlarInsert version=\"1\" group=\"2\" gainDb=\"-0" + std::string (300, '6') + "e" + std::string (40, '6') + "\"/>",
+        "<QuenlarInsert version=\"1\" group=\"2\" group=\"3\"/>",
+        "<QuenlarInsert version=\"1\"group=\"2\"/>",
     };
 
     for (const auto& bytes : damaged)
