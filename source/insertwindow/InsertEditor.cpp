@@ -1,6 +1,7 @@
 #include "insertwindow/InsertEditor.h"
 
 #include "insertgroup/InsertGroups.h"
+#include "look/Contrast.h"
 #include "look/InterfaceFont.h"
 #include "look/Palette.h"
 
@@ -142,6 +143,7 @@ void InsertEditor::applyColours()
         button.offColour = palette[Palette::toggleOff];
         button.outlineColour = outline;
         button.textColour = palette[Palette::text];
+        button.labelReadsOnFill = true;
         button.textHeight = 16.0f;
     };
 
@@ -257,7 +259,7 @@ void InsertEditor::paintRow (juce::Graphics& g, const InsertGroup::Row& row, int
 
     g.setColour (palette[Palette::outline]);
     g.drawRect (area, 1);
-    g.setColour (palette[Palette::text]);
+    g.setColour (row.playing ? labelColourOn (palette[Palette::accent]) : palette[Palette::text]);
     g.setFont (interfaceFont (18.0f));
 
     auto cells = area.reduced (10, 0);

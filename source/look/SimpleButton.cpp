@@ -1,5 +1,6 @@
 #include "look/SimpleButton.h"
 
+#include "look/Contrast.h"
 #include "look/InterfaceFont.h"
 
 namespace
@@ -117,6 +118,9 @@ void SimpleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
     if (highlightOnHover && highlighted && ! hoverTextColour.isTransparent())
         colour = hoverTextColour;
+
+    if (labelReadsOnFill && ! fill.isTransparent() && ! triangle)
+        colour = labelColourOn (fill);
 
     g.setColour (colour);
     g.setFont (interfaceFont (textHeight));

@@ -19,6 +19,9 @@ public:
     bool triangle = false;
     bool highlightOnHover = false;
     juce::Colour hoverTextColour { 0x00000000 };
+    /** The label on a filled box takes black or white, whichever reads better on the fill,
+        instead of textColour (for labels drawn inside coloured boxes). */
+    bool labelReadsOnFill = false;
     bool forceOff = false;
     int flashCountdown = 0;
     juce::Colour flashColour { 0x00000000 };

@@ -1,32 +1,11 @@
+#include "look/Contrast.h"
 #include "look/Palette.h"
 #include "look/PanelStyle.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace
 {
-/** WCAG 2 relative luminance of an opaque sRGB colour. */
-double relativeLuminance (juce::Colour colour)
-{
-    const auto linear = [] (juce::uint8 channel)
-    {
-        const auto c = channel / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
-    };
-
-    return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) + 0.0722 * linear (colour.getBlue());
-}
-
-/** WCAG 2 contrast ratio, from 1:1 to 21:1, whichever colour is lighter. */
-double contrastRatio (juce::Colour a, juce::Colour b)
-{
-    const auto la = relativeLuminance (a);
-    const auto lb = relativeLuminance (b);
-    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
-}
-
 constexpr double textMinimum = 4.5;
 constexpr double markMinimum = 3.0;
 
@@ -87,6 +66,30 @@ TEST (PaletteContrast, PanelActionLabelsReadOnTheirOrange)
 {
     // A hovered or chosen action button shows its label on the orange under both palettes.
     EXPECT_GE (contrastRatio (panelActionTextColour, panelActionColour), textMinimum);
+}
+
+TEST (PaletteContrast, LabelsInsideFilledBoxesTakeBlackOrWhiteWhicheverReadsBetter)
+{
+    // Either of the two reads at 4.5:1 at least on any fill, as long as the better one is
+    // taken: the panels' orange and the light accent take black, the dark grey of the boxes
+    // white, where the window's own text colours would not reach 4.5:1.
+    const std::vector<std::pair<juce::Colour, juce::Colour>> cases{
+        {juce::Colours::white, juce::Colours::black},
+        {juce::Colours::black, juce::Colours::white},
+        {panelActionColour, juce::Colours::black},
+        {darkPalette[Palette::accent], juce::Colours::black},
+        {darkPalette[Palette::toggleOff], juce::Colours::white},
+        {lightPalette[Palette::text], juce::Colours::white},
+    };
+
+    for (const auto& [fill, expected] : cases)
+    {
+        EXPECT_EQ (labelColourOn (fill), expected) << fill.toDisplayString (false);
+        EXPECT_GE (contrastRatio (labelColourOn (fill), fill), textMinimum) << fill.toDisplayString (false);
+    }
+
+    EXPECT_LT (contrastRatio (darkPalette[Palette::text], darkPalette[Palette::toggleOff]), textMinimum);
+    EXPECT_LT (contrastRatio (lightPalette[Palette::text], lightPalette[Palette::accent]), textMinimum);
 }
 
 TEST (PaletteContrast, RatiosFollowTheWcagFormula)

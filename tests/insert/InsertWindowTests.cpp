@@ -60,6 +60,20 @@ TEST (InsertWindow, ShowsTheWholeGroupWithThePlayingRowMarked)
     EXPECT_NE (colourInRow (editor, image, 2), accent);
     EXPECT_TRUE (editor.notes()[0].contains ("what has played"));
     EXPECT_TRUE (editor.groupButtons[1].getToggleState());
+
+    // The same group under the dark palette: the labels inside the filled boxes and the
+    // playing row take black or white, whichever reads on the fill.
+    struct DarkPalette
+    {
+        DarkPalette() { selectPalette (false); }
+        ~DarkPalette() { selectPalette (true); }
+    } dark;
+
+    OpenWindow darkWindow (*rig.inserts[2]);
+    const auto darkImage = renderComponent (*darkWindow.editor);
+    saveForInspection (darkImage, "insert-window-dark-second-playing");
+    EXPECT_EQ (colourInRow (*darkWindow.editor, darkImage, 1), darkPalette[Palette::accent]);
+    EXPECT_NE (colourInRow (*darkWindow.editor, darkImage, 0), darkPalette[Palette::accent]);
 }
 
 TEST (InsertWindow, ClicksAndKeysSelectRows)
