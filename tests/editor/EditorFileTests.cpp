@@ -239,7 +239,9 @@ TEST (DroppedFiles, SeveralFilesSelectTheFirstEmptyRowHoweverTheirLoadsFinish)
         window.tick();
 
         if (processor.isTrackLoading (5))
+        {
             EXPECT_EQ (processor.targetSlot(), -1) << "nothing is selected while the first row loads";
+        }
 
         ASSERT_TRUE (waitForLoads (processor));
         window.tick();

@@ -207,7 +207,7 @@ TEST (Lane, TextsFollowTheWindowsZoom)
     // with the window, so their ink spans grow by the same factor within a pixel or two.
     std::vector<int> markWidths, nameHeights;
 
-    for (const auto [parentWidth, zoomPercent] : {std::pair {554, 75}, std::pair {1478, 200}})
+    for (const auto& [parentWidth, zoomPercent] : {std::pair {554, 75}, std::pair {1478, 200}})
     {
         const auto s = (float) parentWidth / 1478.0f;
         LaneOnCanvas canvas;
