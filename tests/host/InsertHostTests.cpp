@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -34,6 +35,20 @@ std::unique_ptr<juce::AudioPluginInstance> createInsert (int block = 512)
     auto instance = format.createInstanceFromDescription (*types[0], 48000.0, block, error);
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
+}
+
+/** Two instances of the built Insert in this process, both prepared as a host prepares
+    them; either is null when the bundle did not give one. */
+std::pair<std::unique_ptr<juce::AudioPluginInstance>, std::unique_ptr<juce::AudioPluginInstance>> preparedPair()
+{
+    auto first = createInsert();
+    auto second = createInsert();
+
+    for (auto* instance : {first.get(), second.get()})
+        if (instance != nullptr)
+            instance->prepareToPlay (48000.0, 512);
+
+    return {std::move (first), std::move (second)};
 }
 
 /** A stereo block with a different sine in each channel, starting at `offset`. */
@@ -113,12 +128,9 @@ TEST (InsertHost, HasStereoInAndOutAndNoLatency)
 
 TEST (InsertHost, TwoInstancesFormOneGroupThatPassesOneOfThem)
 {
-    auto first = createInsert();
-    auto second = createInsert();
+    auto [first, second] = preparedPair();
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
-    first->prepareToPlay (48000.0, 512);
-    second->prepareToPlay (48000.0, 512);
 
     // The first to join plays, and passes its stereo input unchanged; the second is silent.
     EXPECT_TRUE (equalSamples (render (*first, 4, 0.5f), signalBlock (3 * 512, 512, 0.5f)));
@@ -143,12 +155,9 @@ TEST (InsertHost, ASavedSessionMakesTheInsertThatPlayedPlayAgain)
         alone->getStateInformation (played);
     }
 
-    auto first = createInsert();
-    auto second = createInsert();
+    auto [first, second] = preparedPair();
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
-    first->prepareToPlay (48000.0, 512);
-    second->prepareToPlay (48000.0, 512);
 
     // The second gets the state of an Insert that was playing when it was saved.
     second->setStateInformation (played.getData(), (int) played.getSize());

@@ -11,21 +11,15 @@ namespace
 {
 void nameTracks (InsertRig& rig)
 {
-    for (size_t i = 0; i < rig.inserts.size(); ++i)
-    {
-        juce::AudioProcessor::TrackProperties properties;
-        properties.name = "Track " + juce::String ((int) i + 1);
-        rig.inserts[i]->updateTrackProperties (properties);
-    }
+    for (int i = 0; i < (int) rig.inserts.size(); ++i)
+        rig.nameTrack (i, "Track " + juce::String (i + 1));
 }
 } // namespace
 
 TEST (InsertBlind, RowsAreNamedAfterTheHostsTracksOrNumbered)
 {
     InsertRig rig (2, 0, {512});
-    juce::AudioProcessor::TrackProperties properties;
-    properties.name = "Bus 2";
-    rig.inserts[1]->updateTrackProperties (properties);
+    rig.nameTrack (1, "Bus 2");
 
     const auto rows = rig.group().rows();
     ASSERT_EQ (rows.size(), 2u);

@@ -87,3 +87,10 @@ juce::AudioBuffer<float> steppedNoise (const std::vector<double>& levelsDb, int 
 
     return buffer;
 }
+
+void InsertRig::nameTrack (int insert, const juce::String& name) const
+{
+    juce::AudioProcessor::TrackProperties properties;
+    properties.name = name;
+    inserts[(size_t) insert]->updateTrackProperties (properties);
+}

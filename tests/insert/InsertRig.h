@@ -25,6 +25,9 @@ struct InsertRig
     InsertGroup& group() const { return inserts.front()->group(); }
     int member (int insert) const { return inserts[(size_t) insert]->memberNumber(); }
 
+    /** Gives an Insert the name a host gives its track. */
+    void nameTrack (int insert, const juce::String& name) const;
+
     std::vector<std::unique_ptr<QuenlarInsertProcessor>> inserts;
     std::vector<int> blockSizes;
 };

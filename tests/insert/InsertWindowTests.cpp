@@ -38,11 +38,8 @@ juce::Colour colourInRow (InsertEditor& editor, const juce::Image& image, int ro
 TEST (InsertWindow, ShowsTheWholeGroupWithThePlayingRowMarked)
 {
     InsertRig rig (3, 1, {512});
-    juce::AudioProcessor::TrackProperties properties;
-    properties.name = "Mix bus";
-    rig.inserts[0]->updateTrackProperties (properties);
-    properties.name = "Reference";
-    rig.inserts[2]->updateTrackProperties (properties);
+    rig.nameTrack (0, "Mix bus");
+    rig.nameTrack (2, "Reference");
     rig.run ({stereoSine (440.0, -9.0, 96000), steppedNoise ({-20.0, -24.0}, 48000, 4), stereoSine (1000.0, -16.0, 96000)});
     rig.group().select (rig.member (1));
     rig.run ({stereoSine (440.0, -9.0, 4800), stereoSine (440.0, -9.0, 4800), stereoSine (440.0, -9.0, 4800)});
@@ -107,9 +104,7 @@ TEST (InsertWindow, ClicksAndKeysSelectRows)
 TEST (InsertWindow, BlindHidesNamesAndLoudness)
 {
     InsertRig rig (2, 1, {512});
-    juce::AudioProcessor::TrackProperties properties;
-    properties.name = "Secret name";
-    rig.inserts[1]->updateTrackProperties (properties);
+    rig.nameTrack (1, "Secret name");
     rig.run ({stereoSine (440.0, -9.0, 48000), stereoSine (440.0, -19.0, 48000)});
 
     OpenWindow window (*rig.inserts[0]);
