@@ -22,6 +22,19 @@ inline uint32_t fullExponentFlag (float value) noexcept
     return ((bits & exponentBits) + exponentOne) & 0x80000000u;
 }
 
+/** The largest sample magnitude a file may hold: 2^24, +144 dBFS. Far above any real
+    recording (even one stored as floats on a 24-bit integer scale), and far enough below
+    the float range that rate conversion, mixing and any gain the engine sets stay finite. */
+constexpr float largestFileSample = 16777216.0f;
+
+/** The largest magnitude among every channel's samples; infinity when any is NaN or
+    infinite. Compared as integers (the bits of a positive float order as its value), so it
+    runs as one vectorised pass. */
+float peakMagnitude (const juce::AudioBuffer<float>& audio) noexcept;
+
+/** True when every sample is finite and no larger than `largestFileSample`. */
+bool allWithinFileRange (const juce::AudioBuffer<float>& audio) noexcept;
+
 /** True when the value is neither NaN nor an infinity. */
 bool isFinite (float value) noexcept;
 

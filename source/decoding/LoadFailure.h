@@ -8,7 +8,7 @@ enum class LoadFailure
     unsupported,     // a layout the framework's readers cannot read safely or correctly
     tooLong,         // more samples than a buffer holds, at the file's or the host's rate
     tooManyChannels, // more channels than TrackDecoder::maxChannels
-    invalidSamples,  // a NaN or an infinite sample
+    invalidSamples,  // a NaN, an infinite or an absurdly large sample
     outOfMemory,
     cancelled        // the load was called off before it finished
 };

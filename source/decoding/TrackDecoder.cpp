@@ -138,8 +138,9 @@ LoadFailure readPcmConverting (juce::AudioFormatReader& reader, int64_t length, 
         const auto count = (int) std::min<int64_t> (TrackDecoder::decodeStep, length - done);
         readStep (reader, step, done, count);
 
-        // Checked before the filter, which would spread one bad sample over many.
-        if (! FiniteSamples::allFinite (step))
+        // Checked before the filter, which would spread one bad sample over many, and
+        // overflow on samples near the float range.
+        if (! FiniteSamples::allWithinFileRange (step))
             return LoadFailure::invalidSamples;
 
         if (! converter.append (step.getArrayOfReadPointers(), count))
@@ -277,8 +278,8 @@ LoadFailure readCompressed (juce::AudioFormatReader& reader, WatchedStream& stre
 
         const juce::AudioBuffer<float> kept (step.getArrayOfWritePointers(), channels, (int) (decoded - stepStart));
 
-        // Checked before the filter, which would spread one bad sample over many.
-        if (converter != nullptr && ! FiniteSamples::allFinite (kept))
+        // Checked before the filter, as above.
+        if (converter != nullptr && ! FiniteSamples::allWithinFileRange (kept))
             return LoadFailure::invalidSamples;
 
         if (! sink.append (kept.getArrayOfReadPointers(), kept.getNumSamples()))
@@ -354,7 +355,9 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
     if (outcome != LoadFailure::none)
         return decided (outcome);
 
-    if (! FiniteSamples::allFinite (audio))
+    // Converted audio was checked as it went in; the filter may ring a little past the
+    // file's range, but only that far.
+    if (target.converts() ? ! FiniteSamples::allFinite (audio) : ! FiniteSamples::allWithinFileRange (audio))
         return decided (LoadFailure::invalidSamples);
 
     const auto layout = reader->getChannelLayout();

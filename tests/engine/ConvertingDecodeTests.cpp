@@ -1,4 +1,5 @@
 #include "EncodedFiles.h"
+#include "decoding/FiniteSamples.h"
 #include "decoding/RateConversion.h"
 #include "decoding/TrackDecoder.h"
 #include "decoding/LoadProgress.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -94,20 +97,47 @@ TEST (ConvertingDecode, AFileOfMoreChannelsComesOutAtItsOwnRate)
     EXPECT_EQ (decoded.audio.getNumSamples(), 4410);
 }
 
-TEST (ConvertingDecode, RefusesNonFiniteSamplesAndStopsWhenCancelled)
+TEST (ConvertingDecode, RefusesSamplesOutOfRangeAtEitherRateAndStopsWhenCancelled)
 {
     const TemporaryFolder folder;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    auto audio = makeNoise (2, 2 * TrackDecoder::decodeStep, 0.5f, 5);
-    audio.setSample (1, TrackDecoder::decodeStep + 7, std::numeric_limits<float>::infinity());
-    const auto infinite = folder.file ("infinite.wav");
-    ASSERT_TRUE (writeEncodedFile (Codec::wav, infinite, audio, 44100.0, 32));
+    // Whether a file loads may not depend on the rate it is decoded to: a sample near the
+    // float range used to load at the file's rate and overflow in the converter.
+    const struct
+    {
+        const char* what;
+        float sample;
+        LoadFailure expected;
+    } cases[] = {
+        { "infinity", std::numeric_limits<float>::infinity(), LoadFailure::invalidSamples },
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), LoadFailure::invalidSamples },
+        { "near the largest float", 3.0e38f, LoadFailure::invalidSamples },
+        { "just past the file range", std::nextafter (FiniteSamples::largestFileSample, 1.0e30f), LoadFailure::invalidSamples },
+        { "at the file range's edge", -FiniteSamples::largestFileSample, LoadFailure::none },
+    };
 
     DecodedTrack decoded;
-    EXPECT_EQ ((int) TrackDecoder::decode (formats, infinite, 48000.0, decoded, nullptr, TrackDecoder::Output::hostRate),
-               (int) LoadFailure::invalidSamples);
+
+    for (const auto& c : cases)
+    {
+        auto audio = makeNoise (2, 2 * TrackDecoder::decodeStep, 0.5f, 5);
+        audio.setSample (1, TrackDecoder::decodeStep + 7, c.sample);
+        const auto file = folder.file ("sample.wav");
+        ASSERT_TRUE (writeEncodedFile (Codec::wav, file, audio, 44100.0, 32));
+
+        for (const auto output : {TrackDecoder::Output::fileRate, TrackDecoder::Output::hostRate})
+        {
+            SCOPED_TRACE (std::string (c.what) + (output == TrackDecoder::Output::hostRate ? ", converted" : ", at its own rate"));
+            EXPECT_EQ ((int) TrackDecoder::decode (formats, file, 48000.0, decoded, nullptr, output), (int) c.expected);
+
+            if (c.expected == LoadFailure::none)
+            {
+                EXPECT_TRUE (FiniteSamples::allFinite (decoded.audio));
+            }
+        }
+    }
 
     for (const auto codec : {Codec::wav, Codec::flac})
     {

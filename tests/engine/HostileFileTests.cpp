@@ -1,5 +1,6 @@
 #include "CraftedFiles.h"
 #include "EncodedFiles.h"
+#include "decoding/FiniteSamples.h"
 #include "decoding/TrackDecoder.h"
 #include "support/AudioFixtures.h"
 #include "support/ProcessorTestAccess.h"
@@ -209,6 +210,8 @@ TEST (HostileFiles, EndBoundedAndLeaveThePreviousTrackWhenRefused)
     add ("a NaN sample", "nan.wav", floatWav (std::numeric_limits<float>::quiet_NaN()), LoadFailure::invalidSamples);
     add ("a +inf sample", "pinf.wav", floatWav (std::numeric_limits<float>::infinity()), LoadFailure::invalidSamples);
     add ("a -inf sample", "ninf.wav", floatWav (-std::numeric_limits<float>::infinity()), LoadFailure::invalidSamples);
+    add ("a sample near the largest float", "huge.wav", floatWav (3.0e38f), LoadFailure::invalidSamples);
+    add ("a sample past +144 dBFS", "past.wav", floatWav (-2.0f * FiniteSamples::largestFileSample), LoadFailure::invalidSamples);
 
     const auto good = folder.file ("good.wav");
     ASSERT_TRUE (writeWavFile (good, makeSine (2, 4800, 48000.0, 440.0), 48000.0));
