@@ -14,6 +14,7 @@
 
 #include "BenchmarkAudio.h"
 #include "ReferenceMeter.h"
+#include "decoding/FiniteSamples.h"
 #include "engine/QuenlarAudioProcessor.h"
 #include "support/ProcessorTestAccess.h"
 
@@ -85,6 +86,7 @@ void PlaybackBlockAgainstPlainCopy (benchmark::State& state)
         auto& slot = ProcessorTestAccess::slot (processor, 0);
         slot.fileSampleRate = hostRate;
         slot.playAudio = track;
+        slot.samplePeak = FiniteSamples::peakMagnitude (track); // as a load notes it
         slot.loaded = true;
         ProcessorTestAccess::setTrackGain (processor, 0, 1.0f);
     }

@@ -4,6 +4,8 @@
 #include "engine/AudioBlockLock.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -17,6 +19,8 @@ struct Source
     int64_t length = 0;
     const std::atomic<float>* gain = nullptr;
     int64_t offset = 0;
+    /** The largest magnitude among the track's samples; infinity when not known. */
+    float peak = std::numeric_limits<float>::infinity();
 
     bool isSilent() const noexcept { return numChannels == 0; }
 
@@ -50,9 +54,10 @@ Source sourceFor (const TrackSources& tracks, int slot) noexcept
     if (! tracks.processor.isSlotLoaded (slot))
         return {};
 
-    const auto& audio = tracks.processor.getTrack (slot).playAudio;
+    const auto& track = tracks.processor.getTrack (slot);
+    const auto& audio = track.playAudio;
     return {audio.getArrayOfReadPointers(), audio.getNumChannels(), audio.getNumSamples(),
-            &tracks.trackGain[(size_t) slot], tracks.trackOffset[(size_t) slot].load()};
+            &tracks.trackGain[(size_t) slot], tracks.trackOffset[(size_t) slot].load(), track.samplePeak};
 }
 
 /** The tracks a crossfade mixes: every slot that had a share of the sound when the fade
@@ -106,12 +111,35 @@ FadeVoices fadeVoicesFor (const TrackSources& tracks, const std::array<float, nu
     samples had all been rendered at the moment of that read. */
 constexpr int gainRunLength = 64;
 
+/** A rendered value whose bound stays below this is finite, whatever rounding adds. */
+constexpr float finiteOutputBound = 1.0e30f;
+
+/** Scales one run of a channel. Each written value is 0 + gain * sample * outputGain, exactly
+    what adding to a cleared buffer gives. A watched run also returns whether any written value
+    is NaN or infinite, found in the same pass. */
+template <bool watched>
+forcedinline uint32_t scaleRun (const float* in, float* out, int count, float gain, float outputGain) noexcept
+{
+    uint32_t anyNonFinite = 0;
+
+    for (int k = 0; k < count; ++k)
+    {
+        const auto value = 0.0f + gain * in[k] * outputGain;
+        out[k] = value;
+
+        if constexpr (watched)
+            anyNonFinite |= FiniteSamples::fullExponentFlag (value);
+    }
+
+    return anyNonFinite;
+}
+
 /** Renders one track alone into output samples [first, end) of the block, overwriting them.
-    Outside the track's own samples it is silent, so only its samples are read. Each written
-    value is 0 + gain * sample * outputGain, exactly what adding to a cleared buffer gives.
-    Returns whether any written value is NaN or infinite, watched in the same pass. Forced
-    inline: the plain block and the looped block both render steady stretches, and a called
-    copy costs the plain block a third of its speed. */
+    Outside the track's own samples it is silent, so only its samples are read. Returns
+    whether any written value is NaN or infinite. A run whose track's peak times its gains
+    stays finite is not watched; any other (a track of unknown peak, a gain beyond reason) is.
+    Forced inline: the plain block and the looped block both render steady stretches, and a
+    called copy costs the plain block a third of its speed. */
 forcedinline bool renderSteadyTrack (juce::AudioBuffer<float>& output, const Source& source, int64_t blockStart,
                                      int first, int end, float outputGain) noexcept
 {
@@ -134,18 +162,15 @@ forcedinline bool renderSteadyTrack (juce::AudioBuffer<float>& output, const Sou
     {
         const auto count = std::min (gainRunLength, to - runStart);
         const auto gain = source.gain->load();
+        // False for NaN as well as for a bound too large.
+        const auto bounded = source.peak * std::abs (gain) * std::abs (outputGain) <= finiteOutputBound;
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
             const auto* in = source.channels[std::min (channel, source.numChannels - 1)] + (frameStart + runStart);
             auto* out = output.getWritePointer (channel, runStart);
-
-            for (int k = 0; k < count; ++k)
-            {
-                const auto value = 0.0f + gain * in[k] * outputGain;
-                out[k] = value;
-                anyNonFinite |= FiniteSamples::fullExponentFlag (value);
-            }
+            anyNonFinite |= bounded ? scaleRun<false> (in, out, count, gain, outputGain)
+                                    : scaleRun<true> (in, out, count, gain, outputGain);
         }
     }
 

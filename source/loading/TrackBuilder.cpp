@@ -31,12 +31,16 @@ LoadFailure convertInto (juce::AudioBuffer<float>& audio, double audioRate, doub
         return isLoadCancelled (progress) ? LoadFailure::cancelled : LoadFailure::tooLong;
 
     audio = juce::AudioBuffer<float>();
-
-    // Finite samples far beyond full scale can still overflow in the filter.
-    if (! FiniteSamples::allFinite (track.playAudio))
-        return LoadFailure::invalidSamples;
-
     return LoadFailure::none;
+}
+
+/** Notes the track's peak, which lets the engine render it without watching each sample.
+    The decoder already refused samples out of range; a track that still holds one (a
+    downmix or a conversion gone wrong) is refused here. */
+LoadFailure notePeak (TrackSlot& track)
+{
+    track.samplePeak = FiniteSamples::peakMagnitude (track.playAudio);
+    return FiniteSamples::isFinite (track.samplePeak) ? LoadFailure::none : LoadFailure::invalidSamples;
 }
 
 /** Measures what plays. `ownLoudness` is the file's own loudness when it differs from what
@@ -94,6 +98,9 @@ LoadFailure buildOrThrow (juce::AudioFormatManager& formats, const juce::File& f
     if (const auto failure = convertInto (decoded.audio, decoded.audioRate, rate, progress, track); failure != LoadFailure::none)
         return failure;
 
+    if (const auto failure = notePeak (track); failure != LoadFailure::none)
+        return failure;
+
     return measure (rate, progress, track, ownLoudness);
 }
 
@@ -112,8 +119,8 @@ LoadFailure rebuildOrThrow (const TrackSlot& held, double heldRate, double rate,
     else if (! RateConversion::convert (held.playAudio, heldRate, rate, track.playAudio, progress))
         return isLoadCancelled (progress) ? LoadFailure::cancelled : LoadFailure::tooLong;
 
-    if (! FiniteSamples::allFinite (track.playAudio))
-        return LoadFailure::invalidSamples;
+    if (const auto failure = notePeak (track); failure != LoadFailure::none)
+        return failure;
 
     // A downmixed multichannel track keeps the loudness its file was measured at.
     const auto heldOwn = held.fileLoudness.load();

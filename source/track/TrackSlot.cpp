@@ -17,6 +17,7 @@ TrackSlot::Measurements TrackSlot::measurements() const
 void TrackSlot::clear()
 {
     release (playAudio);
+    samplePeak = std::numeric_limits<float>::infinity();
     fileSampleRate = 0.0;
     sourcePcmBits = 0;
     name = {};

@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <limits>
 #include <vector>
 
 /** One of the processor's ten track slots: a decoded file at the host rate, with what the
@@ -19,6 +20,10 @@ struct TrackSlot
     /** The track at the host rate, and the only copy of its audio that is held: a rate change
         converts it again from the file, or from this copy when the file is gone. */
     juce::AudioBuffer<float> playAudio;
+    /** The largest magnitude among playAudio's samples, found when the track is built.
+        Infinity for a track put in place any other way: the engine then watches every
+        sample it renders from it, where a known peak lets it skip that watch. */
+    float samplePeak = std::numeric_limits<float>::infinity();
     juce::String name;
     /** The file the track was loaded from, so that a record of a listening test can say
         exactly which bytes were heard. */

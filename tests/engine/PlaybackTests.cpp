@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -598,6 +599,45 @@ TEST (Playback, NonFiniteSamplesAndOverflowsNeverSound)
 
         // The rest of the track still plays around the silenced samples.
         EXPECT_GT (sounding, gain > 0.0f ? 900 : 0);
+    }
+}
+
+TEST (Playback, ATrackOfKnownPeakIsStillWatchedAtGainsBeyondReason)
+{
+    // A track's known peak lets the engine skip watching its samples only while the peak
+    // times the gains cannot overflow; past that, or with a gain that is not a number, the
+    // rendered samples are watched and cleaned again.
+    const struct
+    {
+        float trackGain;
+        float outputGain;
+    } cases[] = {
+        { 1.0e30f, 1.0e10f },
+        { -1.0e30f, 1.0e10f },
+        { 1.0e30f, -1.0e10f },
+        { std::numeric_limits<float>::infinity(), 1.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 1.0f },
+        { 1.0f, std::numeric_limits<float>::infinity() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.trackGain) + " " + std::to_string (c.outputGain));
+        auto processor = makePreparedProcessor (48000.0);
+        fillSlot (*processor, 0, makeSine (2, 4800, 48000.0, 440.0, 0.5f));
+        ASSERT_FLOAT_EQ (ProcessorTestAccess::slot (*processor, 0).samplePeak, 0.5f);
+        ProcessorTestAccess::setTrackGain (*processor, 0, c.trackGain);
+        ProcessorTestAccess::setOutputGain (*processor, c.outputGain);
+        processor->startPlayback();
+
+        for (int block = 0; block < 4; ++block)
+        {
+            const auto output = render (*processor, 512);
+
+            for (int channel = 0; channel < output.getNumChannels(); ++channel)
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (output.getSample (channel, i))) << block << " " << channel << " " << i;
+        }
     }
 }
 

@@ -1,4 +1,6 @@
 #include "support/AudioFixtures.h"
+
+#include "decoding/FiniteSamples.h"
 #include "support/ProcessorTestAccess.h"
 
 #include <cmath>
@@ -76,6 +78,7 @@ void fillSlot (QuenlarAudioProcessor& processor, int slot, const juce::AudioBuff
     target.clear();
     target.fileSampleRate = processor.getHostSampleRate();
     target.playAudio = audio;
+    target.samplePeak = FiniteSamples::peakMagnitude (audio); // as a load notes it
     target.name = name;
     target.loaded = true;
     target.waveform.assign (512, 0.0f);
