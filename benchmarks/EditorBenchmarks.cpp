@@ -4,8 +4,9 @@
 // idle_window_cpu_percent (goal at most 0.5). Beside it, in the same run: the same window
 // repainted whole on every tick as the refresh once did (full_repaint_cpu_percent), the same
 // window with its refresh stopped (window_without_refresh_cpu_percent: the framework's own
-// window, whose display-rate timer runs regardless), and the message loop with no window at
-// all (empty_loop_cpu_percent).
+// window, whose display-rate timer runs regardless), the message loop with no window at all
+// (empty_loop_cpu_percent), and an empty framework window of its own
+// (bare_window_cpu_percent).
 
 #include "BenchmarkAudio.h"
 
@@ -103,7 +104,7 @@ void IdleWindowCpu (benchmark::State& state)
         }
     }
 
-    double idle = 0.0, fullRepaint = 0.0, windowFloor = 0.0, emptyLoop = 0.0;
+    double idle = 0.0, fullRepaint = 0.0, windowFloor = 0.0, emptyLoop = 0.0, bareWindow = 0.0;
 
     for (auto _ : state)
     {
@@ -137,6 +138,16 @@ void IdleWindowCpu (benchmark::State& state)
         }
 
         emptyLoop = cpuPercentOverLoop (measuredSeconds);
+
+        // A plain framework window with nothing in it: the floor under any window here.
+        {
+            juce::Component bare;
+            bare.setSize (900, 600);
+            bare.addToDesktop (0);
+            bare.setVisible (true);
+            runMessageLoopFor (1.0);
+            bareWindow = cpuPercentOverLoop (measuredSeconds);
+        }
     }
 
     [[maybe_unused]] const auto removed = folder.deleteRecursively();
@@ -146,6 +157,7 @@ void IdleWindowCpu (benchmark::State& state)
     state.counters["full_repaint_cpu_percent"] = fullRepaint;
     state.counters["window_without_refresh_cpu_percent"] = windowFloor;
     state.counters["empty_loop_cpu_percent"] = emptyLoop;
+    state.counters["bare_window_cpu_percent"] = bareWindow;
 }
 } // namespace
 
