@@ -265,10 +265,11 @@ void InsertEditor::paintRow (juce::Graphics& g, const InsertGroup::Row& row, int
     auto cells = area.reduced (10, 0);
     g.drawText (letterOf (index), cells.removeFromLeft (30), juce::Justification::centredLeft, false);
 
+    // Blind rows show nothing of their own: even the time measured would tell an Insert that
+    // joined later from the others.
     if (isBlind)
     {
         g.drawText ("Track " + letterOf (index), cells.removeFromLeft (250), juce::Justification::centredLeft, true);
-        g.drawText (secondsText (row.seconds), cells.removeFromRight (90), juce::Justification::centredRight, false);
         return;
     }
 
@@ -303,9 +304,8 @@ void InsertEditor::paint (juce::Graphics& g)
         g.drawText ("Loudness", columns.removeFromLeft (120), juce::Justification::centredRight, false);
         g.drawText ("True peak", columns.removeFromLeft (120), juce::Justification::centredRight, false);
         g.drawText ("Gain", columns.removeFromLeft (90), juce::Justification::centredRight, false);
+        g.drawText ("Measured", columns.removeFromRight (90), juce::Justification::centredRight, false);
     }
-
-    g.drawText ("Measured", columns.removeFromRight (90), juce::Justification::centredRight, false);
 
     for (int i = 0; i < (int) rows.size(); ++i)
         paintRow (g, rows[(size_t) i], i, rowArea (i), blind);
