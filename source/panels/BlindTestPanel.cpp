@@ -421,11 +421,14 @@ void BlindTestPanel::paint (juce::Graphics& g)
     {
         paintPanelBackdrop (g, width, height, "Blind Test Results");
 
-        if (saveReport.isNotEmpty())
+        // What saving the log said; before that, why the test ended by itself, if it did.
+        const auto report = saveReport.isNotEmpty() ? saveReport : startReport;
+
+        if (report.isNotEmpty())
         {
             g.setColour (text);
             g.setFont (interfaceFont (16.0f));
-            g.drawFittedText (saveReport, juce::Rectangle<int> (resultsSide, saveLogButton.getBottom() + 8, std::max (0, width - 2 * resultsSide), 44),
+            g.drawFittedText (report, juce::Rectangle<int> (resultsSide, saveLogButton.getBottom() + 8, std::max (0, width - 2 * resultsSide), 44),
                               juce::Justification::centredTop, 2);
         }
 

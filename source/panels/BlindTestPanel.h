@@ -113,7 +113,8 @@ public:
     MatchWarning matchWarning;
     BlindTestKind pendingKind = BlindTestKind::preference;
     BlindTestResultsView resultsView;
-    /** Why a test could not start, shown on the start page. */
+    /** Why a test could not start, or why it ended by itself: shown on the start page, and on
+        the results page until a log is saved. */
     juce::String startReport;
     juce::String saveReport;
     juce::File savedLog;
