@@ -200,8 +200,8 @@ void InsertEditor::showGroupTest()
     }
     else if (groupTest.endReason().isNotEmpty() && wasVisible && blindTestPanel.page != BlindTestPanel::Page::start)
     {
-        // Ended by a member leaving or joining before a round was complete: the reason stays
-        // on the start page.
+        // Ended by itself (the members or the rows changed) before a round was complete: the
+        // reason stays on the start page.
         blindTestPanel.open();
         blindTestPanel.startReport = groupTest.endReason();
     }
@@ -229,7 +229,8 @@ void InsertEditor::refresh()
 {
     auto& group = insert.group();
 
-    // A member that left or joined ends a running test, here or in whichever window looks first.
+    // A member that left or joined, or rows moved from outside, end a running test, here or
+    // in whichever window looks first.
     testSubject.groupTest().checkMembers();
 
     if (testSubject.takeOutsideChange())
