@@ -37,7 +37,6 @@ bool needsWarning (const QuenlarAudioProcessor& processor)
 
 juce::String describe (double spread)
 {
-    return "These tracks differ by up to " + juce::String (spread, 1)
-           + " LU in loudness. Unmatched, the louder one tends to sound better and can be told by its level alone.";
+    return SpreadWarning::describe (spread);
 }
 } // namespace LoudnessSpread

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "blindtest/SpreadWarning.h"
 
 class QuenlarAudioProcessor;
 
@@ -9,8 +9,7 @@ class QuenlarAudioProcessor;
     and is recognised by its level alone. */
 namespace LoudnessSpread
 {
-/** Beyond this many LU the warning is given; below it a level difference is hard to hear. */
-constexpr double largestUnwarned = 0.5;
+constexpr double largestUnwarned = SpreadWarning::largestUnwarned;
 
 /** The loudest measured loaded track's loudness less the quietest's, in LU; 0 while a match
     is applied or fewer than two loaded tracks have a loudness. Message thread. */

@@ -164,6 +164,15 @@ TrackFile describeFile (const juce::File& file, const juce::String& name, float 
     return described;
 }
 
+TrackFile describeLiveInput (const juce::String& name, float gain)
+{
+    TrackFile described;
+    described.name = name;
+    described.liveInput = true;
+    described.gain = gain;
+    return described;
+}
+
 juce::String sha256Of (const juce::String& text)
 {
     const auto utf8 = text.toUTF8();
@@ -184,8 +193,15 @@ juce::String compose (const Setting& setting, const BlindTestSession& session, c
     for (int t = 0; t < (int) setting.tracks.size(); ++t)
     {
         const auto& track = setting.tracks[(size_t) t];
-        out << "  " << (t + 1) << ". " << track.name << "\n"
-            << "     size " << (track.size >= 0 ? juce::String (track.size) + " bytes" : juce::String ("unknown (file not readable)"))
+        out << "  " << (t + 1) << ". " << track.name << "\n";
+
+        if (track.liveInput)
+        {
+            out << "     live input of a Quenlar Insert, gain " << gainText (track.gain) << "\n";
+            continue;
+        }
+
+        out << "     size " << (track.size >= 0 ? juce::String (track.size) + " bytes" : juce::String ("unknown (file not readable)"))
             << ", gain " << gainText (track.gain) << "\n"
             << "     SHA-256 " << (track.sha256.isNotEmpty() ? track.sha256 : juce::String ("unknown")) << "\n";
     }

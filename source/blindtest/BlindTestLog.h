@@ -11,7 +11,7 @@
     platform, so that the checksum does not depend on where the log was written. */
 namespace BlindTestLog
 {
-/** What the log says about one original track's file. */
+/** What the log says about one original track's file, or about the live input of an Insert. */
 struct TrackFile
 {
     juce::String name;
@@ -21,6 +21,8 @@ struct TrackFile
     juce::String sha256;
     /** The gain the track played at, linear. */
     float gain = 1.0f;
+    /** The live input of a Quenlar Insert, named after its row: there is no file to describe. */
+    bool liveInput = false;
 };
 
 /** The setting of a test that is not in its rounds. */
@@ -34,6 +36,9 @@ struct Setting
 
 /** Reads a file's size and SHA-256; a file that has gone leaves both unknown. */
 TrackFile describeFile (const juce::File& file, const juce::String& name, float gain);
+
+/** An Insert's live input, by its row's name. */
+TrackFile describeLiveInput (const juce::String& name, float gain);
 
 /** The SHA-256 of the text's UTF-8 bytes, in lower-case hex. */
 juce::String sha256Of (const juce::String& text);

@@ -117,11 +117,11 @@ void QuenlarAudioProcessorEditor::fitBlindTestPanel()
     blindTestPanel.toFront (false);
 }
 
-BlindTestPanel::Rows QuenlarAudioProcessorEditor::shuffleRowsForBlindTest (juce::Random& random)
+BlindState::TestRows QuenlarAudioProcessorEditor::shuffleRowsForBlindTest (juce::Random& random)
 {
     processor.getBlindState().reshuffleKeepingRow (random);
 
-    BlindTestPanel::Rows rows;
+    BlindState::TestRows rows;
 
     for (int row = 0; row < (int) lanes.size(); ++row)
     {

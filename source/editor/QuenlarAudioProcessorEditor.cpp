@@ -34,7 +34,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     , exportPanel (processorToUse)
     , decodePanel (processorToUse)
     , updatePanel (processorToUse)
-    , blindTestPanel (processorToUse)
+    , blindTestPanel (trackBlindTest)
 {
     // The status box swallows clicks while it shows; the info view must never stand between
     // the pointer and a control.
@@ -130,7 +130,7 @@ QuenlarAudioProcessorEditor::QuenlarAudioProcessorEditor (QuenlarAudioProcessor&
     };
 
     addChildComponent (blindTestPanel);
-    blindTestPanel.shuffleRows = [this] (juce::Random& random)
+    trackBlindTest.shuffleRows = [this] (juce::Random& random)
     { return shuffleRowsForBlindTest (random); };
     blindTestPanel.onLayoutChange = [this]
     { fitBlindTestPanel(); };

@@ -5,6 +5,7 @@
 #include "panels/BlindTestPanel.h"
 #include "panels/ExportPanel.h"
 #include "panels/MatchWarning.h"
+#include "panels/TrackBlindTest.h"
 #include "editor/InfoOverlay.h"
 #include "editor/LaneComponent.h"
 #include "editor/MainMenu.h"
@@ -214,7 +215,7 @@ public:
     void fitBlindTestPanel();
     /** Shuffles the rows as Shuffle does and tells the panel the letters and slots of the
         occupied rows. */
-    BlindTestPanel::Rows shuffleRowsForBlindTest (juce::Random& random);
+    BlindState::TestRows shuffleRowsForBlindTest (juce::Random& random);
 
     /** What a running blind test does not allow, each with the reason the status box gives. */
     enum class TestGuarded
@@ -266,6 +267,8 @@ public:
     ExportPanel exportPanel;
     DecodePanel decodePanel;
     UpdatePanel updatePanel;
+    /** The blind test of the loaded tracks, which the panel shows. */
+    TrackBlindTest trackBlindTest{processor};
     BlindTestPanel blindTestPanel;
     int heightBeforeBlindTest = 0;
     bool updateNoticeShown = false;

@@ -26,6 +26,7 @@ int InsertGroup::join (LiveMeter& meter)
             member.gain = 1.0f;
             member.gainDb = 0.0;
             member.reached = frontier.load();
+            ++membershipChangeCount;
 
             if (blind)
                 blindOrder.push_back (m);
@@ -53,6 +54,7 @@ void InsertGroup::leave (int member)
     m.meter = nullptr;
     m.trackName = {};
     removeFromOrder (member);
+    ++membershipChangeCount;
 
     const auto left = membersInOrder();
 
@@ -92,6 +94,12 @@ int InsertGroup::numMembers() const
 {
     const juce::ScopedLock sl (lock);
     return (int) membersInOrder().size();
+}
+
+int InsertGroup::membershipChanges() const
+{
+    const juce::ScopedLock sl (lock);
+    return membershipChangeCount;
 }
 
 void InsertGroup::startBlock (int member, int64_t clock, int numSamples) noexcept
@@ -398,4 +406,19 @@ void InsertGroup::moveToRow (int member, int row)
 
     if (from != blindOrder.end() && row >= 0 && row < (int) blindOrder.size())
         std::iter_swap (from, blindOrder.begin() + row);
+}
+
+bool InsertGroup::setBlindOrder (const std::vector<int>& order)
+{
+    const juce::ScopedLock sl (lock);
+    auto sorted = order;
+    std::sort (sorted.begin(), sorted.end());
+    auto present = blindOrder;
+    std::sort (present.begin(), present.end());
+
+    if (! blind || sorted != present)
+        return false;
+
+    blindOrder = order;
+    return true;
 }

@@ -47,6 +47,10 @@ public:
 
     int numMembers() const;
 
+    /** Counts every join and leave, so that something that began with the members as they
+        were (a blind test) can tell that they changed. */
+    int membershipChanges() const;
+
     //==============================================================================
     // The audio thread
 
@@ -126,6 +130,10 @@ public:
     int rowOf (int member) const;
     void moveToRow (int member, int row);
 
+    /** Shows the members in this order while blind; refused (false) unless it holds every
+        member once. */
+    bool setBlindOrder (const std::vector<int>& order);
+
 private:
     struct Member
     {
@@ -157,6 +165,7 @@ private:
     std::array<Member, maxMembers> members;
     std::vector<int> blindOrder;
     bool blind = false;
+    int membershipChangeCount = 0;
 
     SwitchSchedule switches;
     std::atomic<int> pendingTarget{SwitchSchedule::noMember};

@@ -23,6 +23,11 @@ juce::String secondsText (double seconds)
     return juce::String (seconds, 1) + " s";
 }
 
+const juce::String insertExplanation{
+    "Each round shuffles the letters and hides the names and loudness readouts of the group's rows. "
+    "Switch between the rows as usual, by click or key, while you answer for every letter, then go on to the next round. "
+    "Finish whenever you like: the results give exact p-values, and the log can be saved."};
+
 juce::String letterOf (int row)
 {
     return juce::String::charToString ((juce::juce_wchar) ('A' + row));
@@ -52,6 +57,9 @@ InsertEditor::InsertEditor (QuenlarInsertProcessor& processorToUse)
     {
         auto& group = insert.group();
 
+        if (refusedDuringTest ("Match LUFS stays as the blind test began until it ends."))
+            return;
+
         // On and off, as the instrument's match: off puts every gain back to 0 dB.
         if (group.isMatched())
         {
@@ -78,6 +86,9 @@ InsertEditor::InsertEditor (QuenlarInsertProcessor& processorToUse)
     addAndMakeVisible (blindButton);
     blindButton.onClick = [this]
     {
+        if (refusedDuringTest ("Blind waits until the blind test ends."))
+            return;
+
         juce::Random random;
         insert.group().setBlind (! insert.group().isBlind(), random);
         refresh();
@@ -86,6 +97,9 @@ InsertEditor::InsertEditor (QuenlarInsertProcessor& processorToUse)
     addAndMakeVisible (shuffleButton);
     shuffleButton.onClick = [this]
     {
+        if (refusedDuringTest ("Shuffle waits until the blind test ends: each round shuffles."))
+            return;
+
         juce::Random random;
         auto& group = insert.group();
 
@@ -97,7 +111,26 @@ InsertEditor::InsertEditor (QuenlarInsertProcessor& processorToUse)
         refresh();
     };
 
+    addAndMakeVisible (blindTestButton);
+    blindTestButton.onClick = [this]
+    { openBlindTest(); };
+
+    addChildComponent (blindTestPanel);
+    blindTestPanel.explanation = insertExplanation;
+    blindTestPanel.onLayoutChange = [this]
+    { placeBlindTestPanel(); };
+    blindTestPanel.onClose = [this]
+    { closeBlindTest(); };
+
     applyColours();
+
+    // A test another window of the group started, running or finished, shows here as it stands.
+    testSubject.groupTest().checkMembers();
+    testSubject.takeOutsideChange();
+
+    if (blindTestPanel.showHeldTest())
+        blindTestPanel.setVisible (true);
+
     refresh();
     startTimerHz (10);
 }
@@ -112,9 +145,100 @@ int InsertEditor::heightFor (int numRows) const
     return headerHeight + columnsHeight + juce::jmax (1, numRows) * rowHeight + notesHeight;
 }
 
+int InsertEditor::wantedHeight() const
+{
+    const auto ownHeight = heightFor ((int) rows.size());
+
+    if (! blindTestPanel.isVisible())
+        return ownHeight;
+
+    // The answering strip goes below the rows and notes, which stay in use while answering.
+    return blindTestPanel.coversWindow() ? juce::jmax (ownHeight, blindTestPanel.wantedHeight())
+                                         : ownHeight + blindTestPanel.wantedHeight();
+}
+
+void InsertEditor::placeBlindTestPanel()
+{
+    if (! blindTestPanel.isVisible())
+        return;
+
+    if (getHeight() != wantedHeight())
+        setSize (windowWidth, wantedHeight());
+
+    const auto top = blindTestPanel.coversWindow() ? 0 : heightFor ((int) rows.size());
+    blindTestPanel.setBounds (0, top, getWidth(), juce::jmax (0, getHeight() - top));
+    blindTestPanel.toFront (false);
+}
+
+void InsertEditor::openBlindTest()
+{
+    if (blindTestPanel.isVisible())
+        return;
+
+    blindTestPanel.refreshColours();
+    blindTestPanel.open();
+    blindTestPanel.setVisible (true);
+    placeBlindTestPanel();
+}
+
+void InsertEditor::closeBlindTest()
+{
+    blindTestPanel.setVisible (false);
+    refresh();
+    grabKeyboardFocus();
+}
+
+void InsertEditor::showGroupTest()
+{
+    const auto& groupTest = testSubject.groupTest();
+    const auto wasVisible = blindTestPanel.isVisible();
+
+    if (blindTestPanel.showHeldTest())
+    {
+        blindTestPanel.startReport = groupTest.endReason();
+        blindTestPanel.setVisible (true);
+    }
+    else if (groupTest.endReason().isNotEmpty() && wasVisible && blindTestPanel.page != BlindTestPanel::Page::start)
+    {
+        // Ended by itself (the members or the rows changed) before a round was complete: the
+        // reason stays on the start page.
+        blindTestPanel.open();
+        blindTestPanel.startReport = groupTest.endReason();
+    }
+    else if (wasVisible && blindTestPanel.page != BlindTestPanel::Page::start)
+    {
+        // Closed in another window.
+        blindTestPanel.setVisible (false);
+    }
+
+    placeBlindTestPanel();
+    blindTestPanel.repaint();
+}
+
+bool InsertEditor::refusedDuringTest (const juce::String& reason)
+{
+    if (! testSubject.isTestRunning())
+        return false;
+
+    testRefusal = reason;
+    refresh();
+    return true;
+}
+
 void InsertEditor::refresh()
 {
     auto& group = insert.group();
+
+    // A member that left or joined, or rows moved from outside, end a running test, here or
+    // in whichever window looks first.
+    testSubject.groupTest().checkMembers();
+
+    if (testSubject.takeOutsideChange())
+        showGroupTest();
+
+    if (! testSubject.isTestRunning())
+        testRefusal.clear();
+
     rows = group.rows();
     blind = group.isBlind();
 
@@ -124,11 +248,12 @@ void InsertEditor::refresh()
     blindButton.setToggleState (blind, juce::dontSendNotification);
     matchButton.setToggleState (group.isMatched(), juce::dontSendNotification);
 
-    const auto height = heightFor ((int) rows.size());
+    const auto height = wantedHeight();
 
     if (getWidth() != windowWidth || getHeight() != height)
         setSize (windowWidth, height);
 
+    placeBlindTestPanel();
     repaint();
 }
 
@@ -154,6 +279,8 @@ void InsertEditor::applyColours()
     colour (measureAgainButton, palette[Palette::toggleOff]);
     colour (blindButton, palette[Palette::blindOn]);
     colour (shuffleButton, palette[Palette::shuffleFill]);
+    colour (blindTestButton, palette[Palette::toggleOff]);
+    blindTestPanel.refreshColours();
 }
 
 void InsertEditor::resized()
@@ -170,6 +297,8 @@ void InsertEditor::resized()
     measureAgainButton.setBounds (getWidth() - margin - 312, 56, 130, 28);
     blindButton.setBounds (getWidth() - margin - 174, 56, 80, 28);
     shuffleButton.setBounds (getWidth() - margin - 86, 56, 86, 28);
+    blindTestButton.setBounds (getWidth() - margin - 110, 14, 110, 28);
+    placeBlindTestPanel();
 }
 
 juce::Rectangle<int> InsertEditor::rowArea (int index) const
@@ -243,6 +372,9 @@ juce::StringArray InsertEditor::notes() const
     if (matchMessage.isNotEmpty())
         lines.add (matchMessage);
 
+    if (testRefusal.isNotEmpty())
+        lines.add (testRefusal);
+
     return lines;
 }
 
@@ -265,10 +397,11 @@ void InsertEditor::paintRow (juce::Graphics& g, const InsertGroup::Row& row, int
     auto cells = area.reduced (10, 0);
     g.drawText (letterOf (index), cells.removeFromLeft (30), juce::Justification::centredLeft, false);
 
+    // Blind rows show nothing of their own: even the time measured would tell an Insert that
+    // joined later from the others.
     if (isBlind)
     {
         g.drawText ("Track " + letterOf (index), cells.removeFromLeft (250), juce::Justification::centredLeft, true);
-        g.drawText (secondsText (row.seconds), cells.removeFromRight (90), juce::Justification::centredRight, false);
         return;
     }
 
@@ -303,9 +436,8 @@ void InsertEditor::paint (juce::Graphics& g)
         g.drawText ("Loudness", columns.removeFromLeft (120), juce::Justification::centredRight, false);
         g.drawText ("True peak", columns.removeFromLeft (120), juce::Justification::centredRight, false);
         g.drawText ("Gain", columns.removeFromLeft (90), juce::Justification::centredRight, false);
+        g.drawText ("Measured", columns.removeFromRight (90), juce::Justification::centredRight, false);
     }
-
-    g.drawText ("Measured", columns.removeFromRight (90), juce::Justification::centredRight, false);
 
     for (int i = 0; i < (int) rows.size(); ++i)
         paintRow (g, rows[(size_t) i], i, rowArea (i), blind);

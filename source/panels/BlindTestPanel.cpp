@@ -2,11 +2,9 @@
 
 #include "blindtest/BlindTestLog.h"
 #include "blindtest/BlindTestResults.h"
-#include "blindstate/LoudnessSpread.h"
 #include "look/InterfaceFont.h"
 #include "look/Palette.h"
 #include "look/PanelStyle.h"
-#include "engine/QuenlarAudioProcessor.h"
 
 #include <algorithm>
 
@@ -19,7 +17,7 @@ constexpr int stripMargin = 16;
 constexpr int resultsTop = 56;
 constexpr int resultsSide = 40;
 
-const juce::String explanation{
+const juce::String trackExplanation{
     "Each round shuffles the letters and hides the names, loudness readouts and waveforms. "
     "Play, switch and seek as usual while you answer for every letter, then go on to the next round. "
     "Finish whenever you like: the results give exact p-values, and the log can be saved."};
@@ -36,9 +34,9 @@ void keepFocusAway (juce::Button& button)
 }
 } // namespace
 
-BlindTestPanel::BlindTestPanel (QuenlarAudioProcessor& processorToUse)
-    : processor (processorToUse)
-    , matchFirst (processorToUse)
+BlindTestPanel::BlindTestPanel (BlindTestSubject& subjectToUse)
+    : subject (subjectToUse)
+    , explanation (trackExplanation)
 {
     closeButton.textHeight = 22.0f;
     closeButton.onClick = [this]
@@ -84,18 +82,17 @@ BlindTestPanel::BlindTestPanel (QuenlarAudioProcessor& processorToUse)
         matchWarning.setVisible (false);
         startReport = juce::String (juce::CharPointer_UTF8 ("Matching loudness before the test starts\xe2\x80\xa6"));
         repaint();
-        matchFirst.begin ([this]
-                          {
-                              startReport.clear();
-                              repaint();
-                              start (pendingKind);
-                          },
-                          [this]
-                          {
-                              startReport = "No match could be made: "
-                                            + analysisStatusText (processor.analysisStatus(), processor.matchedLoudness());
-                              repaint();
-                          });
+        subject.matchFirst ([this]
+                            {
+                                startReport.clear();
+                                repaint();
+                                start (pendingKind);
+                            },
+                            [this] (const juce::String& reason)
+                            {
+                                startReport = "No match could be made: " + reason;
+                                repaint();
+                            });
     };
     matchWarning.onCancel = [this]
     { matchWarning.setVisible (false); };
@@ -105,31 +102,21 @@ BlindTestPanel::BlindTestPanel (QuenlarAudioProcessor& processorToUse)
 }
 
 //==============================================================================
-BlindState& BlindTestPanel::state()
-{
-    return processor.getBlindState();
-}
-
-const BlindState& BlindTestPanel::state() const
-{
-    return processor.getBlindState();
-}
-
 bool BlindTestPanel::isTestRunning() const
 {
-    return state().isTestRunning();
+    return subject.isTestRunning();
 }
 
 const BlindTestSession* BlindTestPanel::test() const
 {
-    return state().getTest();
+    return subject.test();
 }
 
 void BlindTestPanel::open()
 {
-    matchFirst.cancel();
+    subject.cancelMatchFirst();
     matchWarning.setVisible (false);
-    state().abandonTest();
+    subject.abandonTest();
     answerRows.clear();
     startReport.clear();
     saveReport.clear();
@@ -147,7 +134,7 @@ bool BlindTestPanel::showHeldTest()
     savedLog = juce::File();
     buildAnswerRows();
 
-    if (state().isTestRunning())
+    if (subject.isTestRunning())
     {
         showPage (Page::answering);
         showAnswers();
@@ -163,28 +150,20 @@ bool BlindTestPanel::showHeldTest()
 
 bool BlindTestPanel::start (BlindTestKind kind)
 {
-    if (! shuffleRows || processor.getNumLoadedTracks() < 2 || state().isTestRunning())
+    if (subject.isTestRunning())
         return false;
 
-    // Taken before the first round shuffles the rows, which go back to it after the test.
-    auto orderBefore = state().getRowOrder();
-    const auto rows = shuffleRows (random);
+    const auto report = subject.startTest (kind, random);
 
-    switch (state().startTest (kind, rows, std::move (orderBefore)))
+    if (! subject.isTestRunning())
     {
-        case BlindState::StartOutcome::started:
-            break;
-
-        case BlindState::StartOutcome::trackWithoutRow:
-            // A track in a slot that no row shows (the window can have fewer rows than
-            // tracks) could be heard under no letter.
-            startReport = "Every loaded track needs a row of its own: add rows until all tracks show.";
+        if (report.isNotEmpty())
+        {
+            startReport = report;
             repaint();
-            return false;
+        }
 
-        case BlindState::StartOutcome::tooFewTracks:
-        case BlindState::StartOutcome::refused:
-            return false;
+        return false;
     }
 
     buildAnswerRows();
@@ -195,10 +174,12 @@ bool BlindTestPanel::start (BlindTestKind kind)
 
 void BlindTestPanel::requestStart (BlindTestKind kind)
 {
-    if (matchFirst.isWaiting())
+    if (subject.isMatchingFirst())
         return;
 
-    if (! LoudnessSpread::needsWarning (processor))
+    const auto warning = subject.loudnessWarning();
+
+    if (warning.isEmpty())
     {
         start (kind);
         return;
@@ -207,7 +188,7 @@ void BlindTestPanel::requestStart (BlindTestKind kind)
     pendingKind = kind;
     startReport.clear();
     matchWarning.setBounds (getLocalBounds());
-    matchWarning.ask (LoudnessSpread::describe (LoudnessSpread::unmatchedSpread (processor)), "Start Unmatched");
+    matchWarning.ask (warning, "Start Unmatched");
     matchWarning.grabKeyboardFocus();
 }
 
@@ -238,10 +219,10 @@ void BlindTestPanel::buildAnswerRows()
 
 void BlindTestPanel::nextRound()
 {
-    if (! state().completeRound())
+    if (! subject.completeRound())
         return;
 
-    if (! shuffleRows || ! state().beginRound (shuffleRows (random)))
+    if (! subject.beginRound (random))
     {
         finish();
         return;
@@ -252,7 +233,7 @@ void BlindTestPanel::nextRound()
 
 void BlindTestPanel::finish()
 {
-    if (page != Page::answering || ! state().finishTest())
+    if (page != Page::answering || ! subject.finishTest())
         return;
 
     resultsView.results = summariseBlindTest (*test());
@@ -261,9 +242,9 @@ void BlindTestPanel::finish()
 
 void BlindTestPanel::abandon()
 {
-    matchFirst.cancel();
+    subject.cancelMatchFirst();
     matchWarning.setVisible (false);
-    state().abandonTest();
+    subject.abandonTest();
     answerRows.clear();
     showPage (Page::start);
 
@@ -274,19 +255,19 @@ void BlindTestPanel::abandon()
 //==============================================================================
 void BlindTestPanel::rate (int letter, int rating)
 {
-    if (state().rate (letter, rating))
+    if (subject.rate (letter, rating))
         showAnswers();
 }
 
 void BlindTestPanel::markFavourite (int letter)
 {
-    if (state().markFavourite (letter))
+    if (subject.markFavourite (letter))
         showAnswers();
 }
 
 void BlindTestPanel::identify (int letter, int track)
 {
-    if (state().identify (letter, track))
+    if (subject.identify (letter, track))
         showAnswers();
 }
 
@@ -331,17 +312,7 @@ bool BlindTestPanel::saveLogInto (const juce::File& folder)
     if (test() == nullptr || page != Page::results)
         return false;
 
-    // The files are read now, when the listener asks for the log, so that starting a test
-    // never waits for large files to be hashed.
-    auto described = state().getTestSetting();
-    const auto& testSlots = state().getTestSlots();
-
-    for (size_t t = 0; t < testSlots.size() && t < described.tracks.size(); ++t)
-    {
-        const auto track = processor.getTrackSummary (testSlots[t]);
-        described.tracks[t] = BlindTestLog::describeFile (track.file, described.tracks[t].name, described.tracks[t].gain);
-    }
-
+    const auto described = subject.settingForLog();
     const auto log = BlindTestLog::compose (described, *test(), resultsView.results);
     savedLog = BlindTestLog::save (log, folder, described.started);
 
@@ -450,11 +421,14 @@ void BlindTestPanel::paint (juce::Graphics& g)
     {
         paintPanelBackdrop (g, width, height, "Blind Test Results");
 
-        if (saveReport.isNotEmpty())
+        // What saving the log said; before that, why the test ended by itself, if it did.
+        const auto report = saveReport.isNotEmpty() ? saveReport : startReport;
+
+        if (report.isNotEmpty())
         {
             g.setColour (text);
             g.setFont (interfaceFont (16.0f));
-            g.drawFittedText (saveReport, juce::Rectangle<int> (resultsSide, saveLogButton.getBottom() + 8, std::max (0, width - 2 * resultsSide), 44),
+            g.drawFittedText (report, juce::Rectangle<int> (resultsSide, saveLogButton.getBottom() + 8, std::max (0, width - 2 * resultsSide), 44),
                               juce::Justification::centredTop, 2);
         }
 

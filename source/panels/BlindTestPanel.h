@@ -1,9 +1,8 @@
 #pragma once
 
-#include "blindstate/BlindState.h"
-#include "blindstate/MatchFirst.h"
 #include "panels/BlindTestAnswerRow.h"
 #include "panels/BlindTestResultsView.h"
+#include "panels/BlindTestSubject.h"
 #include "panels/MatchWarning.h"
 #include "look/SimpleButton.h"
 
@@ -11,14 +10,13 @@
 #include <memory>
 #include <vector>
 
-class QuenlarAudioProcessor;
-
 /** The blind test: a start page that explains the two kinds of test, a strip under the track
     rows for answering while listening, and a results page with the p-value and the log.
 
     The window places it: the start and results pages cover the window, the strip sits below
-    the rows so that the rows, the transport and the playhead stay usable. The panel asks the
-    window for a fresh shuffle at every round and reads the tracks from the processor. */
+    the rows so that the rows, the transport and the playhead stay usable. What is compared,
+    and where the test is kept, is the subject's (the instrument's tracks, an Insert group's
+    rows); the panel asks it for a fresh shuffle at every round. */
 class BlindTestPanel : public juce::Component
 {
 public:
@@ -29,10 +27,7 @@ public:
         results
     };
 
-    /** The occupied rows after a shuffle, top to bottom: their letters and the slots they show. */
-    using Rows = BlindState::TestRows;
-
-    explicit BlindTestPanel (QuenlarAudioProcessor& processorToUse);
+    explicit BlindTestPanel (BlindTestSubject& subjectToUse);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -40,12 +35,12 @@ public:
     /** Shows the start page; any earlier test is gone. */
     void open();
 
-    /** Shows the test that the processor holds, running or finished, as the last window
+    /** Shows the test that the subject holds, running or finished, as the last window
         showed it; false when there is none. */
     bool showHeldTest();
 
-    /** Starts a test of a kind with the loaded tracks: the first round is shuffled at once.
-        Refused with fewer than two tracks or without a shuffle bound. */
+    /** Starts a test of a kind with the subject's tracks: the first round is shuffled at once.
+        Refused with fewer than two tracks; the reason, when there is one, shows on the page. */
     bool start (BlindTestKind kind);
 
     /** What the start page's buttons do: starts the test, but first warns when the tracks
@@ -76,7 +71,7 @@ public:
         and must not change. */
     bool isTestRunning() const;
 
-    /** The test the processor holds; null when none. */
+    /** The test the subject holds; null when none. */
     const BlindTestSession* test() const;
 
     /** The start and results pages cover the window; the answering strip does not. */
@@ -89,10 +84,11 @@ public:
     /** Copies the current palette into the controls. */
     void refreshColours();
 
-    QuenlarAudioProcessor& processor;
+    BlindTestSubject& subject;
 
-    /** Bound by the window: shuffles its rows as Shuffle does, keeping the selected letter. */
-    std::function<Rows (juce::Random&)> shuffleRows;
+    /** The start page's words on what a round hides and what stays usable. */
+    juce::String explanation;
+
     /** Bound by the window: the panel changed between covering the window and the strip. */
     std::function<void()> onLayoutChange;
     /** Bound by the window: hide the panel and give the window back its height. */
@@ -115,18 +111,16 @@ public:
     SimpleButton saveLogButton{"Save Log"};
     std::vector<std::unique_ptr<BlindTestAnswerRow>> answerRows;
     MatchWarning matchWarning;
-    MatchFirst matchFirst;
     BlindTestKind pendingKind = BlindTestKind::preference;
     BlindTestResultsView resultsView;
-    /** Why a test could not start, shown on the start page. */
+    /** Why a test could not start, or why it ended by itself: shown on the start page, and on
+        the results page until a log is saved. */
     juce::String startReport;
     juce::String saveReport;
     juce::File savedLog;
     std::unique_ptr<juce::FileChooser> chooser;
 
 private:
-    BlindState& state();
-    const BlindState& state() const;
     void showPage (Page newPage);
     void buildAnswerRows();
     void showAnswers();
