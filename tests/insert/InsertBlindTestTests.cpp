@@ -1,6 +1,7 @@
 // Blind Test rounds on an Insert group's rows, run through the Insert's window under the X
 // server, with snapshots.
 #include "InsertRig.h"
+#include "OpenInsertWindow.h"
 
 #include "blindtest/BlindTestLog.h"
 #include "blindtest/BlindTestStatistics.h"
@@ -17,20 +18,6 @@
 namespace
 {
 constexpr int testGroup = 3;
-
-struct OpenWindow
-{
-    explicit OpenWindow (QuenlarInsertProcessor& processor)
-        : editor (dynamic_cast<InsertEditor*> (processor.createEditor()))
-    {
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        editor->refresh();
-        pumpMessages (30);
-    }
-
-    std::unique_ptr<InsertEditor> editor;
-};
 
 void press (juce::Button& button)
 {
@@ -107,7 +94,7 @@ TEST (InsertBlindTest, IdentificationRoundsInTheWindowGiveTheInstrumentsStatisti
     rig.run (threeSignals (96000));
     const TemporaryFolder folder;
 
-    OpenWindow window (*rig.inserts[1]);
+    OpenInsertWindow window (*rig.inserts[1]);
     auto& editor = *window.editor;
     auto& panel = editor.blindTestPanel;
     const auto heightBefore = editor.getHeight();
@@ -256,7 +243,7 @@ TEST (InsertBlindTest, EveryWindowOfTheGroupShowsTheOneTestAndItsPreferenceStati
     group.setBlind (true, random);
     const auto rowsBefore = membersByRow (group);
 
-    OpenWindow first (*rig.inserts[0]);
+    OpenInsertWindow first (*rig.inserts[0]);
     auto& firstPanel = first.editor->blindTestPanel;
     press (first.editor->blindTestButton);
     firstPanel.random.setSeed (99);
@@ -265,7 +252,7 @@ TEST (InsertBlindTest, EveryWindowOfTheGroupShowsTheOneTestAndItsPreferenceStati
 
     // The other Insert's window, opened mid-test, shows the running round; answers given in
     // either window show in both.
-    OpenWindow second (*rig.inserts[1]);
+    OpenInsertWindow second (*rig.inserts[1]);
     auto& secondPanel = second.editor->blindTestPanel;
     ASSERT_TRUE (secondPanel.isVisible());
     EXPECT_EQ (secondPanel.page, BlindTestPanel::Page::answering);
@@ -355,7 +342,7 @@ TEST (InsertBlindTest, AnInsertLeavingOrJoiningOrRowsMovedEndTheTestWithAReason)
         SCOPED_TRACE (c.name);
         InsertRig rig (3, testGroup, {256});
         auto& group = rig.group();
-        OpenWindow window (*rig.inserts[0]);
+        OpenInsertWindow window (*rig.inserts[0]);
         auto& editor = *window.editor;
         auto& panel = editor.blindTestPanel;
 

@@ -1,5 +1,6 @@
 // The Insert's window in a real window under the X server, with snapshots.
 #include "InsertRig.h"
+#include "OpenInsertWindow.h"
 
 #include "insertgroup/InsertGroups.h"
 #include "insertwindow/InsertEditor.h"
@@ -10,20 +11,6 @@
 
 namespace
 {
-struct OpenWindow
-{
-    explicit OpenWindow (QuenlarInsertProcessor& processor)
-        : editor (dynamic_cast<InsertEditor*> (processor.createEditor()))
-    {
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        editor->refresh();
-        pumpMessages (50);
-    }
-
-    std::unique_ptr<InsertEditor> editor;
-};
-
 juce::Colour colourInRow (InsertEditor& editor, const juce::Image& image, int row)
 {
     // Left of the letter, inside the row's box.
@@ -44,7 +31,7 @@ TEST (InsertWindow, ShowsTheWholeGroupWithThePlayingRowMarked)
     rig.group().select (rig.member (1));
     rig.run ({stereoSine (440.0, -9.0, 4800), stereoSine (440.0, -9.0, 4800), stereoSine (440.0, -9.0, 4800)});
 
-    OpenWindow window (*rig.inserts[2]);
+    OpenInsertWindow window (*rig.inserts[2]);
     auto& editor = *window.editor;
     ASSERT_EQ (editor.getHeight(), 104 + 22 + 3 * InsertEditor::rowHeight + 76);
 
@@ -66,7 +53,7 @@ TEST (InsertWindow, ShowsTheWholeGroupWithThePlayingRowMarked)
         ~DarkPalette() { selectPalette (true); }
     } dark;
 
-    OpenWindow darkWindow (*rig.inserts[2]);
+    OpenInsertWindow darkWindow (*rig.inserts[2]);
     const auto darkImage = renderComponent (*darkWindow.editor);
     saveForInspection (darkImage, "insert-window-dark-second-playing");
     EXPECT_EQ (colourInRow (*darkWindow.editor, darkImage, 1), darkPalette[Palette::accent]);
@@ -76,7 +63,7 @@ TEST (InsertWindow, ShowsTheWholeGroupWithThePlayingRowMarked)
 TEST (InsertWindow, ClicksAndKeysSelectRows)
 {
     InsertRig rig (3, 1, {512});
-    OpenWindow window (*rig.inserts[0]);
+    OpenInsertWindow window (*rig.inserts[0]);
     auto& editor = *window.editor;
     auto& group = rig.group();
 
@@ -107,7 +94,7 @@ TEST (InsertWindow, BlindHidesNamesAndLoudness)
     rig.nameTrack (1, "Secret name");
     rig.run ({stereoSine (440.0, -9.0, 48000), stereoSine (440.0, -19.0, 48000)});
 
-    OpenWindow window (*rig.inserts[0]);
+    OpenInsertWindow window (*rig.inserts[0]);
     auto& editor = *window.editor;
     editor.blindButton.triggerClick();
     pumpMessages (50);
@@ -121,7 +108,7 @@ TEST (InsertWindow, SaysSoWhenAnInsertIsAloneInItsGroup)
 {
     QuenlarInsertProcessor alone;
     alone.chooseGroup (3);
-    OpenWindow window (alone);
+    OpenInsertWindow window (alone);
 
     EXPECT_TRUE (window.editor->notes()[0].startsWith ("Only this Insert is in group D"));
     saveForInspection (renderComponent (*window.editor), "insert-window-group-of-one");
@@ -130,7 +117,7 @@ TEST (InsertWindow, SaysSoWhenAnInsertIsAloneInItsGroup)
 TEST (InsertWindow, TheGroupChooserMovesTheInsert)
 {
     InsertRig rig (2, 1, {512});
-    OpenWindow window (*rig.inserts[0]);
+    OpenInsertWindow window (*rig.inserts[0]);
     window.editor->groupButtons[2].triggerClick();
     pumpMessages (50);
 
@@ -143,7 +130,7 @@ TEST (InsertWindow, MatchLufsTurnsTheMatchOnAndOff)
 {
     InsertRig rig (2, 1, {512});
     rig.run ({stereoSine (440.0, -9.0, 48000), stereoSine (440.0, -19.0, 48000)});
-    OpenWindow window (*rig.inserts[0]);
+    OpenInsertWindow window (*rig.inserts[0]);
     auto& editor = *window.editor;
     auto& group = rig.group();
 
