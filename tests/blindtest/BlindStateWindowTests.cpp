@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 namespace
@@ -231,10 +233,13 @@ TEST (BlindStateWindow, AbandonedTestLeavesTheRowsAsTheyWereBeforeIt)
     loadTracks (window, folder, {"alpha.wav", "beta.wav", "gamma.wav", "delta.wav"});
     processor.setWaveformsHidden (false);
 
-    // The listener's own order, names shown, from before the test.
+    // The listener's own order, names shown, from before the test; seeded, as the test's
+    // rounds are, so that the first round's order differs from it on every run.
     auto& editor = window.editor();
-    editor.shuffleClicked();
+    juce::Random listenersShuffle (2718);
+    processor.getBlindState().reshuffleKeepingRow (listenersShuffle);
     const auto orderBefore = processor.getBlindState().getRowOrder();
+    ASSERT_FALSE (std::is_sorted (orderBefore.begin(), orderBefore.end())) << "the listener's order is not the rows' own";
     const auto rowsBefore = describeRows (window);
     window.snapshot ("blind-test-abandon-rows-before");
 
