@@ -2,6 +2,8 @@
 
 #include "insertgroup/InsertGroups.h"
 
+#include <algorithm>
+
 QuenlarInsertProcessor::QuenlarInsertProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -118,9 +120,25 @@ void QuenlarInsertProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     if (clockNeedsGroup.exchange (false))
         clock = current.clockForNewMember();
+    else
+        catchUp (current);
 
     applyGains (buffer, current, who % membersPerGroup);
     clock += numSamples;
+}
+
+void QuenlarInsertProcessor::catchUp (const InsertGroup& current) noexcept
+{
+    // Within a host's cycle a member starts at most a block behind the furthest any member
+    // has reached. Further behind, the host has not called it for a while (a suspended or
+    // frozen track, or one prepared while the others ran): it takes the group's clock again,
+    // as far behind the front as its blocks used to start.
+    const auto lag = current.clockForNewMember() - clock;
+
+    if (lag > current.largestBlockSize())
+        clock += lag - usualLag;
+    else
+        usualLag = std::max<int64_t> (lag, 0);
 }
 
 void QuenlarInsertProcessor::applyGains (juce::AudioBuffer<float>& buffer, InsertGroup& current, int member) noexcept

@@ -70,6 +70,7 @@ private:
     void join (int group);
     void leave();
     void applyGains (juce::AudioBuffer<float>& buffer, InsertGroup& group, int member) noexcept;
+    void catchUp (const InsertGroup& group) noexcept;
 
     LiveMeter meter;
     juce::String trackName;
@@ -81,6 +82,9 @@ private:
 
     // The audio thread's own.
     int64_t clock = 0;
+    /** How far behind the furthest any member has reached this one's blocks start: none when
+        the host runs it first in a cycle, a block when it runs after another. */
+    int64_t usualLag = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlarInsertProcessor)
 };

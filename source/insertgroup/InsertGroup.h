@@ -20,8 +20,11 @@
 
     A member takes the clock where the group has got to when it is prepared (or joins at its
     next block), which is where the host's next cycle begins when members are prepared
-    together, as hosts do when they start. A member prepared while the others run, or one the
-    host stops processing for a while, may be a block away from the others (the host's play
+    together, as hosts do when they start. A member that finds itself more than a block behind
+    the others (the host stopped calling it for a while, or prepared it while they ran) takes
+    the clock again, as far behind the front as its blocks used to start: exact when the host
+    calls the members in the order it did before, else at most a block away. A member new to a
+    running group has no such order to go by, so it too may be a block away (the host's play
     position is not used to line them up, since it stands still and jumps). */
 class InsertGroup
 {
@@ -63,6 +66,9 @@ public:
 
     /** Samples of a switch's crossfade in this group. */
     int64_t fadeSamples() const noexcept { return fade.load(); }
+
+    /** The most samples any member has taken at once. */
+    int64_t largestBlockSize() const noexcept { return largestBlock.load(); }
 
     /** Tells the group a member is about to process [clock, clock + numSamples), before it
         reads the schedule; starts a switch that was waiting, when it now can. The member reads

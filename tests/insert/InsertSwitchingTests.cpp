@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 namespace
 {
 constexpr int length = 48000;
@@ -94,6 +97,60 @@ TEST (InsertSwitching, TwoInsertsOnTheSameSignalSumToItAcrossEverySwitch)
         EXPECT_GT (firstSilentInFirst, cues.front());
         EXPECT_EQ (outputs[0].getSample (0, length - 1), 0.0f);
         EXPECT_EQ (outputs[1].getSample (0, length - 1), signal.getSample (0, length - 1));
+    }
+}
+
+TEST (InsertSwitching, AnInsertTheHostStoppedCallingCatchesUpWithTheGroup)
+{
+    // A host runs both Inserts once per cycle, in a fixed order, but leaves one out for
+    // twenty cycles (a suspended track). Back, it must fade at the same samples as the other:
+    // across the switches after its return the two still sum to their common input.
+    struct Case
+    {
+        int skipped;
+        bool skippedRunsFirst;
+    };
+
+    constexpr int block = 512, cycles = 90, gapStart = 20, gapEnd = 40;
+    const std::vector<int> switchCycles{50, 52, 70};
+
+    for (const auto& c : {Case{1, false}, Case{1, true}, Case{0, false}, Case{0, true}})
+    {
+        SCOPED_TRACE ("insert " + std::to_string (c.skipped) + (c.skippedRunsFirst ? " runs first" : " runs last"));
+        InsertRig rig (2, 2, {block});
+        const auto signal = steppedNoise ({-3.0, -10.0}, cycles * block / 2, 17);
+        std::vector<juce::AudioBuffer<float>> outputs{signal, signal};
+        const auto other = 1 - c.skipped;
+        const std::array<int, 2> order{c.skippedRunsFirst ? c.skipped : other, c.skippedRunsFirst ? other : c.skipped};
+        juce::MidiBuffer midi;
+        int selected = 0;
+
+        for (int cycle = 0; cycle < cycles; ++cycle)
+        {
+            if (std::find (switchCycles.begin(), switchCycles.end(), cycle) != switchCycles.end())
+                rig.group().select (rig.member (selected = 1 - selected));
+
+            for (const auto insert : order)
+            {
+                if (insert == c.skipped && cycle >= gapStart && cycle < gapEnd)
+                    continue;
+
+                juce::AudioBuffer<float> view (outputs[(size_t) insert].getArrayOfWritePointers(), 2, cycle * block, block);
+                rig.inserts[(size_t) insert]->processBlock (view, midi);
+            }
+        }
+
+        float largestError = 0.0f;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int s = gapEnd * block; s < cycles * block; ++s)
+                largestError = std::max (largestError, std::abs (outputs[0].getSample (ch, s) + outputs[1].getSample (ch, s) - signal.getSample (ch, s)));
+
+        EXPECT_LT (largestError, 2.0e-7f);
+
+        // The switches did happen: the second Insert plays at the end (an odd number of them).
+        EXPECT_EQ (outputs[0].getSample (0, cycles * block - 1), 0.0f);
+        EXPECT_EQ (outputs[1].getSample (0, cycles * block - 1), signal.getSample (0, cycles * block - 1));
     }
 }
 
