@@ -334,6 +334,9 @@ Attempt attempt (juce::AudioFormat& format, const juce::File& file, double hostR
     if (reader->numChannels == 0 || ! (rate > 0.0) || ! std::isfinite (rate))
         return decided (LoadFailure::notAudio);
 
+    if (rate < TrackDecoder::lowestFileRate)
+        return decided (LoadFailure::unsupported);
+
     if (reader->numChannels > (unsigned int) TrackDecoder::maxChannels)
         return decided (LoadFailure::tooManyChannels);
 

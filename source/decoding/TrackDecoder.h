@@ -55,6 +55,11 @@ constexpr int decodeStep = 1 << 16;
     its header claims, so memory stays in proportion to the file. */
 constexpr int64_t maxFramesPerCompressedByte = 8192;
 
+/** Files at a lower rate are refused as damaged. No recording is made this slowly (8 kHz is
+    the lowest in common use), and converting from such a rate would multiply the file's
+    frames by as much as the host's rate is higher, so that a few bytes could fill the memory. */
+constexpr double lowestFileRate = 1000.0;
+
 /** The rate a decode gives its audio at. */
 enum class Output
 {

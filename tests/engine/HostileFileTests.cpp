@@ -100,6 +100,14 @@ juce::MemoryBlock repeated (int bytes)
     return block;
 }
 
+/** A file found by the decode fuzzer, kept as the fuzzer prints it. */
+juce::MemoryBlock fromBase64 (const char* text)
+{
+    juce::MemoryOutputStream bytes;
+    [[maybe_unused]] const auto decoded = juce::Base64::convertFromBase64 (bytes, text);
+    return bytes.getMemoryBlock();
+}
+
 /** A WAV whose format chunk names a field of bits above 64, for which the framework takes
     the frame size from the byte rate: the only way to a frame above the copy buffer with
     channels the limit allows. */
@@ -187,6 +195,18 @@ TEST (HostileFiles, EndBoundedAndLeaveThePreviousTrackWhenRefused)
     trappingFormat.bytesPerSecond = 0x80000000u; // -2^31, which divided by -1 overflows
     add ("a byte rate the frame size division traps on", "trap.wav", CraftedFiles::wav (trappingFormat, 4000, CraftedFiles::int16LittleEndian (stereo)), LoadFailure::unsupported);
     add ("33 bits per sample in an AIFF", "b33.aiff", CraftedFiles::aiff (2, 33, 100, 800 + 8, repeated (800)), LoadFailure::unsupported);
+
+    // Rates far below any recording's, which converting would multiply the frames of.
+    const auto atRate = [&] (uint32_t rate)
+    {
+        auto format = CraftedFiles::wavFormat (2, 16);
+        format.sampleRate = rate;
+        format.bytesPerSecond = rate * 4;
+        return CraftedFiles::wav (format, 4000, CraftedFiles::int16LittleEndian (stereo));
+    };
+    add ("a WAV at 999 Hz", "r999.wav", atRate (999), LoadFailure::unsupported);
+    add ("a WAV at 1000 Hz", "r1000.wav", atRate (1000), LoadFailure::none);
+    add ("a 95-byte FLAC at 1 Hz", "r1.flac", fromBase64 ("ZkxhQwAAACQQAAAAACQQABAAAAAQAAAATwAATwH0AvAAAABAODqKm4i3OARhUiqEAHJlZmVyZW5jZSBsaWJGTEFDIDAuNC4yIDIwMTIyMDIy8m1vdhkNBkGj46OWD5o="), LoadFailure::unsupported);
 
     // Lengths that claim far more than the bytes present.
     add ("an inflated WAV length", "long.wav", CraftedFiles::wav (CraftedFiles::wavFormat (2, 16), inflatedFrames * 4, CraftedFiles::int16LittleEndian (stereo)), LoadFailure::none, stereo);
