@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 /** One second-order section, normalised so that a0 is 1. */
 struct BiquadCoefficients
 {
@@ -33,56 +30,3 @@ inline double filterKWeightedSample (const KWeighting& k, double* state, double 
     state[3] = k.highPass.b2 * y - k.highPass.a2 * z;
     return z;
 }
-
-/** The channel-weighted sum of squares of K-weighted channels over consecutive stretches of
-    their samples, the filtering done as it goes.
-
-    Eight samples at a time go through both sections at once: their outputs and the state
-    after them are fixed linear combinations of the eight inputs and the state before, so
-    the work no longer waits on one sample's result before the next can start. Each output
-    equals the sample-by-sample filter's but for the rounding of the sums. */
-class KWeightedSquares
-{
-public:
-    /** `channels` and `weights` correspond; each channel holds `numSamples` samples and
-        must outlive this. */
-    KWeightedSquares (const KWeighting& filter, const std::vector<const float*>& channels,
-                      const std::vector<double>& weights, int64_t numSamples);
-
-    /** The weighted sum of squares of the filtered samples [begin, end); each call starts
-        where the last one ended, the first at 0. */
-    double sum (int64_t begin, int64_t end) noexcept;
-
-    static constexpr int blockLength = 8;
-    static constexpr int stateSize = 4;
-
-    /** How eight samples move through the filter. */
-    struct Block
-    {
-        /** toOutput[m][k]: the output k of input m (0 where k < m); fromState[i][k]: the
-            output k of state variable i. */
-        alignas (32) double toOutput[blockLength][blockLength];
-        alignas (32) double fromState[stateSize][blockLength];
-        /** toState[m][i]: the state variable i after the block, of input m; stateToState[j][i]:
-            of state variable j before it. */
-        alignas (32) double toState[blockLength][stateSize];
-        alignas (32) double stateToState[stateSize][stateSize];
-    };
-
-    struct Channel
-    {
-        const float* samples = nullptr;
-        double weight = 0.0;
-        alignas (32) double state[stateSize]{};
-    };
-
-private:
-    void filterNextStretch() noexcept;
-
-    KWeighting filter;
-    Block block;
-    std::vector<Channel> channels;
-    std::vector<double> inputs;  // the stretch's samples of two channels, as doubles
-    std::vector<double> squares; // the stretch's weighted squares, summed over the channels
-    int64_t numSamples = 0, stretchStart = 0, stretchEnd = 0;
-};

@@ -1,7 +1,7 @@
 #include "analysis/Loudness.h"
 
 #include "analysis/ChannelWeights.h"
-#include "analysis/KWeighting.h"
+#include "analysis/KWeightedSegments.h"
 #include "analysis/LoudnessRange.h"
 #include "analysis/LoudnessScale.h"
 
@@ -108,36 +108,14 @@ bool gatherSegmentSums (const juce::AudioBuffer<float>& audio, const std::vector
         }
     }
 
-    KWeightedSquares squares (kWeightingFor (sampleRate), channels, channelWeights, (int64_t) audio.getNumSamples());
-    const auto numSamples = (int64_t) audio.getNumSamples();
-    const auto numSegments = (int64_t) sums.whole.size() - 1;
     const auto firstIsMomentary = momentary.remainder <= shortTerm.remainder;
-    const auto firstHead = std::min (momentary.remainder, shortTerm.remainder);
-    const auto secondHead = std::max (momentary.remainder, shortTerm.remainder);
+    const SegmentCuts cuts{segmentLength, std::min (momentary.remainder, shortTerm.remainder),
+                           std::max (momentary.remainder, shortTerm.remainder)};
+    auto& firstHeads = firstIsMomentary ? sums.momentaryHead : sums.shortTermHead;
+    auto& secondHeads = firstIsMomentary ? sums.shortTermHead : sums.momentaryHead;
 
-    for (int64_t m = 0; m < numSegments; ++m)
-    {
-        const auto start = m * segmentLength;
-        const auto end = std::min (start + segmentLength, numSamples);
-        const int64_t bounds[] = {start, std::min (start + firstHead, end), std::min (start + secondHead, end), end};
-        double cumulative[3]{};
-        double sum = 0.0;
-
-        for (int part = 0; part < 3; ++part)
-        {
-            sum += squares.sum (bounds[part], bounds[part + 1]);
-            cumulative[part] = sum;
-        }
-
-        sums.momentaryHead[(size_t) m] = cumulative[firstIsMomentary ? 0 : 1];
-        sums.shortTermHead[(size_t) m] = cumulative[firstIsMomentary ? 1 : 0];
-        sums.whole[(size_t) m] = cumulative[2];
-
-        if (stopRequested (shouldStop))
-            return false;
-    }
-
-    return true;
+    return sumKWeightedSegments (kWeightingFor (sampleRate), channels, channelWeights, (int64_t) audio.getNumSamples(),
+                                 cuts, firstHeads.data(), secondHeads.data(), sums.whole.data(), shouldStop);
 }
 
 /** Integrated loudness of the gating blocks' powers: the blocks above the absolute gate,
