@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -31,6 +30,10 @@ constexpr int chunkOutputs = 128;
 constexpr int chunkLength = chunkOutputs - 2;
 constexpr int windowLength = chunkOutputs + taps;
 constexpr int maxFactor = 8;
+
+// Chunks looked at together: their samples (about 128 kB) stay in the second-level cache from
+// the pass that finds their maxima to the filtering of those that need it.
+constexpr int chunksPerPiece = 256;
 
 // A parabola may place a maximum between points at most this much above the larger point;
 // a band-limited peak between points of an 2x grid or finer never lies further above.
@@ -369,27 +372,9 @@ int numChunksOf (int numSamples)
     return (numSamples + chunkLength - 1) / chunkLength;
 }
 
-/** The largest magnitude each chunk's points reach, in one pass over the channel; false when
-    stopped. */
-bool findChunkMaxima (const float* samples, int numSamples, std::vector<float>& maxima, const StopRequest& shouldStop)
-{
-    maxima.resize ((size_t) numChunksOf (numSamples));
-
-    for (size_t chunk = 0; chunk < maxima.size(); ++chunk)
-    {
-        const ChunkReach reach ((int) chunk * chunkLength, numSamples);
-        maxima[chunk] = largestMagnitude (samples + reach.from, reach.to - reach.from);
-
-        if (chunk % 8192 == 8191 && stopRequested (shouldStop))
-            return false;
-    }
-
-    return true;
-}
-
 /** The true peak (linear) of one channel, never below `peak`; negative when stopped. */
-double channelPeak (const float* samples, int numSamples, const std::vector<float>& chunkMaxima,
-                    const OversamplingFilter& filter, double peak, const StopRequest& shouldStop)
+double channelPeak (const float* samples, int numSamples, const OversamplingFilter& filter, double peak,
+                    const StopRequest& shouldStop)
 {
     // A chunk whose samples (and those its points reach) are too small for any phase,
     // refined, to beat the peak found so far is skipped; the margin covers the rounding of
@@ -398,31 +383,58 @@ double channelPeak (const float* samples, int numSamples, const std::vector<floa
     ChunkPoints points;
     points.factor = filter.factor;
     float window[windowLength];
+    float maxima[chunksPerPiece];
+    const auto numChunks = numChunksOf (numSamples);
 
-    for (int chunk = 0; chunk < (int) chunkMaxima.size(); ++chunk)
+    for (int first = 0; first < numChunks; first += chunksPerPiece)
     {
-        const auto start = chunk * chunkLength;
-        const auto count = std::min (chunkLength, numSamples - start);
+        const auto numInPiece = std::min (chunksPerPiece, numChunks - first);
 
-        if ((double) chunkMaxima[(size_t) chunk] * reach > peak)
+        // Every sample takes part in the true peak, so the largest so far is where the
+        // threshold starts; each sample lies in the reach of some chunk.
+        for (int i = 0; i < numInPiece; ++i)
         {
-            const ChunkReach span (start, numSamples);
-            std::fill (window, window + windowLength, 0.0f);
-            std::copy (samples + span.from, samples + span.to, window + (span.from - span.first));
+            const ChunkReach span ((first + i) * chunkLength, numSamples);
+            maxima[i] = largestMagnitude (samples + span.from, span.to - span.from);
+            peak = std::max (peak, (double) maxima[i]);
+        }
 
-            // Phase 0 is the samples themselves.
-            std::copy (window + half - 1, window + half - 1 + chunkOutputs, points.values[0]);
+        for (int i = 0; i < numInPiece; ++i)
+        {
+            if ((double) maxima[i] * reach <= peak)
+                continue;
+
+            const auto start = (first + i) * chunkLength;
+            const auto count = std::min (chunkLength, numSamples - start);
+            const ChunkReach span (start, numSamples);
+            const float* reached = window;
+
+            // Only a chunk at either end of the signal reaches past it, into silence; any other
+            // is filtered where it lies.
+            if (span.from == span.first && span.to == span.first + windowLength)
+            {
+                reached = samples + span.first;
+            }
+            else
+            {
+                std::fill (window, window + windowLength, 0.0f);
+                std::copy (samples + span.from, samples + span.to, window + (span.from - span.first));
+            }
 
             // Most chunks that get this far hold no point that could beat the peak: their
             // largest point (an edge point included, and phase 0 within the chunk's maximum)
             // settles that before any closer look.
-            const auto largestPoint = std::max (filterPhases (filter, window, points.values), chunkMaxima[(size_t) chunk]);
+            const auto largestPoint = std::max (filterPhases (filter, reached, points.values), maxima[i]);
 
             if ((double) largestPoint * largestRefinement > peak)
+            {
+                // Phase 0 is the samples themselves.
+                std::copy (reached + half - 1, reached + half - 1 + chunkOutputs, points.values[0]);
                 peak = std::max (peak, refinedPeak (points, count, peak));
+            }
         }
 
-        if (chunk % 1024 == 1023 && stopRequested (shouldStop))
+        if (stopRequested (shouldStop))
             return -1.0;
     }
 
@@ -431,34 +443,15 @@ double channelPeak (const float* samples, int numSamples, const std::vector<floa
 
 double measure (const juce::AudioBuffer<float>& audio, double sampleRate, const StopRequest& shouldStop)
 {
-    const auto numChannels = audio.getNumChannels();
-    const auto numSamples = audio.getNumSamples();
-
-    if (numChannels <= 0)
-        return unmeasurable;
-
-    // The sample peak always takes part, so it is where the peak starts; the reconstruction
-    // can then only raise it. Every sample lies in some chunk's reach, so the largest of
-    // the chunks' maxima is the sample peak.
-    std::vector<std::vector<float>> chunkMaxima ((size_t) numChannels);
+    const auto& filter = OversamplingFilter::forFactor (OversamplingFilter::factorFor (sampleRate));
     double peak = 0.0;
 
-    for (int c = 0; c < numChannels; ++c)
+    if (audio.getNumChannels() <= 0)
+        return unmeasurable;
+
+    for (int c = 0; c < audio.getNumChannels(); ++c)
     {
-        auto& maxima = chunkMaxima[(size_t) c];
-
-        if (! findChunkMaxima (audio.getReadPointer (c), numSamples, maxima, shouldStop))
-            return unmeasurable;
-
-        for (const auto m : maxima)
-            peak = std::max (peak, (double) m);
-    }
-
-    const auto& filter = OversamplingFilter::forFactor (OversamplingFilter::factorFor (sampleRate));
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        peak = channelPeak (audio.getReadPointer (c), numSamples, chunkMaxima[(size_t) c], filter, peak, shouldStop);
+        peak = channelPeak (audio.getReadPointer (c), audio.getNumSamples(), filter, peak, shouldStop);
 
         if (peak < 0.0)
             return unmeasurable;
@@ -474,8 +467,8 @@ double measure (const juce::AudioBuffer<float>& audio, double sampleRate, const 
 
 double measureTruePeak (const juce::AudioBuffer<float>& audio, double sampleRate, const StopRequest& shouldStop)
 {
-    // Out of memory for the chunks' maxima counts as no peak rather than an exception thrown
-    // at the caller.
+    // Out of memory for the filter, made on first use, counts as no peak rather than an
+    // exception thrown at the caller.
     try
     {
         return measure (audio, sampleRate, shouldStop);
