@@ -58,7 +58,7 @@ private:
         const auto length = (int) (fileRate * fileSeconds);
         const auto stretch = (int) (fileRate * 0.5);
         juce::AudioBuffer<float> audio (2, length);
-        uint64_t state = 0x9e3779b97f4a7c15ull + (uint64_t) index * 0x632be59bd9b4e019ull;
+        uint64_t state = uint64_t{0x9e3779b97f4a7c15} + (uint64_t) index * uint64_t{0x632be59bd9b4e019};
 
         const auto uniform = [&state]
         {

@@ -303,7 +303,7 @@ void QuenlarAudioProcessorEditor::refreshInfoView()
     auto position = mouse.getScreenPosition();
     const auto scale = desktop.getGlobalScaleFactor();
 
-    if (scale != 1.0f)
+    if (! juce::exactlyEqual (scale, 1.0f))
         position /= scale;
 
     // The framework learns what lies under the pointer from events, which stop when the

@@ -152,9 +152,9 @@ void LaneComponent::openFileChooser()
     chooser = std::make_unique<juce::FileChooser> ("Select audio files", juce::File(),
                                                    TrackFormats::fileWildcards(), true);
 
-    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems;
+    const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems;
 
-    chooser->launchAsync (flags, [safeThis = juce::Component::SafePointer<LaneComponent> (this)] (const juce::FileChooser& fc)
+    chooser->launchAsync (chooserFlags, [safeThis = juce::Component::SafePointer<LaneComponent> (this)] (const juce::FileChooser& fc)
                           {
         if (safeThis == nullptr)
             return;

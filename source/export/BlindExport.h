@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QuenlarAudioProcessor;
@@ -83,6 +84,16 @@ enum class ExportSamples
     the name typed for the files, the seal for a sealed export and what the samples are. */
 struct ExportRequest
 {
+    ExportRequest (juce::File folderToWrite, std::vector<int> rows, juce::String name,
+                   const SealedName::SealKey* sealKey = nullptr, ExportSamples what = ExportSamples::commonSpan)
+        : folder (std::move (folderToWrite))
+        , rowOrder (std::move (rows))
+        , typedName (std::move (name))
+        , seal (sealKey)
+        , samples (what)
+    {
+    }
+
     juce::File folder;
     std::vector<int> rowOrder;
     juce::String typedName;

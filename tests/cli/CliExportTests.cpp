@@ -56,7 +56,9 @@ void exportLikeThePlugin (const juce::Array<juce::File>& files, int64_t seed, bo
     ASSERT_NE (processor, nullptr);
 
     if (match)
+    {
         ASSERT_TRUE (matchLikeThePlugin (*processor));
+    }
 
     std::vector<int> rowOrder;
     juce::Random random (seed);
@@ -139,8 +141,8 @@ TEST_P (ExportMatchesThePlugin, WritesTheSameFilesByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P (MatchedAndUnmatched, ExportMatchesThePlugin, testing::Bool(),
-                          [] (const testing::TestParamInfo<bool>& info)
-                          { return info.param ? "matched" : "unmatched"; });
+                          [] (const testing::TestParamInfo<bool>& testInfo)
+                          { return testInfo.param ? "matched" : "unmatched"; });
 
 TEST (CliExport, ExportThenRevealGivesBackEveryOriginalName)
 {

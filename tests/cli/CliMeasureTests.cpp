@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P (
                      MeasureCase{"ogg_48k_own_rate", Codec::ogg, 48000.0, 0.0},
                      MeasureCase{"mp3_44k1_own_rate", Codec::mp3, 44100.0, 0.0},
                      MeasureCase{"mp3_44k1_in_a_48k_host", Codec::mp3, 44100.0, 48000.0}),
-    [] (const testing::TestParamInfo<MeasureCase>& info)
-    { return std::string (info.param.label); });
+    [] (const testing::TestParamInfo<MeasureCase>& testInfo)
+    { return std::string (testInfo.param.label); });
 
 TEST (CliMeasure, EachFileAtItsOwnRateMeasuresAsAHostAtThatRate)
 {
@@ -299,13 +299,19 @@ TEST (CliMeasure, CurveFileHoldsTheShortTermLoudnessEveryTenthOfASecond)
 
         // The first 3 s count silence before the start; the shorter file's column ends.
         if (k >= 30)
+        {
             EXPECT_NEAR (cells[1].getDoubleValue(), -33.0, 0.1) << lines[k];
+        }
 
         if (k >= 30 && k <= 40)
+        {
             EXPECT_NEAR (cells[2].getDoubleValue(), -23.0, 0.1) << lines[k];
+        }
 
         if (k > 40)
+        {
             EXPECT_TRUE (cells[2].isEmpty()) << lines[k];
+        }
     }
 }
 

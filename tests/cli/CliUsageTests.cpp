@@ -63,8 +63,8 @@ INSTANTIATE_TEST_SUITE_P (
                      UsageCase{"export_more_than_ten_rows", {"export", "--to", "FOLDER", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, "at most 10"},
                      UsageCase{"export_flag_with_value", {"export", "--to", "FOLDER", "--match=yes", "a.wav"}, "takes no value"},
                      UsageCase{"reveal_without_files", {"reveal"}, "no file"}),
-    [] (const testing::TestParamInfo<UsageCase>& info)
-    { return std::string (info.param.label); });
+    [] (const testing::TestParamInfo<UsageCase>& testInfo)
+    { return std::string (testInfo.param.label); });
 
 TEST (CliUsage, HelpForTheProgramAndEachCommandGoesToStandardOutput)
 {

@@ -129,7 +129,9 @@ TEST_F (SealedExportTest, EveryFileHasOneSizeAndOlderReadersFindNoName)
 
         // No byte of the name is readable in the file.
         if (names[row].length() > 3)
+        {
             EXPECT_EQ (bytes.toString().indexOf (names[row]), -1);
+        }
     }
 }
 
