@@ -80,7 +80,7 @@ void PlayheadOverlay::mouseDown (const juce::MouseEvent& event)
 // Once the press has moved, every drag event seeks, so the cue follows the pointer.
 void PlayheadOverlay::mouseDrag (const juce::MouseEvent& event)
 {
-    if (! draggingLine && event.getPosition().getDistanceFrom (pressPosition) < (float) clickTolerance)
+    if (! draggingLine && event.getPosition().getDistanceFrom (pressPosition) < clickTolerance)
         return;
 
     draggingLine = true;

@@ -56,7 +56,7 @@ std::array<float, numSlots> currentGains (const QuenlarAudioProcessor& processor
     std::array<float, numSlots> gains{};
 
     for (size_t i = 0; i < gains.size(); ++i)
-        gains[i] = processor.trackGain (i);
+        gains[i] = processor.trackGain ((int) i);
 
     return gains;
 }
@@ -87,7 +87,7 @@ TEST (AnalysisWorker, MeasuresEveryTrackAndPublishesTheMatch)
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
-        const auto& slot = ProcessorTestAccess::slot (*processor, i);
+        const auto& slot = ProcessorTestAccess::slot (*processor, (int) i);
         expected[i].loaded = slot.loaded;
 
         if (slot.loaded)
@@ -261,7 +261,7 @@ void expectDiscardedOrMatchedAt (QuenlarAudioProcessor& processor, double newRat
         EXPECT_EQ (processor.outputGainCeiling(), 1.0f);
 
         for (size_t i = 0; i < (size_t) numSlots; ++i)
-            EXPECT_EQ (processor.trackGain (i), ProcessorTestAccess::slot (processor, (int) i).loaded ? 1.0f : 0.0f) << i;
+            EXPECT_EQ (processor.trackGain ((int) i), ProcessorTestAccess::slot (processor, (int) i).loaded ? 1.0f : 0.0f) << i;
 
         return;
     }
@@ -270,7 +270,7 @@ void expectDiscardedOrMatchedAt (QuenlarAudioProcessor& processor, double newRat
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
-        const auto& slot = ProcessorTestAccess::slot (processor, i);
+        const auto& slot = ProcessorTestAccess::slot (processor, (int) i);
         expected[i].loaded = slot.loaded;
 
         if (slot.loaded)

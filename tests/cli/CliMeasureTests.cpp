@@ -85,7 +85,7 @@ TEST_P (MeasureMatchesThePlugin, GivesThePluginsFiguresForEveryFileAndTheMatch)
     for (int i = 0; i < files.size(); ++i)
     {
         const auto& entry = entries->getReference (i);
-        const auto& slot = ProcessorTestAccess::slot (*processor, (size_t) i);
+        const auto& slot = ProcessorTestAccess::slot (*processor, i);
         SCOPED_TRACE ("file " + std::to_string (i));
 
         EXPECT_EQ (entry["file"].toString(), files[i].getFullPathName());
@@ -191,7 +191,7 @@ TEST (CliMeasure, TableShowsTheFiguresAsTheWindowDoes)
 
     for (int i = 0; i < 2; ++i)
     {
-        const auto& slot = ProcessorTestAccess::slot (*processor, (size_t) i);
+        const auto& slot = ProcessorTestAccess::slot (*processor, i);
         auto cells = juce::StringArray::fromTokens (lines[i + 1], " ", {});
         cells.removeEmptyStrings();
         ASSERT_EQ (cells.size(), 9) << lines[i + 1];

@@ -145,7 +145,7 @@ TEST (DroppedFiles, FiveFilesOnThreeRowsAddFourRows)
     EXPECT_EQ (ProcessorTestAccess::slot (processor, 1).name, "kept1.wav");
 
     for (int slot = 2; slot < 7; ++slot)
-        EXPECT_EQ (ProcessorTestAccess::slot (processor, (size_t) slot).name, files[slot - 2].getFileName()) << slot;
+        EXPECT_EQ (ProcessorTestAccess::slot (processor, slot).name, files[slot - 2].getFileName()) << slot;
 
     EXPECT_FALSE (ProcessorTestAccess::slot (processor, 7).loaded);
     window.tick();
@@ -168,7 +168,7 @@ TEST (DroppedFiles, TwelveFilesOnTenEmptyRowsLoadTheFirstTen)
     EXPECT_EQ (processor.getNumLoadedTracks(), 10);
 
     for (int slot = 0; slot < 10; ++slot)
-        EXPECT_EQ (ProcessorTestAccess::slot (processor, (size_t) slot).name, files[slot].getFileName()) << slot;
+        EXPECT_EQ (ProcessorTestAccess::slot (processor, slot).name, files[slot].getFileName()) << slot;
 }
 
 TEST (DroppedFiles, AFileThatFailsToLoadStillUsesUpItsRow)

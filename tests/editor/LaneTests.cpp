@@ -59,7 +59,6 @@ struct LaneOnCanvas
 };
 
 const juce::Rectangle<int> boxCentreArea{10, 12, 9, 5};
-const juce::Point<int> boxCentre{14, 14};
 } // namespace
 
 TEST (Lane, IsInterestedOnlyInAudioExtensionsOfAnyCase)

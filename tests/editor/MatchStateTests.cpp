@@ -37,7 +37,7 @@ void matchThreeTracks (EditorWindow& window)
     start's fade-in, divided by the track's own samples. */
 float audibleGain (QuenlarAudioProcessor& processor, int slot)
 {
-    const auto& source = ProcessorTestAccess::slot (processor, (size_t) slot).playAudio;
+    const auto& source = ProcessorTestAccess::slot (processor, slot).playAudio;
     processor.setTargetSlot (slot);
     ProcessorTestAccess::setCurrentSlot (processor, slot);
     playSteadilyFrom (processor, 0);
@@ -77,7 +77,7 @@ void expectOneState (EditorWindow& window, const juce::String& event)
     {
         const auto slot = editor.slotForRow (row);
 
-        if (! ProcessorTestAccess::slot (processor, (size_t) slot).loaded)
+        if (! ProcessorTestAccess::slot (processor, slot).loaded)
             continue;
 
         const auto what = event + ", row " + juce::String (row);

@@ -92,6 +92,8 @@ void operator delete[] (void* memory) noexcept
 {
     std::free (memory);
 }
+// The sized forms exist only where the compiler calls them.
+#if defined(__cpp_sized_deallocation)
 void operator delete (void* memory, std::size_t) noexcept
 {
     std::free (memory);
@@ -100,6 +102,7 @@ void operator delete[] (void* memory, std::size_t) noexcept
 {
     std::free (memory);
 }
+#endif
 void operator delete (void* memory, const std::nothrow_t&) noexcept
 {
     std::free (memory);
@@ -116,6 +119,7 @@ void operator delete[] (void* memory, std::align_val_t) noexcept
 {
     std::free (memory);
 }
+#if defined(__cpp_sized_deallocation)
 void operator delete (void* memory, std::size_t, std::align_val_t) noexcept
 {
     std::free (memory);
@@ -124,3 +128,4 @@ void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept
 {
     std::free (memory);
 }
+#endif

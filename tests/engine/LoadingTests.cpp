@@ -99,7 +99,7 @@ TEST (Loading, RealFilesOfEveryFormatLoadAtTheHostRate)
         const auto target = slot++ % numSlots;
         ASSERT_TRUE (processor->loadTrack (target, file));
 
-        const auto& loaded = ProcessorTestAccess::slot (*processor, (size_t) target);
+        const auto& loaded = ProcessorTestAccess::slot (*processor, target);
         const auto expectedChannels = std::min (c.channels, 2);
         EXPECT_TRUE (loaded.loaded);
         EXPECT_EQ (loaded.name, file.getFileName());

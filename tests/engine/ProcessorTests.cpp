@@ -19,7 +19,7 @@ TEST (Processor, StartsEmptyWithTheDocumentedInitialState)
 
     for (int i = 0; i < numSlots; ++i)
     {
-        const auto& slot = ProcessorTestAccess::slot (processor, (size_t) i);
+        const auto& slot = ProcessorTestAccess::slot (processor, i);
         EXPECT_FALSE (slot.loaded);
         EXPECT_EQ (slot.playAudio.getNumChannels(), 0);
         EXPECT_EQ (slot.playAudio.getNumSamples(), 0);

@@ -449,7 +449,7 @@ TEST (TrackLoader, ARateChangeConvertsTenTracksInTheBackground)
         const auto state = processor->getLoadState (slot);
         EXPECT_EQ (state.kind, LoadState::Kind::loading) << slot;
         EXPECT_EQ (state.phase, LoadProgress::Phase::converting) << slot;
-        EXPECT_FALSE (ProcessorTestAccess::slot (*processor, (size_t) slot).loaded) << slot;
+        EXPECT_FALSE (ProcessorTestAccess::slot (*processor, slot).loaded) << slot;
     }
 
     processor->setTargetSlot (1);
@@ -465,7 +465,7 @@ TEST (TrackLoader, ARateChangeConvertsTenTracksInTheBackground)
 
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        const auto& track = ProcessorTestAccess::slot (*processor, (size_t) slot);
+        const auto& track = ProcessorTestAccess::slot (*processor, slot);
         ASSERT_TRUE (track.loaded) << slot;
         juce::AudioBuffer<float> expected;
         ASSERT_TRUE (RateConversion::convert (originals[(size_t) slot], 44100.0, 96000.0, expected));

@@ -74,7 +74,7 @@ void fillSlot (QuenlarAudioProcessor& processor, int slot, const juce::AudioBuff
 {
     const juce::ScopedLock storage (ProcessorTestAccess::trackStorageLock (processor));
     const juce::ScopedLock lock (ProcessorTestAccess::audioLock (processor));
-    auto& target = ProcessorTestAccess::slot (processor, (size_t) slot);
+    auto& target = ProcessorTestAccess::slot (processor, slot);
     target.clear();
     target.fileSampleRate = processor.getHostSampleRate();
     target.playAudio = audio;
