@@ -246,15 +246,8 @@ KWEIGHTED_SEGMENTS_AVX2_TARGET bool sumInLanes (const KWeighting& filter, const 
     return true;
 }
 
-bool hasAvx2AndFma()
-{
-    static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    return has;
-}
-#endif
-} // namespace
-
-int64_t kWeightingMemoryLength (const KWeighting& filter)
+/** How many samples the filter takes to forget its state to below 2^-64. */
+int64_t memoryLengthOf (const KWeighting& filter)
 {
     // From a state of ones and no further input, until everything remembered is below 2^-64,
     // and a quarter more: the slowest part decays as n r^n, not only r^n.
@@ -272,6 +265,14 @@ int64_t kWeightingMemoryLength (const KWeighting& filter)
     return n + n / 4;
 }
 
+bool hasAvx2AndFma()
+{
+    static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return has;
+}
+#endif
+} // namespace
+
 bool sumKWeightedSegments (const KWeighting& filter, const std::vector<const float*>& channels,
                            const std::vector<double>& weights, int64_t numSamples, const SegmentCuts& cuts,
                            double* firstHeads, double* secondHeads, double* wholes, const StopRequest& shouldStop)
@@ -286,7 +287,7 @@ bool sumKWeightedSegments (const KWeighting& filter, const std::vector<const flo
     const auto count = std::min (channels.size(), weights.size());
     int64_t perLane = 0;
 #if KWEIGHTED_SEGMENTS_AVX2
-    const auto memory = kWeightingMemoryLength (filter);
+    const auto memory = memoryLengthOf (filter);
 
     // Stretches shorter than the filter's memory would spend more on learning their state
     // than on their own samples.

@@ -30,6 +30,3 @@ struct SegmentCuts
 bool sumKWeightedSegments (const KWeighting& filter, const std::vector<const float*>& channels,
                            const std::vector<double>& weights, int64_t numSamples, const SegmentCuts& cuts,
                            double* firstHeads, double* secondHeads, double* wholes, const StopRequest& shouldStop);
-
-/** How many samples the K-weighting takes at a rate to forget its state to below 2^-64. */
-int64_t kWeightingMemoryLength (const KWeighting& filter);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -39,8 +40,9 @@ SegmentLists sumOneSampleAtATime (const KWeighting& k, const juce::AudioBuffer<f
         for (int64_t m = 0; m * g < numSamples; ++m)
         {
             double sum = 0.0;
+            const auto length = std::min (g, numSamples - m * g);
 
-            for (int64_t i = 0; i < g && m * g + i < numSamples; ++i)
+            for (int64_t i = 0; i < length; ++i)
             {
                 const auto z = filterKWeightedSample (k, state, (double) audio.getSample (c, (int) (m * g + i)));
                 sum += z * z;
@@ -51,6 +53,13 @@ SegmentLists sumOneSampleAtATime (const KWeighting& k, const juce::AudioBuffer<f
                 if (i + 1 == cuts.secondHead)
                     lists.secondHeads[(size_t) m] += weights[(size_t) c] * sum;
             }
+
+            // A segment that ends before a cut sums to its end there.
+            if (length < cuts.firstHead)
+                lists.firstHeads[(size_t) m] += weights[(size_t) c] * sum;
+
+            if (length < cuts.secondHead)
+                lists.secondHeads[(size_t) m] += weights[(size_t) c] * sum;
 
             lists.wholes[(size_t) m] += weights[(size_t) c] * sum;
         }
@@ -94,7 +103,8 @@ TEST (KWeightedSegments, SumsEqualOneRunThroughTheWholeSignal)
     };
 
     const Case cases[] = {
-        {"stereo at 48 kHz, a short last segment", 48000.0, 2, 7.003, {480, 0, 0}},
+        {"stereo at 48 kHz, a last segment shorter than a cut", 48000.0, 2, 7.003, {480, 100, 300}},
+        {"stereo at 48 kHz, cut only at segment ends", 48000.0, 2, 7.5, {480, 0, 0}},
         {"mono at 192 kHz, cut inside its segments", 192000.0, 1, 3.5, {1920, 7, 1000}},
         {"three channels: a pair, then one alone", 44100.0, 3, 4.0, {4410, 3, 4409}},
         {"stereo at 8 kHz, whole stretches only", 8000.0, 2, 8.0, {80, 40, 40}},
